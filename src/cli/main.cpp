@@ -1,0 +1,54 @@
+// skyecholog-cli: the headless front end. Dispatches to the registered subcommands.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "cli/command_registry.h"
+
+namespace sky::cli {
+
+namespace {
+std::vector<Command>& Registry() {
+  static std::vector<Command> commands;
+  return commands;
+}
+}  // namespace
+
+const std::vector<Command>& Commands() { return Registry(); }
+
+CommandRegistrar::CommandRegistrar(Command command) {
+  auto& commands = Registry();
+  commands.push_back(command);
+  std::sort(commands.begin(), commands.end(),
+            [](const Command& a, const Command& b) { return a.name < b.name; });
+}
+
+}  // namespace sky::cli
+
+namespace {
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out, "usage: skyecholog-cli COMMAND [OPTIONS]\n\ncommands:\n");
+  for (const auto& c : sky::cli::Commands()) {
+    std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                 static_cast<int>(c.usage.size()), c.usage.data());
+  }
+  std::fprintf(out, "\n'skyecholog-cli COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    PrintUsage(argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string_view name = argv[1];
+  for (const auto& c : sky::cli::Commands()) {
+    if (c.name == name) return c.run(argc - 1, argv + 1);
+  }
+  std::fprintf(stderr, "skyecholog-cli: unknown command '%s'\n\n", argv[1]);
+  PrintUsage(stderr);
+  return 2;
+}

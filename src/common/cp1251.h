@@ -1,0 +1,16 @@
+// Conversion between the UTF-8 text used inside the program and the Cyrillic single-byte
+// code page 1251 of the files it reads and writes (tables, history, reports, settings).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sky {
+
+// Characters that code page 1251 cannot hold become '?'.
+std::string Utf8ToCp1251(std::string_view utf8);
+
+// Every byte maps to a character; 0x98, unassigned in the code page, becomes U+FFFD.
+std::string Cp1251ToUtf8(std::string_view cp1251);
+
+}  // namespace sky

@@ -1,0 +1,91 @@
+#include "common/safe_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace sky {
+namespace {
+
+void SetError(std::string* error, const std::string& what) {
+  if (error) *error = what + ": " + std::strerror(errno);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
+  static thread_local std::mt19937 random{std::random_device{}()};
+  auto name = path.filename().string() + ".tmp" + std::to_string(random() % 1000000);
+  return path.parent_path() / name;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+                        std::string* error) {
+  const auto temp = TemporaryBeside(path);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetError(error, path.string());
+    return false;
+  }
+  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const int saved = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    errno = written ? errno : saved;
+    SetError(error, path.string());
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    SetError(error, path.string());
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetError(error, path.string());
+    return false;
+  }
+  const bool written = WriteAll(fd, bytes);
+  if (!written) SetError(error, path.string());
+  const bool closed = ::close(fd) == 0;
+  if (written && !closed) SetError(error, path.string());
+  return written && closed;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    SetError(error, path.string());
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    SetError(error, path.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sky

@@ -1,0 +1,75 @@
+#include "common/safe_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SafeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("sky_safe_file_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(SafeFileTest, ReplacesContentAndLeavesNoTemporaryFile) {
+  const auto file = dir_ / "t.evt";
+  ASSERT_TRUE(WriteFileReplacing(file, "first"));
+  ASSERT_TRUE(WriteFileReplacing(file, std::string("se\0cond", 7)));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  EXPECT_EQ(bytes, std::string("se\0cond", 7));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SafeFileTest, FailedWriteKeepsTheOldFileAndGivesTheReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  const auto file = dir_ / "t.evt";
+  ASSERT_TRUE(WriteFileReplacing(file, "good"));
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(file, "bad", &error));
+  EXPECT_NE(error.find("t.evt"), std::string::npos);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  EXPECT_EQ(bytes, "good");
+}
+
+TEST_F(SafeFileTest, WriteIntoMissingFolderFails) {
+  std::string error;
+  EXPECT_FALSE(WriteFileReplacing(dir_ / "no" / "t.evt", "x", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SafeFileTest, FullDiskIsAFailedWrite) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP();
+  // /dev/full accepts open and refuses every write, like a full disk.
+  std::string error;
+  EXPECT_FALSE(AppendToFile("/dev/full", "x", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SafeFileTest, AppendCreatesThenAppends) {
+  const auto file = dir_ / "h.hst";
+  ASSERT_TRUE(AppendToFile(file, "a\r\n"));
+  ASSERT_TRUE(AppendToFile(file, "b\r\n"));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  EXPECT_EQ(bytes, "a\r\nb\r\n");
+}
+
+}  // namespace
+}  // namespace sky
