@@ -1,0 +1,20 @@
+// The two single-byte values that the main thread, the capture worker and the level monitor
+// share without a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace sky {
+
+enum RecorderModeValue : uint8_t { kRecording = 1, kWaiting = 2 };
+
+struct SharedRecordingState {
+  // Written on the main thread (trigger-level control, automatic level); read once per buffer by
+  // the capture worker. Kept within 1..127.
+  std::atomic<uint8_t> triggerLevel{20};
+  // Written by the capture worker's recorder; read by the level monitor's display step.
+  std::atomic<uint8_t> recorderMode{kWaiting};
+};
+
+}  // namespace sky
