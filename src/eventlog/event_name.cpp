@@ -11,11 +11,11 @@ struct Field {
   char terminator;  // '\0' for the last field
 };
 
-constexpr std::array<Field, 6> kFields{{{2, '_'},    // day
-                                        {2, '_'},    // month
-                                        {4, '_'},    // year
-                                        {2, '-'},    // hour
-                                        {2, '_'},    // minute
+constexpr std::array<Field, 6> kFields{{{2, '_'},      // day
+                                        {2, '_'},      // month
+                                        {4, '_'},      // year
+                                        {2, '-'},      // hour
+                                        {2, '_'},      // minute
                                         {10, '\0'}}};  // ordinal within the minute
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

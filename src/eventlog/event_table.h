@@ -47,8 +47,7 @@ class EventTable {
 
   // One counted event: EventCount rises and its row is appended in the same step. An empty mark
   // optional leaves column 3 as it is (audio files not kept).
-  void AppendEventRow(std::string name, std::string durationText,
-                      std::optional<std::string> mark);
+  void AppendEventRow(std::string name, std::string durationText, std::optional<std::string> mark);
 
   // Removes the current event (the question and the audio file are the caller's). Does nothing
   // and returns false when the table is empty.

@@ -119,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EventTableDeleteTest,
     ::testing::Values(DeleteCase{5, 2, {"1", " 2", " 3", " 4"}, {1, 3, 4, 5}, 2},
                       DeleteCase{3, 1, {" 1", " 2"}, {2, 3}, 1},
-                      DeleteCase{3, 3, {"1", "2"}, {1, 2}, 2},
-                      DeleteCase{2, 2, {"1"}, {1}, 1}));
+                      DeleteCase{3, 3, {"1", "2"}, {1, 2}, 2}, DeleteCase{2, 2, {"1"}, {1}, 1}));
 
 TEST(EventTableTest, DeletingTheOnlyEventLeavesAnEmptySavedTableWithTwoCommands) {
   EventTable table;
