@@ -1,6 +1,8 @@
 #include "eventlog/event_log.h"
 
+#include <cctype>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,26 @@ std::optional<FolderError> EnsureFolder(const fs::path& folder) {
   fs::create_directories(folder, ec);
   if (ec) return FolderError{folder, ec.message()};
   return std::nullopt;
+}
+
+// File names compare as the file system does: without regard to case on Windows.
+std::string FoldedFileName(std::string name) {
+#ifdef _WIN32
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+  return name;
+}
+
+// Names of the entries of folder that exist (a dangling link does not); empty when the folder
+// cannot be read.
+std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
+  std::unordered_set<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (it->exists(statusError)) names.insert(FoldedFileName(it->path().filename().string()));
+  }
+  return names;
 }
 
 }  // namespace
@@ -106,10 +128,13 @@ std::optional<FolderError> EventLog::NewTable() {
 }
 
 void EventLog::MarkAudioFiles() {
+  // One listing of the folder instead of one file lookup per row: a table of 10^6 events
+  // would otherwise take seconds to open.
+  const std::unordered_set<std::string> present = AudioFileNamesIn(identity_.AudioFolder);
   for (int row = 1; row <= table_.RowCount(); ++row) {
-    const auto file = AudioPathOfRow(row);
-    std::error_code ec;
-    table_.SetAudioMark(row, file && fs::exists(*file, ec) ? " +" : "");
+    const std::string& name = table_.Cell(row, kNameColumn);
+    const bool exists = IsEventName(name) && present.contains(FoldedFileName(name + ".wav"));
+    table_.SetAudioMark(row, exists ? " +" : "");
   }
   table_.NotifyTableReset();
 }
