@@ -1,7 +1,9 @@
 #include "eventlog/table_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,31 @@ TEST_F(TableFileTest, CellTooLongForItsLengthByteIsRefusedAndTheOldFileStays) {
   EXPECT_FALSE(WriteTable(table, path, &error));
   EXPECT_NE(error.find("row 2, column 2"), std::string::npos) << error;
   EXPECT_EQ(Read(path), "old table");
+}
+
+TEST_F(TableFileTest, WriteCutShortByTheFileSystemKeepsTheOldFileAndLeavesNoTemporary) {
+  const auto path = Put("t.evt", "old table");
+  EventTable table;
+  for (int i = 0; i < 10; ++i)
+    table.AppendEventRow("5_3_2004_7-12_" + std::to_string(i), " 0.35", "+");
+  // A file size limit makes the write fail part-way, as a full disk does, also for root.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool written = WriteTable(table, path, &error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read(path), "old table");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(TableFileTest, WriteThatCannotCreateTheFileFailsWithAReason) {
