@@ -90,7 +90,7 @@ TEST_F(TableOpenTest, RelativePathIsTakenFromTheStartFolder) {
 
 struct RefusalCase {
   std::string label;
-  std::string image;  // empty label "missing" means no file at all
+  std::string image;  // unused for "missing" (no file) and "folder" (a folder of that name)
   LoadStatus status;
   std::string text;
   std::string caption;
@@ -106,7 +106,13 @@ TEST_P(TableRefusalTest, RefusedFileGivesItsMessageAndKeepsOrResetsTheTable) {
   EventLog log(dir_);
   ASSERT_TRUE(log.OpenTable(good).ok);
   log.Table().AppendEventRow("5_3_2004_7-14_0", " 0.50", "+");
-  const auto bad = c.label == "missing" ? dir_ / "missing.evt" : Put("bad.evt", c.image);
+  fs::path bad = dir_ / "missing.evt";
+  if (c.label == "folder") {
+    bad = dir_ / "folder.evt";
+    fs::create_directory(bad);
+  } else if (c.label != "missing") {
+    bad = Put("bad.evt", c.image);
+  }
 
   const OpenResult result = log.OpenTable(bad);
 
@@ -137,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TableRefusalTest,
     ::testing::Values(
         RefusalCase{"missing", "", LoadStatus::CannotOpen,
+                    "Возможно, файл  занят другим приложением.", "Ошибка при открытии Файла! Form1",
+                    MessageIcon::Error, false},
+        RefusalCase{"folder", "", LoadStatus::CannotOpen,
                     "Возможно, файл  занят другим приложением.", "Ошибка при открытии Файла! Form1",
                     MessageIcon::Error, false},
         RefusalCase{"short", std::string(3, '\1'), LoadStatus::TooShort, "Невозможно открыть файл",
