@@ -37,7 +37,8 @@ class HistorySink {
 };
 
 // The history file of whatever folder holds the current table at the moment of the line, dated
-// by the clock. A line that cannot be written goes to onFailure (when given) and is lost.
+// by the clock (which must outlive it). A line that cannot be written goes to onFailure (when
+// given) and is lost.
 class FolderHistory final : public HistorySink {
  public:
   FolderHistory(const Clock& clock, std::function<std::filesystem::path()> currentFolder,
