@@ -305,6 +305,17 @@ TEST_F(SettingsTest, SaveIntoAMissingFolderFails) {
   EXPECT_EQ(error, "Unable to write to " + missing.string());
 }
 
+TEST_F(SettingsTest, FolderInTheFilesPlaceReadsAsNoFileAndIsNeverReplaced) {
+  fs::create_directories(path_ / "inside");
+  Settings s = EveryOptionChanged();
+  EXPECT_TRUE(LoadSettings(path_, s).complete);
+  EXPECT_EQ(s.frequency, 44100);
+  std::string error;
+  EXPECT_FALSE(SaveSettings(path_, Settings{}, &error));
+  EXPECT_EQ(error, "Unable to write to " + path_.string());
+  EXPECT_TRUE(fs::is_directory(path_ / "inside"));
+}
+
 TEST(SettingsSnapshotTest, TakesEveryOptionAndKeepsTheViewCodeWhenNoneIsChosen) {
   const Settings s = EveryOptionChanged();
   SettingsSnapshot snapshot;
