@@ -43,6 +43,56 @@ struct ToneCase {
   int minPeak, maxPeak;  // of a tone of amplitude 100, once settled
 };
 
+// Direct form I exactly as written: one expression per sample, left to right, the work value
+// truncated toward zero and wrapped to a signed byte.
+void PlainFilter(std::vector<uint8_t>& s, const FilterCoefficients& c, FilterHistory& h) {
+  for (auto& sample : s) {
+    const long double x0 = static_cast<int8_t>(sample - 128);
+    const long double y0 = c.b[0] * x0 + c.b[1] * h.x[0] + c.b[2] * h.x[1] + c.b[3] * h.x[2] +
+                           c.b[4] * h.x[3] - c.a[1] * h.y[0] - c.a[2] * h.y[1] -
+                           c.a[3] * h.y[2] - c.a[4] * h.y[3];
+    const long double whole = std::trunc(y0);
+    const int8_t v = static_cast<int8_t>(static_cast<uint8_t>(std::fmod(whole, 256.0L) + 256));
+    sample = static_cast<uint8_t>(v + 128);
+    for (int k = 3; k > 0; --k) {
+      h.x[k] = h.x[k - 1];
+      h.y[k] = h.y[k - 1];
+    }
+    h.x[0] = x0;
+    h.y[0] = y0;
+  }
+}
+
+TEST(FilterBuffer, MatchesThePlainDirectFormBitForBit) {
+  unsigned state = 99;
+  std::vector<uint8_t> input(3 * 44100);
+  for (size_t i = 0; i < input.size(); ++i) {
+    state = state * 1103515245u + 12345u;
+    // Loud noise with stretches of tone and of silence, so that outputs also wrap.
+    const int noise = int(state >> 24) - 128;
+    const int tone = int(100 * std::sin(double(i) * 0.05));
+    input[i] = static_cast<uint8_t>(i % 30000 < 10000 ? noise + 128 : i % 30000 < 20000 ? tone + 128 : 128);
+  }
+  for (int32_t rate : {11025, 22050, 44100}) {
+    for (FilterKind kind : {kReject50Hz, kBandPass}) {
+      SCOPED_TRACE(testing::Message() << rate << " kind " << int(kind));
+      const FilterCoefficients* c = FilterCoefficientsFor(kind, rate);
+      ASSERT_NE(c, nullptr);
+      auto want = input;
+      FilterHistory plain;
+      PlainFilter(want, *c, plain);
+      auto got = input;
+      FilterHistory fast;
+      FilterInSeconds(got, kind, rate, fast);
+      EXPECT_EQ(got, want);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(fast.x[k], plain.x[k]);
+        EXPECT_EQ(fast.y[k], plain.y[k]);
+      }
+    }
+  }
+}
+
 TEST(FilterBuffer, ToneResponseAtEveryRate) {
   const ToneCase cases[] = {
       {kBandPass, 1000, 97, 101},  // middle of the band: unchanged
