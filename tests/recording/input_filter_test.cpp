@@ -173,6 +173,28 @@ TEST(FilterBuffer, ResultsOutsideTheByteWrapAround) {
   }
 }
 
+TEST(FilterBuffer, TruncatesJustBelowAWholeNumberDownward) {
+  // Outputs a hair below 5 (or above -5), closer than a double can tell apart from 5, must
+  // still truncate to 4 (-4).
+  const FilterCoefficients& c = *FilterCoefficientsFor(kBandPass, 11025);
+  for (long double target : {5.0L, -5.0L}) {
+    long double y1 = target / -c.a[1];
+    long double y0 = 0;
+    for (int step = 0; step < 100000; ++step) {
+      y0 = -c.a[1] * y1;
+      if (std::fabs(y0) < std::fabs(target) && static_cast<double>(y0) == double(target)) break;
+      y1 = std::nextafter(y1, target > 0 ? -1.0L : 1.0L);
+    }
+    ASSERT_LT(std::fabs(y0), std::fabs(target));
+    ASSERT_EQ(static_cast<double>(y0), double(target));
+    FilterHistory history;
+    history.y[0] = y1;
+    uint8_t sample = 128;
+    ASSERT_TRUE(FilterBuffer(&sample, 1, kBandPass, 11025, history));
+    EXPECT_EQ(sample, target > 0 ? 128 + 4 : 128 - 4) << double(target);
+  }
+}
+
 TEST(FilterBuffer, RateWithoutCoefficientsChangesNothing) {
   auto s = Tone(8000, 50, 100, 1);
   const auto before = s;
