@@ -20,8 +20,8 @@ EventImage::EventImage(EventFileSystem& files, size_t spillThreshold, uint64_t m
       memory_(spillThreshold),
       // Differs between runs so that two programs sharing a folder rarely try the same name;
       // the exclusive creation settles it when they do.
-      temporaryCounter_(static_cast<uint64_t>(
-          std::chrono::steady_clock::now().time_since_epoch().count())) {}
+      temporaryCounter_(
+          static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {}
 
 EventImage::~EventImage() { Discard(); }
 

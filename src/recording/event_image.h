@@ -51,9 +51,8 @@ class EventImage {
   std::unique_ptr<EventFile> CreateTemporary(const std::filesystem::path& folder,
                                              std::filesystem::path& path);
   std::optional<int64_t> PublishNumbered(const std::filesystem::path& temporary,
-                                         const std::filesystem::path& folder,
-                                         EventNameBuffer& name, size_t baseLength,
-                                         int64_t firstOrdinal);
+                                         const std::filesystem::path& folder, EventNameBuffer& name,
+                                         size_t baseLength, int64_t firstOrdinal);
 
   EventFileSystem& files_;
   const size_t spillThreshold_;

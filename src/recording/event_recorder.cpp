@@ -116,8 +116,8 @@ void EventRecorder::DropOpenEvent() {
 void EventRecorder::ReadEventOptions() {
   const LongSignalControls longSignal = services_.options.ReadLongSignal();
   ignoreLong_ = longSignal.ignoreLongChecked;
-  longLimit_ = static_cast<uint32_t>(
-      std::clamp(longSignal.limitSeconds, kMinLongLimit, kMaxLongLimit));
+  longLimit_ =
+      static_cast<uint32_t>(std::clamp(longSignal.limitSeconds, kMinLongLimit, kMaxLongLimit));
   saveFiles_ = !services_.options.ReadSaveOption();
 }
 

@@ -21,8 +21,7 @@ constexpr FilterCoefficients kTable[2][3] = {
     },
     {
         {{0.352700429146846L, 0.0L, -0.705400858293691L, 0.0L, 0.352700429146846L},
-         {1.0L, -1.37751120805294L, 0.346081623264925L, -0.102711865686823L,
-          0.180929463688879L}},
+         {1.0L, -1.37751120805294L, 0.346081623264925L, -0.102711865686823L, 0.180929463688879L}},
         {{0.118148856961495L, 0.0L, -0.236297713922991L, 0.0L, 0.118148856961495L},
          {1.0L, -2.69647473615631L, 2.75251449934231L, -1.34518502189244L, 0.293241923286728L}},
         {{0.036844956076408L, 0.0L, -0.073689912152815L, 0.0L, 0.036844956076408L},
@@ -119,8 +118,7 @@ bool FilterBuffer(uint8_t* buffer, size_t count, FilterKind kind, int32_t sample
       SumFeedForward<false>(block, n, c, x, feedForward);
     }
     for (size_t i = 0; i < n; ++i) {
-      const long double y0 =
-          feedForward[i] - c.a[1] * y1 - c.a[2] * y2 - c.a[3] * y3 - c.a[4] * y4;
+      const long double y0 = feedForward[i] - c.a[1] * y1 - c.a[2] * y2 - c.a[3] * y3 - c.a[4] * y4;
       block[i] = static_cast<uint8_t>(WrapToInt8(y0) + 128);
       y4 = y3;
       y3 = y2;

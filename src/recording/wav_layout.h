@@ -7,7 +7,7 @@
 namespace sky {
 
 inline constexpr uint32_t kWavHeaderSize = 44;
-inline constexpr uint32_t kRiffLengthOffset = 4;  // file length - 8
+inline constexpr uint32_t kRiffLengthOffset = 4;   // file length - 8
 inline constexpr uint32_t kDataLengthOffset = 40;  // file length - 44
 // The largest file the two 32-bit length fields can describe.
 inline constexpr uint64_t kMaxWavFileLength = 0xFFFFFFFFull;

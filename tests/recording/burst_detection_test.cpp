@@ -9,8 +9,8 @@ namespace sky {
 namespace {
 
 TEST(ToMagnitudes, DistanceFromSilence) {
-  const std::vector<std::pair<uint8_t, uint8_t>> cases = {
-      {0, 128}, {1, 127}, {127, 1}, {128, 0}, {129, 1}, {200, 72}, {255, 127}};
+  const std::vector<std::pair<uint8_t, uint8_t>> cases = {{0, 128}, {1, 127},  {127, 1},  {128, 0},
+                                                          {129, 1}, {200, 72}, {255, 127}};
   std::vector<uint8_t> samples, expected;
   for (auto [s, m] : cases) {
     samples.push_back(s);
@@ -86,8 +86,8 @@ TEST(FindBurst, Cases) {
       {"last sample above the level ends the burst",
        Magnitudes(n, {{100, 100, 20}, {200, 300, 21}, {500, 500, 21}, {600, 700, 20}}), 20, false,
        p44, 0, true, 100, 500, 401},
-      {"magnitude 128 (raw sample 0) is above the highest level", Magnitudes(n, {{9, 9, 128}}),
-       127, false, p44, 0, true, 9, 9, 1},
+      {"magnitude 128 (raw sample 0) is above the highest level", Magnitudes(n, {{9, 9, 128}}), 127,
+       false, p44, 0, true, 9, 9, 1},
       {"a burst in the last sample", Magnitudes(n, {{n - 1, n - 1, 50}}), 20, false, p44, 5, true,
        n - 1, n - 1, 1},
       {"click of a few samples is no burst with the pulse filter",
@@ -95,14 +95,14 @@ TEST(FindBurst, Cases) {
       {"the same click is a burst without it", Magnitudes(n, {{1000, 1004, 127}}), 20, false, p44,
        3, true, 1000, 1004, 5},
       {"tone averaging 5 over 0.1 s from the click is a burst (threshold 22050)",
-       Magnitudes(n, {{1000, 1000, 20}, {1001, 1000 + 4409, 5}}), 20, true, p44, 3, true, 1000,
-       3, 3 - 1000 + 1},
+       Magnitudes(n, {{1000, 1000, 20}, {1001, 1000 + 4409, 5}}), 20, true, p44, 3, true, 1000, 3,
+       3 - 1000 + 1},
       {"window sum exactly at the threshold is a burst",
-       Magnitudes(n, {{1000, 1000, 20}, {1001, 1000 + 4409, 5}, {1001, 1015, 4}}), 20, true, p44,
-       3, true, 1000, 3, 3 - 1000 + 1},
+       Magnitudes(n, {{1000, 1000, 20}, {1001, 1000 + 4409, 5}, {1001, 1015, 4}}), 20, true, p44, 3,
+       true, 1000, 3, 3 - 1000 + 1},
       {"window sum one below the threshold in every window",
-       Magnitudes(n, {{1000, 1000, 20}, {1001, 1000 + 4409, 5}, {1001, 1016, 4}}), 20, true, p44,
-       3, false, -1, 3, 0},
+       Magnitudes(n, {{1000, 1000, 20}, {1001, 1000 + 4409, 5}, {1001, 1016, 4}}), 20, true, p44, 3,
+       false, -1, 3, 0},
       // The first window holding 1050 samples of 21 (sum 22050) begins at 4640.
       {"window slides past the click to a later tone; the burst starts at the window",
        Magnitudes(n, {{1000, 1000, 20}, {8000, 20000, 21}}), 20, true, p44, 0, true, 4640, 20000,
@@ -112,17 +112,33 @@ TEST(FindBurst, Cases) {
        n - 100, 7, 7 - (n - 100) + 1},
       {"shrunk window below its shrunk threshold", Magnitudes(n, {{n - 100, n - 100, 20}}), 20,
        true, p44, 7, false, -1, 7, 0},
-      {"sensitivity 5 accepts an average of 4", Magnitudes(n, {{0, 0, 20}, {1, n - 1, 4}}), 20,
-       true, {4410, 5}, 0, true, 0, 0, 1},
-      {"sensitivity 3 rejects the same input", Magnitudes(n, {{0, 0, 20}, {1, n - 1, 4}}), 20,
-       true, {4410, 3}, 0, false, -1, 0, 0},
+      {"sensitivity 5 accepts an average of 4",
+       Magnitudes(n, {{0, 0, 20}, {1, n - 1, 4}}),
+       20,
+       true,
+       {4410, 5},
+       0,
+       true,
+       0,
+       0,
+       1},
+      {"sensitivity 3 rejects the same input",
+       Magnitudes(n, {{0, 0, 20}, {1, n - 1, 4}}),
+       20,
+       true,
+       {4410, 3},
+       0,
+       false,
+       -1,
+       0,
+       0},
   };
   for (const BurstCase& c : cases) {
     SCOPED_TRACE(c.what);
     int32_t start = -1, end = c.incomingEnd, span = 12345;
-    const bool found = FindBurst(c.magnitudes.data(), 0,
-                                 static_cast<uint16_t>(c.magnitudes.size() - 1), c.level, c.pulse,
-                                 c.params, start, end, span);
+    const bool found =
+        FindBurst(c.magnitudes.data(), 0, static_cast<uint16_t>(c.magnitudes.size() - 1), c.level,
+                  c.pulse, c.params, start, end, span);
     EXPECT_EQ(found, c.found);
     EXPECT_EQ(start, c.start);
     EXPECT_EQ(end, c.end);

@@ -21,8 +21,8 @@ std::string ExpectedWav(int32_t rate, const std::string& samples) {
   auto le16 = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
   const uint32_t length = static_cast<uint32_t>(44 + samples.size());
   return "RIFF" + le32(length - 8) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) +
-         le32(static_cast<uint32_t>(rate)) + le32(static_cast<uint32_t>(rate)) + le16(1) +
-         le16(8) + "data" + le32(length - 44) + samples;
+         le32(static_cast<uint32_t>(rate)) + le32(static_cast<uint32_t>(rate)) + le16(1) + le16(8) +
+         "data" + le32(length - 44) + samples;
 }
 
 class EventRecorderTest : public ::testing::Test {
@@ -125,8 +125,7 @@ TEST_F(EventRecorderTest, LengthRules) {
       {"3 s limit, one sample less", 44100, 1, 44099, 1, 44098, true, 3, true, 3 * r44 - 1},
       {"no limit, exactly 3 s", 44100, 1, 44099, 1, 44099, false, 3, true, 3 * r44},
       {"600 s limit, exactly 600 s", 44100, 1, 44099, 598, 44099, true, 600, false, 600 * r44},
-      {"600 s limit, one sample less", 44100, 1, 44099, 598, 44098, true, 600, true,
-       600 * r44 - 1},
+      {"600 s limit, one sample less", 44100, 1, 44099, 598, 44098, true, 600, true, 600 * r44 - 1},
   };
   std::filesystem::create_directories(temp.path() / "kept");
   for (const LengthCase& c : cases) {
@@ -160,11 +159,11 @@ TEST_F(EventRecorderTest, NamesCountOrdinalsWithinTheMinuteFromTheHandlingTime) 
   const Buffer tooShort = Burst(kRate, 100, 110);
   const Buffer quiet = Quiet(kRate);
   const std::vector<Step> steps = {
-      {at(2004, 3, 5, 7, 9, 10), good},       {at(2004, 3, 5, 7, 9, 11), quiet},
-      {at(2004, 3, 5, 7, 9, 20), tooShort},   {at(2004, 3, 5, 7, 9, 21), quiet},
-      {at(2004, 3, 5, 7, 9, 40), good},       {at(2004, 3, 5, 7, 9, 41), quiet},
-      {at(2004, 3, 5, 7, 10, 0), good},       {at(2004, 3, 5, 7, 10, 1), quiet},
-      {at(2004, 12, 31, 23, 59, 59), good},   {at(2005, 1, 1, 0, 0, 0), Burst(kRate, 0, 900)},
+      {at(2004, 3, 5, 7, 9, 10), good},     {at(2004, 3, 5, 7, 9, 11), quiet},
+      {at(2004, 3, 5, 7, 9, 20), tooShort}, {at(2004, 3, 5, 7, 9, 21), quiet},
+      {at(2004, 3, 5, 7, 9, 40), good},     {at(2004, 3, 5, 7, 9, 41), quiet},
+      {at(2004, 3, 5, 7, 10, 0), good},     {at(2004, 3, 5, 7, 10, 1), quiet},
+      {at(2004, 12, 31, 23, 59, 59), good}, {at(2005, 1, 1, 0, 0, 0), Burst(kRate, 0, 900)},
       {at(2005, 1, 1, 0, 0, 1), quiet},
   };
   std::vector<std::string> rows;
@@ -172,8 +171,8 @@ TEST_F(EventRecorderTest, NamesCountOrdinalsWithinTheMinuteFromTheHandlingTime) 
     h.clock.now = s.at;
     if (Process(s.buffer)) rows.emplace_back(h.recorder->ClosedName());
   }
-  const std::vector<std::string> expected = {"5_3_2004_7-9_0", "5_3_2004_7-9_2",
-                                             "5_3_2004_7-10_0", "31_12_2004_23-59_0"};
+  const std::vector<std::string> expected = {"5_3_2004_7-9_0", "5_3_2004_7-9_2", "5_3_2004_7-10_0",
+                                             "31_12_2004_23-59_0"};
   EXPECT_EQ(rows, expected) << "the short event takes ordinal 1 and leaves no row";
   std::vector<std::string> files;
   for (const auto& name : expected) files.push_back(name + ".wav");
@@ -251,9 +250,9 @@ TEST_F(EventRecorderTest, FirstBufferBurstGetsASilentPreRoll) {
   const Buffer burst = Burst(kRate, 0, 700);
   EXPECT_FALSE(Process(burst));
   EXPECT_TRUE(Process(Quiet(kRate)));
-  EXPECT_EQ(ReadFile(WavPath("5_3_2004_7-9_0")),
-            ExpectedWav(kRate, std::string(kRate, char(128)) + Bytes(burst) +
-                                   Bytes(Quiet(kRate), 700)));
+  EXPECT_EQ(
+      ReadFile(WavPath("5_3_2004_7-9_0")),
+      ExpectedWav(kRate, std::string(kRate, char(128)) + Bytes(burst) + Bytes(Quiet(kRate), 700)));
 }
 
 TEST_F(EventRecorderTest, ExistingFilesAreNeverReplaced) {

@@ -12,14 +12,14 @@ TEST(DurationText, TwoDecimalsWithPointRightAlignedAfterABlank) {
     const char* text;
   };
   const Case cases[] = {
-      {2206, 44100, " 0.05"},    // just over the shortest counted event
-      {441000, 44100, " 10.00"}, // ten seconds
-      {544441, 44100, " 12.35"}, // 12.3456 s rounds up
+      {2206, 44100, " 0.05"},     // just over the shortest counted event
+      {441000, 44100, " 10.00"},  // ten seconds
+      {544441, 44100, " 12.35"},  // 12.3456 s rounds up
       {552, 11025, " 0.05"},
-      {16537, 22050, " 0.75"},   // 0.74997 s
+      {16537, 22050, " 0.75"},  // 0.74997 s
       {0, 44100, " 0.00"},
-      {220, 44100, " 0.00"},     // 0.00499 s
-      {221, 44100, " 0.01"},     // 0.00501 s
+      {220, 44100, " 0.00"},  // 0.00499 s
+      {221, 44100, " 0.01"},  // 0.00501 s
       {44100 * 600 - 1, 44100, " 600.00"},
   };
   for (const Case& c : cases) {
@@ -47,8 +47,7 @@ TEST(EventName, DayMonthYearHourMinuteOrdinalWithoutPadding) {
     EXPECT_EQ(name[full], '\0');
     // Appending again replaces the ordinal rather than extending the name.
     const size_t again = AppendOrdinal(name, base, 7);
-    EXPECT_EQ(std::string(name.data(), again),
-              std::string(c.name).substr(0, base) + "_7");
+    EXPECT_EQ(std::string(name.data(), again), std::string(c.name).substr(0, base) + "_7");
   }
 }
 

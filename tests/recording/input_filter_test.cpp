@@ -49,8 +49,8 @@ void PlainFilter(std::vector<uint8_t>& s, const FilterCoefficients& c, FilterHis
   for (auto& sample : s) {
     const long double x0 = static_cast<int8_t>(sample - 128);
     const long double y0 = c.b[0] * x0 + c.b[1] * h.x[0] + c.b[2] * h.x[1] + c.b[3] * h.x[2] +
-                           c.b[4] * h.x[3] - c.a[1] * h.y[0] - c.a[2] * h.y[1] -
-                           c.a[3] * h.y[2] - c.a[4] * h.y[3];
+                           c.b[4] * h.x[3] - c.a[1] * h.y[0] - c.a[2] * h.y[1] - c.a[3] * h.y[2] -
+                           c.a[4] * h.y[3];
     const long double whole = std::trunc(y0);
     const int8_t v = static_cast<int8_t>(static_cast<uint8_t>(std::fmod(whole, 256.0L) + 256));
     sample = static_cast<uint8_t>(v + 128);
@@ -71,7 +71,9 @@ TEST(FilterBuffer, MatchesThePlainDirectFormBitForBit) {
     // Loud noise with stretches of tone and of silence, so that outputs also wrap.
     const int noise = int(state >> 24) - 128;
     const int tone = int(100 * std::sin(double(i) * 0.05));
-    input[i] = static_cast<uint8_t>(i % 30000 < 10000 ? noise + 128 : i % 30000 < 20000 ? tone + 128 : 128);
+    input[i] = static_cast<uint8_t>(i % 30000 < 10000   ? noise + 128
+                                    : i % 30000 < 20000 ? tone + 128
+                                                        : 128);
   }
   for (int32_t rate : {11025, 22050, 44100}) {
     for (FilterKind kind : {kReject50Hz, kBandPass}) {
@@ -101,13 +103,12 @@ TEST(FilterBuffer, ToneResponseAtEveryRate) {
       {kBandPass, 50, 0, 3},       // hum: some 30 dB down
       {kBandPass, 5000, 0, 40},    // above the band: at least 8 dB down
       {kReject50Hz, 50, 0, 1},     // hum: some 40 dB down
-      {kReject50Hz, 1000, 98, 101},
-      {kReject50Hz, 300, 97, 101},
+      {kReject50Hz, 1000, 98, 101}, {kReject50Hz, 300, 97, 101},
   };
   for (int32_t rate : {11025, 22050, 44100}) {
     for (const ToneCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << "rate " << rate << " kind " << int(c.kind) << " at "
-                                      << c.hz << " Hz");
+      SCOPED_TRACE(testing::Message()
+                   << "rate " << rate << " kind " << int(c.kind) << " at " << c.hz << " Hz");
       auto s = Tone(rate, c.hz, 100, 4);
       FilterHistory history;
       FilterInSeconds(s, c.kind, rate, history);
@@ -158,10 +159,10 @@ TEST(FilterBuffer, ResultsOutsideTheByteWrapAround) {
     uint8_t out;  // trunc(y0) as a signed byte, plus 128
   };
   const Case cases[] = {
-      {100, 9},    // 137.75 -> 137 -> -119
-      {-100, 247}, // -137.75 -> -137 -> 119
-      {50, 196},   // 68.87 -> 68, in range
-      {-50, 60},   // -68.87 -> -68 (toward zero)
+      {100, 9},     // 137.75 -> 137 -> -119
+      {-100, 247},  // -137.75 -> -137 -> 119
+      {50, 196},    // 68.87 -> 68, in range
+      {-50, 60},    // -68.87 -> -68 (toward zero)
   };
   for (const Case& c : cases) {
     FilterHistory history;
