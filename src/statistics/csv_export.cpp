@@ -1,0 +1,87 @@
+#include "statistics/csv_export.h"
+
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+#include "statistics/hourly_counts.h"
+
+namespace sky {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void Field(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The folder's WAV files are listed once: a lookup per row instead of a file-system call.
+std::unordered_set<std::string> ListFiles(const std::filesystem::path& folder) {
+  std::unordered_set<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) names.insert(it->path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace
+
+bool HasEventNameForm(std::string_view name) {
+  static constexpr std::string_view kSeparators = "___-_";
+  size_t field = 0;
+  size_t digits = 0;
+  for (const char c : name) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (field < kSeparators.size() && c == kSeparators[field] && digits > 0) {
+      ++field;
+      digits = 0;
+    } else {
+      return false;
+    }
+  }
+  return field == kSeparators.size() && digits > 0;
+}
+
+std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder) {
+  const auto files = ListFiles(audioFolder);
+  const std::string folder = std::filesystem::absolute(audioFolder).lexically_normal().string();
+  std::string out = "number,start_utc,duration_s,audio_file\r\n";
+  out.reserve(rows.size() * (48 + folder.size()));
+  for (const EventRow& row : rows) {
+    const std::string& name = row[kNameColumn];
+    const EventStart s = ParseEventStart(name);
+    char start[32];
+    std::snprintf(start, sizeof start, "%04d-%02d-%02dT%02d:%02dZ", s.year, s.month, s.day, s.hour,
+                  s.minute);
+    Field(out, TrimBlanks(row[kNumberColumn]));
+    out += ',';
+    out += start;
+    out += ',';
+    Field(out, TrimBlanks(row[kDurationColumn]));
+    out += ',';
+    if (HasEventNameForm(name) && files.contains(name + ".wav")) {
+      Field(out, (std::filesystem::path(folder) / (name + ".wav")).string());
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace sky
