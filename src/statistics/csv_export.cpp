@@ -1,6 +1,5 @@
 #include "statistics/csv_export.h"
 
-#include <cstdio>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -14,6 +13,11 @@ std::string_view TrimBlanks(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Writes value into the width characters at out, with leading zeros; value fits the width.
+void Digits(char* out, int width, int value) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
 }
 
 void Field(std::string& out, std::string_view text) {
@@ -67,9 +71,12 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
   for (const EventRow& row : rows) {
     const std::string& name = row[kNameColumn];
     const EventStart s = ParseEventStart(name);
-    char start[32];
-    std::snprintf(start, sizeof start, "%04d-%02d-%02dT%02d:%02dZ", s.year, s.month, s.day, s.hour,
-                  s.minute);
+    char start[] = "0000-00-00T00:00Z";
+    Digits(start, 4, s.year);
+    Digits(start + 5, 2, s.month);
+    Digits(start + 8, 2, s.day);
+    Digits(start + 11, 2, s.hour);
+    Digits(start + 14, 2, s.minute);
     Field(out, TrimBlanks(row[kNumberColumn]));
     out += ',';
     out += start;
