@@ -72,8 +72,8 @@ void BM_BuildReport(benchmark::State& state) {
 
 void BM_WriteReport(benchmark::State& state) {
   const auto& rows = CachedTable(static_cast<size_t>(state.range(0)));
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("sky_bench_report_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("sky_bench_report_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (auto _ : state) {
     const auto result = sky::WriteObservationReport(rows, dir, "obs.evt");

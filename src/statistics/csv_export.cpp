@@ -4,6 +4,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "eventlog/event_name.h"
 #include "statistics/hourly_counts.h"
 
 namespace sky {
@@ -46,23 +47,6 @@ std::unordered_set<std::string> ListFiles(const std::filesystem::path& folder) {
 
 }  // namespace
 
-bool HasEventNameForm(std::string_view name) {
-  static constexpr std::string_view kSeparators = "___-_";
-  size_t field = 0;
-  size_t digits = 0;
-  for (const char c : name) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (field < kSeparators.size() && c == kSeparators[field] && digits > 0) {
-      ++field;
-      digits = 0;
-    } else {
-      return false;
-    }
-  }
-  return field == kSeparators.size() && digits > 0;
-}
-
 std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder) {
   const auto files = ListFiles(audioFolder);
   const std::string folder = std::filesystem::absolute(audioFolder).lexically_normal().string();
@@ -83,8 +67,8 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
     out += ',';
     Field(out, TrimBlanks(row[kDurationColumn]));
     out += ',';
-    if (HasEventNameForm(name) && files.contains(name + ".wav")) {
-      Field(out, (std::filesystem::path(folder) / (name + ".wav")).string());
+    if (const auto wav = AudioFilePath(folder, name); wav && files.contains(name + ".wav")) {
+      Field(out, wav->string());
     }
     out += "\r\n";
   }

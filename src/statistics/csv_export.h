@@ -12,12 +12,9 @@ namespace sky {
 // A header row "number,start_utc,duration_s,audio_file", then per event: the number cell and the
 // duration cell without their blanks, the UTC start as ISO 8601 to the minute
 // ("2004-03-05T07:09Z"), and the full path of the event's WAV file in audioFolder when that file
-// exists, else nothing. Fields are quoted when they hold a comma, a quote or a line break.
-// Throws EventTimeError at the first row whose name cannot be read.
+// exists and the name has the recorder's form (no other name becomes a path), else nothing. Fields
+// are quoted when they hold a comma, a quote or a line break. Throws EventTimeError at the first
+// row whose name cannot be read.
 std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder);
-
-// True for names of the form the recorder writes: six decimal fields D_M_Y_H-Mi_N. Only such a
-// name is ever matched against the audio folder's files.
-bool HasEventNameForm(std::string_view name);
 
 }  // namespace sky

@@ -11,8 +11,8 @@ namespace sky {
 int MonthCounts::Days() const { return DaysInMonth(year, month); }
 
 EventStart ParseEventStart(std::string_view eventName) {
-  EventStart start{getyear(eventName), getmounth(eventName), getday(eventName),
-                   GetHour(eventName), EventMinute(eventName)};
+  EventStart start{getyear(eventName), getmounth(eventName), getday(eventName), GetHour(eventName),
+                   EventMinute(eventName)};
   EncodeDate(start.year, start.month, start.day);
   EncodeTime(start.hour, start.minute);
   return start;

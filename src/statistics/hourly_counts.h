@@ -17,10 +17,10 @@ struct MonthCounts {
   static constexpr int kHours = 31 * 24;
 
   int year = 0;
-  int month = 0;  // 1..12
+  int month = 0;                          // 1..12
   std::array<uint64_t, kHours> counts{};  // index (day - 1) * 24 + hour
-  int firstHour = kHours;  // index of the first event's hour
-  int lastHour = -1;       // index of the last event's hour
+  int firstHour = kHours;                 // index of the first event's hour
+  int lastHour = -1;                      // index of the last event's hour
 
   int Days() const;
   bool Observed(int index) const { return index >= firstHour && index <= lastHour; }

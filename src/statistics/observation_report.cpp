@@ -4,9 +4,9 @@
 
 #include "common/cp1251.h"
 #include "common/safe_file.h"
+#include "eventlog/table_identity.h"
 #include "statistics/event_time_error.h"
 #include "statistics/event_time_fields.h"
-#include "statistics/table_names.h"
 
 namespace sky {
 namespace {
@@ -112,7 +112,7 @@ ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_vi
 
 std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDir,
                                             std::string_view tableFileName) {
-  return tableDir / (TableBaseName(tableFileName) + ".rep");
+  return tableDir / (AudioFolderName(tableFileName) + ".rep");
 }
 
 ReportResult WriteObservationReport(std::span<const EventRow> rows,
@@ -121,7 +121,7 @@ ReportResult WriteObservationReport(std::span<const EventRow> rows,
   ReportResult result;
   if (rows.empty()) return result;
   result.path = ObservationReportPath(tableDir, tableFileName);
-  const std::string shownName = TableBaseName(tableFileName) + ".rep";
+  const std::string shownName = AudioFolderName(tableFileName) + ".rep";
   const ReportText report = BuildObservationReport(rows, tableFileName);
   if (!WriteFileReplacing(result.path, report.bytes, &result.reason)) {
     result.status = ReportStatus::kCannotOpen;

@@ -7,8 +7,8 @@ namespace sky {
 namespace {
 
 constexpr std::string_view kEol = "\r\n";
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                          "jul", "aug", "sep", "oct", "nov", "dec"};
 
 std::string Padded(int value, int digits) {
   char text[16];
@@ -43,8 +43,7 @@ std::string RmobDatText(const MonthCounts& month) {
 }
 
 std::string RmobTxtFileName(std::string_view observer, const MonthCounts& month) {
-  return std::string(observer) + "_" + TwoDigits(month.month) + Padded(month.year, 4) +
-         "rmob.TXT";
+  return std::string(observer) + "_" + TwoDigits(month.month) + Padded(month.year, 4) + "rmob.TXT";
 }
 
 std::string RmobTxtText(const MonthCounts& month, std::string_view observer,

@@ -11,10 +11,10 @@
 namespace sky {
 
 inline constexpr std::array<std::string_view, 16> kRmobFooterKeys = {
-    "Observer",       "Country",          "City",           "Longitude",
-    "Latitude",       "Altitude",         "Frequency",      "Antenna",
+    "Observer",       "Country",           "City",          "Longitude",
+    "Latitude",       "Altitude",          "Frequency",     "Antenna",
     "Azimut Antenna", "Elevation Antenna", "Pre-Amplifier", "Lna",
-    "RF Receiver",    "Observing Method", "Computer Type",  "Remarks",
+    "RF Receiver",    "Observing Method",  "Computer Type", "Remarks",
 };
 
 struct StationInfo {

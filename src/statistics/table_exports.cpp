@@ -3,10 +3,10 @@
 #include <system_error>
 
 #include "common/safe_file.h"
+#include "eventlog/table_identity.h"
 #include "statistics/csv_export.h"
 #include "statistics/hourly_counts.h"
 #include "statistics/rmob_export.h"
-#include "statistics/table_names.h"
 
 namespace sky {
 
@@ -24,7 +24,7 @@ std::vector<ExportFile> BuildExports(std::span<const EventRow> rows, const Expor
     }
   }
   if (request.csv) {
-    const std::string base = TableBaseName(request.tablePath.filename().string());
+    const std::string base = AudioFolderName(request.tablePath.filename().string());
     files.push_back({request.outDir / (base + ".csv"),
                      EventsCsv(rows, request.tablePath.parent_path() / base)});
   }

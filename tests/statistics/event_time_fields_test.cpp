@@ -32,20 +32,16 @@ TEST_P(EventNameFields, AreReadBackwardsFromTheLastDash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, EventNameFields,
-    ::testing::Values(NameCase{"5_3_2004_7-9_0", 5, 3, 2004, 7, "5_3_2004", "5_3_2004_7", "07", 9},
-                      NameCase{"31_12_2004_23-59_7", 31, 12, 2004, 23, "31_12_2004",
-                               "31_12_2004_23", "23", 59},
-                      NameCase{"1_1_2005_0-0_0", 1, 1, 2005, 0, "1_1_2005", "1_1_2005_0", "00", 0},
-                      NameCase{"5_3_2004_9-10_1", 5, 3, 2004, 9, "5_3_2004", "5_3_2004_9", "09",
-                               10},
-                      NameCase{"5_3_2004_10-1_1", 5, 3, 2004, 10, "5_3_2004", "5_3_2004_10", "10",
-                               1},
-                      // A long ordinal changes nothing.
-                      NameCase{"5_3_2004_7-9_12345", 5, 3, 2004, 7, "5_3_2004", "5_3_2004_7",
-                               "07", 9},
-                      // Zero-padded fields read as their value.
-                      NameCase{"05_03_2004_07-09_0", 5, 3, 2004, 7, "05_03_2004", "05_03_2004_07",
-                               "07", 9}));
+    ::testing::Values(
+        NameCase{"5_3_2004_7-9_0", 5, 3, 2004, 7, "5_3_2004", "5_3_2004_7", "07", 9},
+        NameCase{"31_12_2004_23-59_7", 31, 12, 2004, 23, "31_12_2004", "31_12_2004_23", "23", 59},
+        NameCase{"1_1_2005_0-0_0", 1, 1, 2005, 0, "1_1_2005", "1_1_2005_0", "00", 0},
+        NameCase{"5_3_2004_9-10_1", 5, 3, 2004, 9, "5_3_2004", "5_3_2004_9", "09", 10},
+        NameCase{"5_3_2004_10-1_1", 5, 3, 2004, 10, "5_3_2004", "5_3_2004_10", "10", 1},
+        // A long ordinal changes nothing.
+        NameCase{"5_3_2004_7-9_12345", 5, 3, 2004, 7, "5_3_2004", "5_3_2004_7", "07", 9},
+        // Zero-padded fields read as their value.
+        NameCase{"05_03_2004_07-09_0", 5, 3, 2004, 7, "05_03_2004", "05_03_2004_07", "07", 9}));
 
 TEST(EventNameFields, EmptyNameGivesMinusOneFromTheNumericRoutines) {
   EXPECT_EQ(GetHour(""), -1);
@@ -99,18 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "'99999999999' is not a valid integer value"},
         BadCase{"getday", CallGetDay, "+-5_3_2004_7-9_0", "'+-5' is not a valid integer value"},
         // Missing separators: every scan stops at the start of the text.
-        BadCase{"GetHour", CallGetHour, "5_3_2004_7_9_0", "'5_3_2004_7_9_0' is not a valid event name"},
+        BadCase{"GetHour", CallGetHour, "5_3_2004_7_9_0",
+                "'5_3_2004_7_9_0' is not a valid event name"},
         BadCase{"GetHour", CallGetHour, "-", "'-' is not a valid event name"},
         BadCase{"GetHour", CallGetHour, "7-9_0", "'7-9_0' is not a valid event name"},
         BadCase{"getyear", CallGetYear, "2004_7-9_0", "'2004_7-9_0' is not a valid event name"},
-        BadCase{"getmounth", CallGetMonth, "3_2004_7-9_0", "'3_2004_7-9_0' is not a valid event name"},
+        BadCase{"getmounth", CallGetMonth, "3_2004_7-9_0",
+                "'3_2004_7-9_0' is not a valid event name"},
         BadCase{"getday", CallGetDay, "3_2004_7-9_0", "'3_2004_7-9_0' is not a valid event name"},
         BadCase{"data", CallData, "7-9_0", "'7-9_0' is not a valid event name"},
         BadCase{"data", CallData, "", "'' is not a valid event name"},
         BadCase{"datah", CallDatah, "5_3_2004_7", "'5_3_2004_7' is not a valid event name"},
         BadCase{"hour", CallHour, "7", "'7' is not a valid event name"},
         BadCase{"hour", CallHour, "5_3_2004_", "'' is not a valid integer value"},
-        BadCase{"EventMinute", CallMinute, "5_3_2004_7-9", "'5_3_2004_7-9' is not a valid event name"}));
+        BadCase{"EventMinute", CallMinute, "5_3_2004_7-9",
+                "'5_3_2004_7-9' is not a valid event name"}));
 
 TEST(EventNameFields, DataOfANameWhoseDateFieldIsEmptyIsEmpty) {
   EXPECT_EQ(data("_7-9_0"), "");

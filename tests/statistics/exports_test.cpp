@@ -25,9 +25,9 @@ int Index(int day, int hourOfDay) { return (day - 1) * 24 + hourOfDay; }
 
 TEST(CountEventsByMonth, SplitsAtMonthBoundariesAndMarksTheObservedSpan) {
   // Out of table order on purpose: the counts do not depend on it.
-  const auto months = CountEventsByMonth(RowsNamed({"1_2_2004_0-10_0", "31_1_2004_22-5_0",
-                                                    "31_1_2004_23-59_0", "29_2_2004_5-0_0",
-                                                    "31_1_2004_22-6_0", "1_2_2004_0-11_0"}));
+  const auto months =
+      CountEventsByMonth(RowsNamed({"1_2_2004_0-10_0", "31_1_2004_22-5_0", "31_1_2004_23-59_0",
+                                    "29_2_2004_5-0_0", "31_1_2004_22-6_0", "1_2_2004_0-11_0"}));
   ASSERT_EQ(months.size(), 2u);
   const MonthCounts& jan = months[0];
   const MonthCounts& feb = months[1];
@@ -48,10 +48,9 @@ TEST(CountEventsByMonth, SplitsAtMonthBoundariesAndMarksTheObservedSpan) {
 }
 
 TEST(CountEventsByMonth, RefusesNamesThatAreNoCalendarTime) {
-  for (const char* name : {"29_2_2003_7-0_0", "5_3_2004_24-0_0", "5_3_2004_7-60_0",
-                           "5_3_2004_7-0", "junk", ""}) {
-    EXPECT_THROW(CountEventsByMonth(RowsNamed({"5_3_2004_7-0_0", name})), EventTimeError)
-        << name;
+  for (const char* name :
+       {"29_2_2003_7-0_0", "5_3_2004_24-0_0", "5_3_2004_7-60_0", "5_3_2004_7-0", "junk", ""}) {
+    EXPECT_THROW(CountEventsByMonth(RowsNamed({"5_3_2004_7-0_0", name})), EventTimeError) << name;
   }
 }
 
@@ -111,9 +110,10 @@ TEST(RmobTxt, DaysOfTheMonthWithUnobservedHoursMarked) {
 TEST(StationFile, ReadsKnownKeysInAnyCase) {
   StationInfo station;
   std::string error;
-  ASSERT_TRUE(ParseStationFile("# my station\r\n\r\ncountry = Russia\r\n; old\n"
-                               "AZIMUT ANTENNA=  45 \nObserver=Ivanov_A",
-                               station, error))
+  ASSERT_TRUE(
+      ParseStationFile("# my station\r\n\r\ncountry = Russia\r\n; old\n"
+                       "AZIMUT ANTENNA=  45 \nObserver=Ivanov_A",
+                       station, error))
       << error;
   EXPECT_EQ(station.Value("Country"), "Russia");
   EXPECT_EQ(station.Value("Azimut Antenna"), "45");
@@ -126,10 +126,11 @@ TEST(StationFile, RefusesWhatItCannotPlaceAndKeepsTheOldValues) {
     const char* text;
     const char* error;
   };
-  for (const Case& c : {Case{"City=Kazan\nCountry Russia\n", "line 2: expected Key = Value"},
-                        Case{"Citty=Kazan\n", "line 1: unknown key 'Citty'"},
-                        Case{"City=Казань\n", "line 1: the value of City must be plain ASCII text"},
-                        Case{"City=a\tb\n", "line 1: the value of City must be plain ASCII text"}}) {
+  for (const Case& c :
+       {Case{"City=Kazan\nCountry Russia\n", "line 2: expected Key = Value"},
+        Case{"Citty=Kazan\n", "line 1: unknown key 'Citty'"},
+        Case{"City=Казань\n", "line 1: the value of City must be plain ASCII text"},
+        Case{"City=a\tb\n", "line 1: the value of City must be plain ASCII text"}}) {
     StationInfo station;
     station.values["City"] = "before";
     std::string error;
@@ -144,16 +145,6 @@ TEST(ObserverName, OnlyPlainFileNameCharacters) {
   for (const char* bad : {"", "../x", "a/b", "a\\b", ".hidden", "two words", "Иванов",
                           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
     EXPECT_FALSE(IsValidObserverName(bad)) << bad;
-  }
-}
-
-TEST(EventNameForm, IsTheRecordersFormOnly) {
-  for (const char* good : {"5_3_2004_7-9_0", "31_12_2004_23-59_17"}) {
-    EXPECT_TRUE(HasEventNameForm(good)) << good;
-  }
-  for (const char* bad : {"", "5_3_2004_7-9", "5_3_2004_7-9_", "_3_2004_7-9_0", "5_3_2004_7_9_0",
-                          "5_3_2004_7-9_0/../x", "+5_3_2004_7-9_0", "5_3_2004_7-9_0_1"}) {
-    EXPECT_FALSE(HasEventNameForm(bad)) << bad;
   }
 }
 
@@ -180,9 +171,11 @@ TEST_F(ExportFilesTest, CsvHasOneRowPerEventAndPathsOnlyOfFilesThatExist) {
   const std::string wav = (fs::absolute(dir_) / "obs" / "5_3_2004_7-9_0.wav").string();
   EXPECT_EQ(EventsCsv(rows, dir_ / "obs"),
             "number,start_utc,duration_s,audio_file\r\n"
-            "1,2004-03-05T07:09Z,0.35," + wav + "\r\n"
-            "2,2004-03-05T07:09Z,12.40,\r\n"
-            "\"3,\"\"x\"\"\",2004-03-05T23:59Z,1.00,\r\n");
+            "1,2004-03-05T07:09Z,0.35," +
+                wav +
+                "\r\n"
+                "2,2004-03-05T07:09Z,12.40,\r\n"
+                "\"3,\"\"x\"\"\",2004-03-05T23:59Z,1.00,\r\n");
 }
 
 TEST_F(ExportFilesTest, CsvWithoutAudioFolderHasEmptyPaths) {
@@ -200,9 +193,9 @@ TEST_F(ExportFilesTest, BuildsOneFileOfEachKindPerMonthAndNeverOverwritesUnasked
   const auto files = BuildExports(rows, request);
   std::vector<std::string> names;
   for (const auto& f : files) names.push_back(f.path.filename().string());
-  EXPECT_EQ(names, (std::vector<std::string>{"RMOB-200401.dat", "Ivanov_A_012004rmob.TXT",
-                                             "RMOB-200402.dat", "Ivanov_A_022004rmob.TXT",
-                                             "obs.csv"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"RMOB-200401.dat", "Ivanov_A_012004rmob.TXT",
+                                      "RMOB-200402.dat", "Ivanov_A_022004rmob.TXT", "obs.csv"}));
 
   ASSERT_TRUE(WriteFileReplacing(dir_ / "RMOB-200402.dat", "earlier export"));
   std::vector<fs::path> written;

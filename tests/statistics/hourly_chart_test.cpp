@@ -61,7 +61,9 @@ TEST(Fillchart, OnePointPerRunAndTheLastRunThreeTimes) {
     std::vector<ChartPoint> points;
   };
   const std::vector<Case> cases = {
-      {"single event", {"5_3_2004_7-5_0"}, {{At(kMarch5, 7), 1}, {At(kMarch5, 7), 1}, {At(kMarch5, 7), 1}}},
+      {"single event",
+       {"5_3_2004_7-5_0"},
+       {{At(kMarch5, 7), 1}, {At(kMarch5, 7), 1}, {At(kMarch5, 7), 1}}},
       {"07:05, 07:40, 09:10",
        {"5_3_2004_7-5_0", "5_3_2004_7-40_0", "5_3_2004_9-10_0"},
        {{At(kMarch5, 7), 2}, {At(kMarch5, 9), 1}, {At(kMarch5, 9), 1}, {At(kMarch5, 9), 1}}},
@@ -73,8 +75,12 @@ TEST(Fillchart, OnePointPerRunAndTheLastRunThreeTimes) {
         {At(kMarch5, 7), 1},
         {At(kMarch5, 8), 1}}},
       {"runs of the same hour on two days",
-       {"5_3_2004_23-5_0", "5_3_2004_23-6_0", "6_3_2004_23-7_0", "6_3_2004_23-8_0", "6_3_2004_23-9_0"},
-       {{At(kMarch5, 23), 2}, {At(kMarch5 + 1, 23), 3}, {At(kMarch5 + 1, 23), 3}, {At(kMarch5 + 1, 23), 3}}},
+       {"5_3_2004_23-5_0", "5_3_2004_23-6_0", "6_3_2004_23-7_0", "6_3_2004_23-8_0",
+        "6_3_2004_23-9_0"},
+       {{At(kMarch5, 23), 2},
+        {At(kMarch5 + 1, 23), 3},
+        {At(kMarch5 + 1, 23), 3},
+        {At(kMarch5 + 1, 23), 3}}},
   };
   for (const Case& c : cases) {
     HourlyChart chart;
@@ -86,9 +92,9 @@ TEST(Fillchart, OnePointPerRunAndTheLastRunThreeTimes) {
 TEST(Fillchart, OutOfOrderRunsLandAfterEarlierPointsOfTheirX) {
   // Y tells the runs apart: the hour-7 runs count 1, 2 and 3 in table order.
   HourlyChart chart;
-  chart.Fillchart(RowsNamed({"5_3_2004_7-1_0", "5_3_2004_8-1_0", "5_3_2004_7-2_0",
-                             "5_3_2004_7-3_0", "5_3_2004_6-1_0", "5_3_2004_7-4_0",
-                             "5_3_2004_7-5_0", "5_3_2004_7-6_0"}));
+  chart.Fillchart(
+      RowsNamed({"5_3_2004_7-1_0", "5_3_2004_8-1_0", "5_3_2004_7-2_0", "5_3_2004_7-3_0",
+                 "5_3_2004_6-1_0", "5_3_2004_7-4_0", "5_3_2004_7-5_0", "5_3_2004_7-6_0"}));
   const double h6 = At(kMarch5, 6), h7 = At(kMarch5, 7), h8 = At(kMarch5, 8);
   EXPECT_EQ(Points(chart), (std::vector<ChartPoint>{
                                {h6, 1}, {h7, 1}, {h7, 2}, {h7, 3}, {h7, 3}, {h7, 3}, {h8, 1}}));
@@ -129,8 +135,8 @@ TEST(IncrementalUpdate, RaisesOnlyTheLastPointOfItsHourOrAddsOne) {
   EXPECT_EQ(Points(chart).back(), (ChartPoint{h9, 2}));
   // An earlier hour is no longer the last point: it gets a point of its own, in X order.
   chart.AddEvent("5_3_2004_6-1_0");
-  EXPECT_EQ(Points(chart), (std::vector<ChartPoint>{
-                               {h6, 1}, {h6, 1}, {h7, 2}, {h7, 2}, {h7, 3}, {h9, 2}}));
+  EXPECT_EQ(Points(chart),
+            (std::vector<ChartPoint>{{h6, 1}, {h6, 1}, {h7, 2}, {h7, 2}, {h7, 3}, {h9, 2}}));
 }
 
 TEST(IncrementalUpdate, StartsAnEmptySeriesAndLeavesItAloneOnABadName) {
@@ -189,8 +195,8 @@ TEST(HourlySeries, AssignPointsMatchesAddingOneByOne) {
   HourlySeries assigned;
   assigned.AssignPoints(added);
   EXPECT_EQ(assigned.Points(), oneByOne.Points());
-  EXPECT_EQ(oneByOne.Points(), (std::vector<ChartPoint>{
-                                   {1, 2}, {1, 5}, {2, 4}, {3, 1}, {3, 3}, {3, 6}}));
+  EXPECT_EQ(oneByOne.Points(),
+            (std::vector<ChartPoint>{{1, 2}, {1, 5}, {2, 4}, {3, 1}, {3, 3}, {3, 6}}));
 }
 
 }  // namespace

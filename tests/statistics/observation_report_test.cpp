@@ -37,13 +37,12 @@ std::string Report(const std::vector<std::string>& names) {
 }
 
 TEST(ObservationReport, ReproducesTheWorkedExample) {
-  const std::string expected = kHeading +
-                               "|                     5_3_2004                      |\r\n" + kRule +
-                               "|      07.00-08.00        |           2             |\r\n"
-                               "|      08.00-09.00        |           1             |\r\n" +
-                               kRule +
-                               "|                     6_3_2004                      |\r\n" + kRule +
-                               "|      00.00-01.00        |           1             |\r\n" + kRule;
+  const std::string expected =
+      kHeading + "|                     5_3_2004                      |\r\n" + kRule +
+      "|      07.00-08.00        |           2             |\r\n"
+      "|      08.00-09.00        |           1             |\r\n" +
+      kRule + "|                     6_3_2004                      |\r\n" + kRule +
+      "|      00.00-01.00        |           1             |\r\n" + kRule;
   const ReportText text = BuildObservationReport(
       RowsNamed({"5_3_2004_7-5_0", "5_3_2004_7-40_0", "5_3_2004_8-10_0", "6_3_2004_0-20_0"}),
       "obs.evt");
@@ -165,7 +164,8 @@ TEST_F(ReportFileTest, AFolderThatCannotBeWrittenKeepsTheOldReport) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   ASSERT_TRUE(WriteFileReplacing(dir_ / "obs.rep", "old"));
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  const ReportResult result = WriteObservationReport(RowsNamed({"5_3_2004_7-5_0"}), dir_, "obs.evt");
+  const ReportResult result =
+      WriteObservationReport(RowsNamed({"5_3_2004_7-5_0"}), dir_, "obs.evt");
   EXPECT_EQ(result.status, ReportStatus::kCannotOpen);
   EXPECT_EQ(result.message, "Невозможно открыть obs.rep");
   EXPECT_EQ(result.caption, "Ошибка при открытии файла!");
