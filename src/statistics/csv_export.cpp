@@ -67,8 +67,9 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
     out += ',';
     Field(out, TrimBlanks(row[kDurationColumn]));
     out += ',';
-    if (const auto wav = AudioFilePath(folder, name); wav && files.contains(name + ".wav")) {
-      Field(out, wav->string());
+    // Looked up first: building a path for every row would cost more than the rest of the row.
+    if (!files.empty() && files.contains(name + ".wav")) {
+      if (const auto wav = AudioFilePath(folder, name)) Field(out, wav->string());
     }
     out += "\r\n";
   }
