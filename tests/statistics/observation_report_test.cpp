@@ -98,6 +98,9 @@ TEST(ObservationReport, BodiesOfSmallTables) {
            "|      23.00-24.00        |           1             |\r\n" + kRule +
            "|                     1_1_2005                      |\r\n" + kRule +
            "|      23.00-24.00        |           1             |\r\n" + kRule},
+      {"a two-digit count in hour 9", std::vector<std::string>(12, "5_3_2004_9-5_0"),
+       "|                     5_3_2004                      |\r\n" + kRule +
+           "|      09.00-10.00        |          12             |\r\n" + kRule},
       {"date text longer than its field",
        {"5555555555555555555_3_2004_7-5_0"},
        "|                     5555555555555555555_3_2004         |\r\n" + kRule +
@@ -171,6 +174,16 @@ TEST_F(ReportFileTest, AFolderThatCannotBeWrittenKeepsTheOldReport) {
   EXPECT_EQ(result.caption, "Ошибка при открытии файла!");
   EXPECT_FALSE(result.reason.empty());
   EXPECT_EQ(Read(dir_ / "obs.rep"), "old");
+}
+
+TEST_F(ReportFileTest, AReportPathTakenByAFolderIsACannotOpenAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(fs::create_directory(dir_ / "obs.rep"));
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "obs.rep" / "kept", "kept"));
+  const ReportResult result =
+      WriteObservationReport(RowsNamed({"5_3_2004_7-5_0"}), dir_, "obs.evt");
+  EXPECT_EQ(result.status, ReportStatus::kCannotOpen);
+  EXPECT_EQ(Read(dir_ / "obs.rep" / "kept"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(ReportFileTest, MissingFolderIsACannotOpen) {
