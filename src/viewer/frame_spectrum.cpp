@@ -29,16 +29,16 @@ Cx Unit(long double turns) {  // e^(-2 pi i turns)
 }
 
 struct Tables {
-  std::array<Cx, kPoints / 2> inner;      // W_128^j
+  std::array<Cx, kPoints> inner;          // W_128^j
   std::array<uint8_t, kPoints> reversed;  // 7-bit bit reversal
-  // Per parts count M (1, 2, 4): pre-twiddles W_{128M}^(b m) for b < M, m < 128, and the
-  // unpacking factors W_{256M}^k for k < 128.
+  // Per parts count M (1, 2, 4): pre-twiddles W_{128M}^(b m) for b < M, stored at the
+  // bit-reversed position of m, and the unpacking factors W_{256M}^k for k < 128.
   std::array<std::array<std::array<Cx, kPoints>, kMaxParts>, 3> pre;
   std::array<std::array<Cx, kSpectrumBins>, 3> unpack;
   std::array<long double, 3> scale;  // 1 / sqrt(256 M)
 
   Tables() {
-    for (int j = 0; j < kPoints / 2; ++j) inner[j] = Unit(static_cast<long double>(j) / kPoints);
+    for (int j = 0; j < kPoints; ++j) inner[j] = Unit(static_cast<long double>(j) / kPoints);
     for (int i = 0; i < kPoints; ++i) {
       int r = 0;
       for (int bit = 0; bit < kLog2Points; ++bit) r |= ((i >> bit) & 1) << (kLog2Points - 1 - bit);
@@ -48,9 +48,13 @@ struct Tables {
       const int parts = 1 << p;
       const long double half = static_cast<long double>(kPoints * parts);
       for (int b = 0; b < parts; ++b) {
-        for (int m = 0; m < kPoints; ++m) pre[p][b][m] = Unit(static_cast<long double>(b * m) / half);
+        for (int i = 0; i < kPoints; ++i) {
+          pre[p][b][i] = Unit(static_cast<long double>(b * reversed[i]) / half);
+        }
       }
-      for (int k = 0; k < kSpectrumBins; ++k) unpack[p][k] = Unit(static_cast<long double>(k) / (2 * half));
+      for (int k = 0; k < kSpectrumBins; ++k) {
+        unpack[p][k] = Unit(static_cast<long double>(k) / (2 * half));
+      }
       scale[p] = 1.0L / std::sqrt(2 * half);
     }
   }
@@ -61,31 +65,44 @@ const Tables& GetTables() {
   return tables;
 }
 
-// In-place radix-2 transform of 128 points given in bit-reversed order.
-void Transform128(Cx* a, const Tables& t) {
+Cx Mul(const Cx& a, const Cx& w) { return {a.re * w.re - a.im * w.im, a.re * w.im + a.im * w.re}; }
+
+// 128-point transform of the points z[i] * w[i], both given in bit-reversed order: one
+// radix-2 pass (with the pre-twiddle fused in) and three radix-4 passes. Fewer passes matter
+// here because every extended-precision store is slow. With ends_only the last pass leaves
+// out outputs 32 .. 95, which the unpacking of the 1024-point spectrum never reads.
+void Transform128(const Cx* z, const Cx* w, bool twiddled, bool ends_only, Cx* a,
+                  const Tables& t) {
   for (int i = 0; i < kPoints; i += 2) {
-    const Cx u = a[i];
-    const Cx v = a[i + 1];
+    const Cx u = twiddled ? Mul(z[i], w[i]) : z[i];
+    const Cx v = twiddled ? Mul(z[i + 1], w[i + 1]) : z[i + 1];
     a[i] = {u.re + v.re, u.im + v.im};
     a[i + 1] = {u.re - v.re, u.im - v.im};
   }
-  for (int i = 0; i < kPoints; i += 4) {  // twiddles 1 and -i
-    const Cx u0 = a[i], u1 = a[i + 1], v0 = a[i + 2], v1 = a[i + 3];
-    a[i] = {u0.re + v0.re, u0.im + v0.im};
-    a[i + 2] = {u0.re - v0.re, u0.im - v0.im};
-    a[i + 1] = {u1.re + v1.im, u1.im - v1.re};
-    a[i + 3] = {u1.re - v1.im, u1.im + v1.re};
-  }
-  for (int half = 4, step = kPoints / 8; half < kPoints; half *= 2, step /= 2) {
-    for (int start = 0; start < kPoints; start += 2 * half) {
-      Cx* lo = a + start;
-      Cx* hi = lo + half;
-      for (int j = 0; j < half; ++j) {
-        const Cx w = t.inner[j * step];
-        const long double tr = w.re * hi[j].re - w.im * hi[j].im;
-        const long double ti = w.re * hi[j].im + w.im * hi[j].re;
-        hi[j] = {lo[j].re - tr, lo[j].im - ti};
-        lo[j] = {lo[j].re + tr, lo[j].im + ti};
+  // Blocks of size len at start, start + len, ... hold the transforms of the residues
+  // 0, 2, 1, 3 (mod 4) of the sequence they are combined into.
+  for (int len = 2; len < kPoints; len *= 4) {
+    const int step = kPoints / (4 * len);
+    for (int start = 0; start < kPoints; start += 4 * len) {
+      Cx* p0 = a + start;
+      Cx* p2 = p0 + len;
+      Cx* p1 = p2 + len;
+      Cx* p3 = p1 + len;
+      const bool last = 4 * len == kPoints;
+      for (int k = 0; k < len; ++k) {
+        const Cx f0 = p0[k];
+        const Cx f1 = k == 0 ? p1[k] : Mul(p1[k], t.inner[k * step]);
+        const Cx f2 = k == 0 ? p2[k] : Mul(p2[k], t.inner[2 * k * step]);
+        const Cx f3 = k == 0 ? p3[k] : Mul(p3[k], t.inner[3 * k * step]);
+        const Cx s02 = {f0.re + f2.re, f0.im + f2.im};
+        const Cx d02 = {f0.re - f2.re, f0.im - f2.im};
+        const Cx s13 = {f1.re + f3.re, f1.im + f3.im};
+        const Cx d13 = {f1.re - f3.re, f1.im - f3.im};  // times -i below
+        p0[k] = {s02.re + s13.re, s02.im + s13.im};
+        p3[k] = {d02.re - d13.im, d02.im + d13.re};
+        if (last && ends_only) continue;
+        p2[k] = {d02.re + d13.im, d02.im - d13.re};
+        p1[k] = {s02.re - s13.re, s02.im - s13.im};
       }
     }
   }
@@ -122,21 +139,16 @@ FrameMagnitudes FrameSpectrum(const uint8_t* frame, uint32_t rate) {
   const int p = FftOrderForRate(rate) - 8;
   const int parts = 1 << p;
 
-  Cx z[kPoints];
-  for (int m = 0; m < kPoints; ++m) {
-    z[m].re = ((static_cast<int>(frame[2 * m]) - 128) * window[2 * m]) / 3;
-    z[m].im = ((static_cast<int>(frame[2 * m + 1]) - 128) * window[2 * m + 1]) / 3;
+  Cx z[kPoints];  // bit-reversed order
+  for (int i = 0; i < kPoints; ++i) {
+    const int m = t.reversed[i];
+    z[i].re = ((static_cast<int>(frame[2 * m]) - 128) * window[2 * m]) / 3;
+    z[i].im = ((static_cast<int>(frame[2 * m + 1]) - 128) * window[2 * m + 1]) / 3;
   }
   // big[b][a] = Z[parts * a + b]
   Cx big[kMaxParts][kPoints];
   for (int b = 0; b < parts; ++b) {
-    const auto& w = t.pre[p][b];
-    Cx* y = big[b];
-    for (int m = 0; m < kPoints; ++m) {
-      const Cx v = z[m];
-      y[t.reversed[m]] = {v.re * w[m].re - v.im * w[m].im, v.re * w[m].im + v.im * w[m].re};
-    }
-    Transform128(y, t);
+    Transform128(z, t.pre[p][b].data(), b > 0, parts == kMaxParts, big[b], t);
   }
   const int half = kPoints * parts;  // N / 2
   auto bin = [&](int k) -> const Cx& { return big[k % parts][k / parts]; };
