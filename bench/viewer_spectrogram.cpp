@@ -104,7 +104,8 @@ void BM_FftwLongDoubleRealOneCore(benchmark::State& state) {
   for (auto _ : state) {
     long double sum = 0;
     for (size_t j = 0; j < kFrames; ++j) {
-      for (int i = 0; i < 1024; ++i) in[i] = i < 256 ? ((d.bytes[256 * j + i] - 128) * window[i]) / 3 : 0;
+      for (int i = 0; i < 1024; ++i)
+        in[i] = i < 256 ? ((d.bytes[256 * j + i] - 128) * window[i]) / 3 : 0;
       fftwl_execute(plan);
       for (int k = 0; k < kSpectrumBins; ++k) {
         sum += std::sqrt(out[k][0] * out[k][0] + out[k][1] * out[k][1]) * scale;

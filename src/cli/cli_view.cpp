@@ -85,8 +85,8 @@ int RunView(int argc, char** argv) {
   for (int y = 0; y < surface.Height(); ++y) {
     for (int x = 0; x < surface.Width(); ++x) {
       const auto c = surface.Pixel(x, y);
-      image.setPixel(x, y, qRgb(sky::viewer::RedOf(c), sky::viewer::GreenOf(c),
-                                sky::viewer::BlueOf(c)));
+      image.setPixel(x, y,
+                     qRgb(sky::viewer::RedOf(c), sky::viewer::GreenOf(c), sky::viewer::BlueOf(c)));
     }
   }
   if (!image.save(QString::fromStdString(png), "PNG")) return Fail("cannot write " + png);

@@ -18,7 +18,8 @@ void BuildTwiddleTables(uint16_t order) {
   SinTable.resize(n);
   const long double minus_two_pi = -2.0L * std::numbers::pi_v<long double>;
   for (size_t k = 0; k < n; ++k) {
-    const long double a = (static_cast<long double>(k) * minus_two_pi) / static_cast<long double>(n);
+    const long double a =
+        (static_cast<long double>(k) * minus_two_pi) / static_cast<long double>(n);
     CosTable[k] = std::cos(a);
     SinTable[k] = std::sin(a);
   }

@@ -71,8 +71,7 @@ Cx Mul(const Cx& a, const Cx& w) { return {a.re * w.re - a.im * w.im, a.re * w.i
 // radix-2 pass (with the pre-twiddle fused in) and three radix-4 passes. Fewer passes matter
 // here because every extended-precision store is slow. With ends_only the last pass leaves
 // out outputs 32 .. 95, which the unpacking of the 1024-point spectrum never reads.
-void Transform128(const Cx* z, const Cx* w, bool twiddled, bool ends_only, Cx* a,
-                  const Tables& t) {
+void Transform128(const Cx* z, const Cx* w, bool twiddled, bool ends_only, Cx* a, const Tables& t) {
   for (int i = 0; i < kPoints; i += 2) {
     const Cx u = twiddled ? Mul(z[i], w[i]) : z[i];
     const Cx v = twiddled ? Mul(z[i + 1], w[i + 1]) : z[i + 1];

@@ -14,7 +14,8 @@ namespace {
 // lie wholly there share one spectrum, computed once by the caller.
 FrameMagnitudes SpectrumAt(const WaveData& data, size_t offset, const FrameMagnitudes& missing) {
   const size_t present = data.bytes.size();
-  if (offset + kFrameSamples <= present) return FrameSpectrum(data.bytes.data() + offset, data.header.rate);
+  if (offset + kFrameSamples <= present)
+    return FrameSpectrum(data.bytes.data() + offset, data.header.rate);
   if (offset >= present) return missing;
   uint8_t frame[kFrameSamples];
   for (size_t i = 0; i < kFrameSamples; ++i) frame[i] = data.Sample(offset + i);
@@ -78,7 +79,8 @@ void ComputeSpectrumColumns(const WaveData& data, int width, SpectrumColumns& co
   auto column_of = [&](size_t j) { return static_cast<size_t>(j * ratio); };
   std::vector<size_t> first_frame(static_cast<size_t>(width) + 1, frames);
   for (size_t j = frames; j-- > 0;) first_frame[column_of(j)] = j;
-  for (int c = width - 1; c >= 0; --c) first_frame[c] = std::min(first_frame[c], first_frame[c + 1]);
+  for (int c = width - 1; c >= 0; --c)
+    first_frame[c] = std::min(first_frame[c], first_frame[c + 1]);
 
   const size_t present_frames = (data.bytes.size() + kFrameSamples - 1) / kFrameSamples;
   Spread(static_cast<size_t>(width), threads, 1 + kFramesPerThread * width / frames,

@@ -41,8 +41,8 @@ std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& p) {
 TEST(CliViewTest, WritesThePictureAndPrintsTheLabels) {
   ScratchDir dir("cli");
   const auto wav = dir.path() / "1_2_2025_3-4_1.wav";
-  testing::WriteFile(wav, testing::WavBytes(testing::Tone(22050, 1000, 22050, 90),
-                                            {.rate = 22050}));
+  testing::WriteFile(wav,
+                     testing::WavBytes(testing::Tone(22050, 1000, 22050, 90), {.rate = 22050}));
   for (const std::string mode : {"oscillogram --fill", "spectrogram --contrast 20 --width 613"}) {
     SCOPED_TRACE(mode);
     const auto png = dir.path() / "out.png";
@@ -71,7 +71,8 @@ TEST(CliViewTest, RefusesBadArgumentsAndReportsRejectedFiles) {
         "--mode oscillogram --contrast 0" + with_png, std::string("--mode oscillogram")}) {
     EXPECT_EQ(RunCli(wav.string() + " " + bad).status, 2) << bad;
   }
-  EXPECT_EQ(RunCli((dir.path() / "none.wav").string() + " --mode oscillogram --png " + png).status, 2);
+  EXPECT_EQ(RunCli((dir.path() / "none.wav").string() + " --mode oscillogram --png " + png).status,
+            2);
 }
 
 }  // namespace

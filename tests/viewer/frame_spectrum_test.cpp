@@ -23,7 +23,8 @@ FrameMagnitudes PlainSpectrum(const uint8_t* frame, uint32_t rate) {
   for (int i = 0; i < kFrameSamples; ++i) re[i] = ((frame[i] - 128) * SpectrumWindow()[i]) / 3;
   ComplexFFT(order, re.data(), im.data(), out_re.data(), out_im.data());
   FrameMagnitudes m;
-  for (int k = 0; k < kSpectrumBins; ++k) m[k] = std::sqrt(out_re[k] * out_re[k] + out_im[k] * out_im[k]);
+  for (int k = 0; k < kSpectrumBins; ++k)
+    m[k] = std::sqrt(out_re[k] * out_re[k] + out_im[k] * out_im[k]);
   return m;
 }
 
@@ -42,9 +43,12 @@ TEST(SpectrumWindowTest, RaisedCosineWithIndex252Repeated) {
 }
 
 TEST(FrameSpectrumTest, EqualsThePlainTransformAtEachRate) {
-  std::vector<std::vector<uint8_t>> frames = {
-      NoiseBytes(256, 1), NoiseBytes(256, 2), std::vector<uint8_t>(256, 0),
-      std::vector<uint8_t>(256, 255), std::vector<uint8_t>(256, 128), Tone(256, 3000, 11025, 127)};
+  std::vector<std::vector<uint8_t>> frames = {NoiseBytes(256, 1),
+                                              NoiseBytes(256, 2),
+                                              std::vector<uint8_t>(256, 0),
+                                              std::vector<uint8_t>(256, 255),
+                                              std::vector<uint8_t>(256, 128),
+                                              Tone(256, 3000, 11025, 127)};
   for (uint32_t rate : {11025u, 22050u, 44100u, 8000u}) {
     for (size_t f = 0; f < frames.size(); ++f) {
       const FrameMagnitudes fast = FrameSpectrum(frames[f].data(), rate);

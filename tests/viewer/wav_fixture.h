@@ -46,7 +46,8 @@ inline std::string WavBytes(const std::vector<uint8_t>& samples, const HeaderFie
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A sine of the given amplitude around 128, rounded to the nearest byte.

@@ -143,8 +143,8 @@ TEST_F(WaveViewTest, WavBoxClearBlanksViewAndLabels) {
   EXPECT_FALSE(view_.WaveLoaded());
   ExpectLabels("Файл:", "Время:", "Формат:");
   const auto pixels = Paint().Pixels();
-  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
-                          [](Colour c) { return c == kViewBackground; }));
+  EXPECT_TRUE(
+      std::all_of(pixels.begin(), pixels.end(), [](Colour c) { return c == kViewBackground; }));
 }
 
 TEST_F(WaveViewTest, ConstantBytesDrawOneFlatLineAtTheirRow) {
@@ -160,7 +160,8 @@ TEST_F(WaveViewTest, ConstantBytesDrawOneFlatLineAtTheirRow) {
     EXPECT_EQ(view_.UpperEnvelope()[5], kH - c.row);
     EXPECT_EQ(view_.LowerEnvelope()[kW - 6], kH - c.row);
     const PixelSurface s = Paint();
-    for (int x = 10; x <= kW - 12; ++x) ASSERT_EQ(RowsOf(s, x, kWaveLime), std::set<int>{c.row}) << x;
+    for (int x = 10; x <= kW - 12; ++x)
+      ASSERT_EQ(RowsOf(s, x, kWaveLime), std::set<int>{c.row}) << x;
     EXPECT_TRUE(RowsOf(s, 9, kWaveLime).empty());
     EXPECT_TRUE(RowsOf(s, kW - 11, kWaveLime).empty());  // the end pixel is left out
   }
@@ -190,8 +191,8 @@ TEST_F(WaveViewTest, NarrowViewDrawsNoLine) {
   ASSERT_EQ(view_.FileView(Wav("n.wav", WavBytes(NoiseBytes(2000, 10))), 21, kH),
             FileViewOutcome::kShown);
   const auto pixels = Paint(21).Pixels();
-  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(),
-                          [](Colour c) { return c == kViewBackground; }));
+  EXPECT_TRUE(
+      std::all_of(pixels.begin(), pixels.end(), [](Colour c) { return c == kViewBackground; }));
 }
 
 TEST_F(WaveViewTest, MissingBytesDrawAtTheBottomWithoutBeingAllocated) {
@@ -256,7 +257,7 @@ TEST_F(WaveViewTest, SpectrogramRowsAndContrastRecolourWithoutTheFile) {
     for (int y : {0, 12, 140, kH - 1}) ASSERT_EQ(s.Pixel(col, y), kViewBackground);
     for (int r = 1; r <= 127; ++r) ASSERT_EQ(s.Pixel(col, 12 + r), view_.Image()[col][128 - r]);
   }
-  EXPECT_EQ(s.Pixel(0, 100), Rgb(0, 0, 0));  // silence is black
+  EXPECT_EQ(s.Pixel(0, 100), Rgb(0, 0, 0));              // silence is black
   EXPECT_NE(s.Pixel(200, 12 + 128 - 46), Rgb(0, 0, 0));  // 2000 Hz: bin 46
 
   view_.UpDown8Changing(31);
@@ -275,8 +276,8 @@ TEST(DurationTextTest, TwoDecimalsUnderTenSecondsThenOne) {
     const char* text;
   };
   const Case cases[] = {
-      {0, 11025, "0.00 c."},       {5766, 11025, "0.52 c."},    {57660, 11025, "5.22 c."},
-      {110249, 11025, "9.99 c."},  {441000, 44100, "10.0 c."},  {544194, 44100, "12.3 c."},
+      {0, 11025, "0.00 c."},        {5766, 11025, "0.52 c."},          {57660, 11025, "5.22 c."},
+      {110249, 11025, "9.99 c."},   {441000, 44100, "10.0 c."},        {544194, 44100, "12.3 c."},
       {4419702, 44100, "100.2 c."}, {0xFFFFFFFF, 8000, "536870.9 c."},
   };
   for (const Case& c : cases) EXPECT_EQ(DurationText(c.bytes, c.rate), c.text) << c.bytes;
