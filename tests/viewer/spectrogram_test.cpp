@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "viewer/plain_spectrum.h"
 #include "viewer/spectrum_color.h"
 #include "viewer/wav_fixture.h"
 
@@ -87,6 +88,39 @@ TEST(SpectrogramTest, ThreadCountDoesNotChangeTheResult) {
   for (const WaveData* d : {&many, &few}) {
     const auto one = Columns(*d, 399, 1);
     for (unsigned threads : {2u, 7u, 0u}) EXPECT_EQ(*Columns(*d, 399, threads), *one) << threads;
+  }
+}
+
+TEST(SpectrogramTest, SpreadOverThreadsEqualsThePlainTransformFrameByFrame) {
+  const int width = 399;
+  const WaveData d = Data(NoiseBytes(256 * 4000 + 99, 13), 44100);
+  const auto c = Columns(d, width, 0);
+  auto plain = std::make_unique<SpectrumColumns>();
+  for (auto& column : *plain) column.fill(0);
+  const size_t frames = d.bytes.size() / 256;
+  for (size_t j = 0; j < frames; ++j) {
+    const auto col = static_cast<size_t>(j * (static_cast<long double>(width) / frames));
+    const FrameMagnitudes m = testing::PlainSpectrum(d.bytes.data() + 256 * j, 44100);
+    for (int k = 0; k < kSpectrumBins; ++k) (*plain)[col][k] = std::max((*plain)[col][k], m[k]);
+  }
+  for (int col = 0; col < width; ++col) {
+    for (int k = 0; k < kSpectrumBins; ++k) {
+      ASSERT_NEAR((*c)[col][k], (*plain)[col][k], 1e-14L * (1 + (*plain)[col][k]))
+          << col << " " << k;
+    }
+  }
+}
+
+TEST(SpectrogramTest, ToneLandsInItsBinAtEachRate) {
+  for (uint32_t rate : {11025u, 22050u, 44100u}) {
+    for (size_t seconds : {1, 20}) {  // both branches: fewer and more frames than columns
+      SCOPED_TRACE(::testing::Message() << rate << " Hz, " << seconds << " s");
+      const auto c = Columns(Data(testing::Tone(rate * seconds, 2000, rate, 100), rate), 399);
+      for (int col : {0, 200, 398}) {
+        const auto& m = (*c)[col];
+        EXPECT_EQ(std::max_element(m.begin(), m.end()) - m.begin(), 46) << col;
+      }
+    }
   }
 }
 
