@@ -150,7 +150,7 @@ FrameMagnitudes FrameSpectrum(const uint8_t* frame, uint32_t rate) {
     Transform128(z, t.pre[p][b].data(), b > 0, parts == kMaxParts, big[b], t);
   }
   const int half = kPoints * parts;  // N / 2
-  auto bin = [&](int k) -> const Cx& { return big[k % parts][k / parts]; };
+  auto bin = [&](int k) -> const Cx& { return big[k & (parts - 1)][k >> p]; };
 
   FrameMagnitudes out;
   const long double scale = t.scale[p];
