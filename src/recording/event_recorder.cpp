@@ -63,8 +63,8 @@ bool EventRecorder::ProcessBuffer(uint8_t* buffer) {
 
   bool counted = false;
   if (found && !open_) {
-    ReadEventOptions();
     ReadStopAfter();
+    ReadEventOptions();
     --stopAfter_;
     open_ = true;
     services_.shared.recorderMode.store(kRecording, std::memory_order_relaxed);
