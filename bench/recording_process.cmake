@@ -1,0 +1,1 @@
+skyecholog_bench(recording_process sky_recording)

@@ -1,0 +1,44 @@
+// The file operations behind saving an event's WAV file: exclusive creation, writing, and giving
+// a finished file its final name without ever replacing a file that is already there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace sky {
+
+// One file the recorder is writing. Every call reports whether the bytes reached the file.
+class EventFile {
+ public:
+  virtual ~EventFile() = default;
+  virtual bool Append(const uint8_t* data, size_t size) = 0;
+  virtual bool WriteAt(uint64_t offset, const uint8_t* data, size_t size) = 0;
+  // Flushes and closes; false when anything written earlier did not reach the file.
+  virtual bool Close() = 0;
+};
+
+enum class PublishResult { kDone, kNameTaken, kFailed };
+
+class EventFileSystem {
+ public:
+  virtual ~EventFileSystem() = default;
+  // A new, empty file at path; null when path exists or cannot be created.
+  virtual std::unique_ptr<EventFile> CreateNew(const std::filesystem::path& path) = 0;
+  // Moves the closed file from to the name to, never replacing an existing to (kNameTaken).
+  virtual PublishResult Publish(const std::filesystem::path& from,
+                                const std::filesystem::path& to) = 0;
+  virtual void Remove(const std::filesystem::path& path) = 0;
+};
+
+// The real file system through the standard library only.
+class StdEventFileSystem final : public EventFileSystem {
+ public:
+  std::unique_ptr<EventFile> CreateNew(const std::filesystem::path& path) override;
+  PublishResult Publish(const std::filesystem::path& from,
+                        const std::filesystem::path& to) override;
+  void Remove(const std::filesystem::path& path) override;
+};
+
+}  // namespace sky

@@ -1,0 +1,48 @@
+// Texts the recorder produces for an event: its name from the UTC start minute and ordinal, the
+// duration cell and the audio-file mark of its table row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+
+namespace sky {
+
+inline constexpr std::string_view kFileSavedMark = "+";
+inline constexpr std::string_view kFileFailedMark = "Ошибка при создании файла";
+
+// Room for the longest name: day_month_year_hour-minute_ordinal with 32-bit fields.
+using EventNameBuffer = std::array<char, 96>;
+
+// The UTC minute an event started in; the fields that the name and the ordinal rule compare.
+struct StartMinute {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  bool operator==(const StartMinute&) const = default;
+};
+
+StartMinute StartMinuteOf(const UtcTime& t);
+
+// Writes day "_" month "_" year "_" hour "-" minute into out (decimal, no padding, NUL-ended)
+// and returns its length. No allocation.
+size_t FormatEventBaseName(const StartMinute& m, EventNameBuffer& out);
+
+// Appends "_" and ordinal to the name of length length in out; returns the new length.
+size_t AppendOrdinal(EventNameBuffer& out, size_t length, int64_t ordinal);
+
+// The duration cell: a blank, then samples / sampleRate seconds with two decimals and a point,
+// right-aligned in at least four characters (" 0.05", " 12.35").
+std::string DurationText(int64_t samples, int32_t sampleRate);
+
+// The audio-file cell of a new row: "+" when the file was written, the error text when it was
+// not, and nothing (the cell keeps what it had) when saving was off.
+std::optional<std::string_view> EventMark(bool saveFiles, bool fileSaved);
+
+}  // namespace sky

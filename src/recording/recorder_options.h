@@ -1,0 +1,58 @@
+// What the event recorder reads from its host: the option controls (as plain states), the audio
+// folder of the current table. The window and the headless front end each implement these.
+#pragma once
+
+#include <filesystem>
+
+namespace sky {
+
+// The filter group of the sound menu: "Без фильтра", "РФ 50 Гц", "ПФ 0,3 .. 3,4 кГц".
+struct FilterMenuState {
+  bool noFilterChecked = true;
+  bool reject50HzChecked = false;
+  bool bandPassChecked = false;
+};
+
+// The impulse-noise check box and its three sensitivity buttons ("мягкий", "средний", "жесткий").
+struct PulseControls {
+  bool pulseFilterChecked = false;
+  bool softChecked = false;
+  bool mediumChecked = true;
+  bool hardChecked = false;
+};
+
+// The long-signal check box and its edit (whole seconds, 3..600).
+struct LongSignalControls {
+  bool ignoreLongChecked = false;
+  int limitSeconds = 3;
+};
+
+// The snapshots of window state the recorder takes. The recorder calls them on the capture
+// worker; an implementation that reads window state runs the read on the main thread
+// (a synchronised call) while the worker waits.
+class RecorderOptionSource {
+ public:
+  virtual ~RecorderOptionSource() = default;
+  // First thing for every buffer.
+  virtual FilterMenuState ReadFilterChoice() = 0;
+  // Every buffer, after the magnitudes.
+  virtual PulseControls ReadPulseOptions() = 0;
+  // The stop-after edit (whole buffers, 1..4): every buffer with a burst while an event opens
+  // or goes on.
+  virtual int ReadStopAfter() = 0;
+  // When an event opens from waiting.
+  virtual LongSignalControls ReadLongSignal() = 0;
+  // When an event opens from waiting: true when "Не сохранять аудио файлы" is checked.
+  virtual bool ReadSaveOption() = 0;
+};
+
+// The folder the current table's WAV files go to. Called on the capture worker when an event's
+// file is about to be written (and when a long event's image moves to disk); the folder may
+// differ from one call to the next.
+class AudioFolderSource {
+ public:
+  virtual ~AudioFolderSource() = default;
+  virtual std::filesystem::path AudioFolder() = 0;
+};
+
+}  // namespace sky
