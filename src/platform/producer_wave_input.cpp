@@ -1,5 +1,6 @@
 #include "platform/producer_wave_input.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sky {
@@ -90,32 +91,30 @@ bool ProducerWaveInput::DeliverStep(const uint8_t* data, size_t count) {
 void ProducerWaveInput::Run() {
   const auto rate = static_cast<uint64_t>(SampleRate());
   const auto begin = std::chrono::steady_clock::now();
+  const bool fast = pacing_ == InputPacing::kAsFastAsTaken;
   bool ended = false;
   for (uint64_t step = 0; !Stopping(); ++step) {
     // Steps of 10 ms; at 11025 and 22050 samples per second their lengths alternate.
-    const size_t want = static_cast<size_t>((step + 1) * rate / 100 - step * rate / 100);
-    if (pacing_ == InputPacing::kAsFastAsTaken) gate_.WaitForTurn();
+    size_t want = static_cast<size_t>((step + 1) * rate / 100 - step * rate / 100);
+    // After the end the last buffer is filled up with silence, at the same pace, so that the
+    // consumer sees all of the stream.
+    if (ended) want = std::min(want, BytesToBufferEnd());
+    if (ended && want == 0) break;
+    if (fast) gate_.WaitForTurn();
     if (Stopping()) break;
-    const size_t got = source_.Read(chunk_.data(), want);
-    const bool delivered = got == 0 || DeliverStep(chunk_.data(), got);
-    if (pacing_ == InputPacing::kAsFastAsTaken) gate_.StepDone();
-    if (!delivered) break;
-    if (got < want) {
+    const size_t got = ended ? 0 : source_.Read(chunk_.data(), want);
+    bool delivered = got == 0 || DeliverStep(chunk_.data(), got);
+    if (delivered && got < want) {
+      const size_t pad = ended ? want : std::min(want - got, BytesToBufferEnd());
       ended = true;
-      break;
+      std::fill_n(chunk_.begin(), pad, uint8_t{128});
+      delivered = pad == 0 || DeliverStep(chunk_.data(), pad);
     }
-    if (pacing_ == InputPacing::kRealTime) {
-      std::this_thread::sleep_until(begin + std::chrono::microseconds((step + 1) * 10000));
-    }
+    if (fast) gate_.StepDone();
+    if (!delivered) return;
+    if (!fast) std::this_thread::sleep_until(begin + std::chrono::microseconds((step + 1) * 10000));
   }
-  if (!ended) return;
-  // The last buffer is filled up with silence so that the consumer sees all of the stream.
-  chunk_.assign(chunk_.size(), 128);
-  for (size_t missing = BytesToBufferEnd(); missing > 0 && !Stopping();) {
-    const size_t n = std::min(missing, chunk_.size());
-    if (!DeliverStep(chunk_.data(), n)) return;
-    missing -= n;
-  }
+  if (!ended || Stopping()) return;
   gate_.Release();
   if (WaitUntilTaken() && onEnded_) onEnded_();
 }
