@@ -20,7 +20,7 @@ void ProducerWaveInput::StepGate::Pause() {
     changed_.wait(lock, [this] { return closed_ || made_ >= asked_; });
     return;
   }
-  // The stream has ended or was stopped: poll at the live pace until the stop.
+  // Not gated, or the stop has opened the gate: the live pace.
   lock.unlock();
   idle_.WaitFor(std::chrono::milliseconds(10));
 }
@@ -52,6 +52,9 @@ ProducerWaveInput::ProducerWaveInput(SampleSource& source, InputPacing pacing,
     : source_(source), pacing_(pacing), onEnded_(std::move(onEnded)) {}
 
 ProducerWaveInput::~ProducerWaveInput() {
+  // Ends a producer still waiting for the consumer, when the owner did not close the input.
+  Reset();
+  Close();
   gate_.Release();
   if (thread_.joinable()) thread_.join();
 }
@@ -114,8 +117,9 @@ void ProducerWaveInput::Run() {
     if (!delivered) return;
     if (!fast) std::this_thread::sleep_until(begin + std::chrono::microseconds((step + 1) * 10000));
   }
+  // The gate stays shut: the level monitor waits in its pause, one poll past the end, until the
+  // stop, so the number of polls does not depend on how soon the owner stops.
   if (!ended || Stopping()) return;
-  gate_.Release();
   if (WaitUntilTaken() && onEnded_) onEnded_();
 }
 

@@ -34,7 +34,8 @@ struct QtWaveInput::Chosen {
 QtWaveInput::QtWaveInput(std::string deviceName) : deviceName_(std::move(deviceName)) {}
 
 QtWaveInput::~QtWaveInput() {
-  StopSource();
+  Reset();
+  Close();
   CloseSource();
 }
 
