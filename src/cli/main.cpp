@@ -1,30 +1,10 @@
 // skyecholog-cli: the headless front end. Dispatches to the registered subcommands.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "cli/command_registry.h"
 
-namespace sky::cli {
-
-namespace {
-std::vector<Command>& Registry() {
-  static std::vector<Command> commands;
-  return commands;
-}
-}  // namespace
-
-const std::vector<Command>& Commands() { return Registry(); }
-
-CommandRegistrar::CommandRegistrar(Command command) {
-  auto& commands = Registry();
-  commands.push_back(command);
-  std::sort(commands.begin(), commands.end(),
-            [](const Command& a, const Command& b) { return a.name < b.name; });
-}
-
-}  // namespace sky::cli
 
 namespace {
 

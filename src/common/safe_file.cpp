@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
 
 namespace sky {
@@ -75,16 +74,26 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // POSIX reads: a stream would throw on a read error (a folder opened as a file, for one).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     SetError(error, path.string());
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    SetError(error, path.string());
-    return false;
+  bytes.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, path.string());
+      ::close(fd);
+      return false;
+    }
+    bytes.append(chunk, static_cast<size_t>(n));
   }
+  ::close(fd);
   return true;
 }
 

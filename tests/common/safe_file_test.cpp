@@ -62,6 +62,13 @@ TEST_F(SafeFileTest, FullDiskIsAFailedWrite) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(SafeFileTest, ReadingAFolderFailsWithoutThrowing) {
+  std::string bytes, error;
+  EXPECT_FALSE(ReadWholeFile(dir_, bytes, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(ReadWholeFile(dir_ / "missing", bytes, &error));
+}
+
 TEST_F(SafeFileTest, AppendCreatesThenAppends) {
   const auto file = dir_ / "h.hst";
   ASSERT_TRUE(AppendToFile(file, "a\r\n"));

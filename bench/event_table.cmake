@@ -1,0 +1,1 @@
+skyecholog_bench(event_table sky_eventlog)

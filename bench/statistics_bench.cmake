@@ -1,0 +1,1 @@
+skyecholog_bench(statistics_bench sky_statistics)

@@ -1,0 +1,1 @@
+skyecholog_bench(viewer_spectrogram sky_viewer fftw3l)

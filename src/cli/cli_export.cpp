@@ -1,0 +1,138 @@
+// skyecholog-cli export: the hourly counts of a table file in the formats radio meteor observers
+// publish (monthly RMOB .dat lists and colorgramme .TXT tables) and the events as CSV.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_registry.h"
+#include "common/safe_file.h"
+#include "statistics/event_time_error.h"
+#include "statistics/station_file.h"
+#include "statistics/table_exports.h"
+#include "statistics/table_rows_file.h"
+
+namespace sky::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kUsage[] =
+    "--rmob-dat|--rmob-txt|--csv TABLE.evt [options]  hourly counts for RMOB, events as CSV";
+
+constexpr char kHelp[] =
+    "usage: skyecholog-cli export --rmob-dat|--rmob-txt|--csv... TABLE.evt [--observer NAME]\n"
+    "                             [--station FILE] [--out DIR] [--force]\n"
+    "\n"
+    "  --rmob-dat       RMOB-YYYYMM.dat for each month: \"YYYYMMDDHH , HH , count\" per hour\n"
+    "  --rmob-txt       NAME_MMYYYYrmob.TXT for each month: days by hours, \"???\" where the\n"
+    "                   table has no observation, then the station footer\n"
+    "  --csv            TABLE.csv: number, UTC start, duration in seconds, audio file\n"
+    "  --observer NAME  observer name of the .TXT files (letters, digits, _ - .)\n"
+    "  --station FILE   \"Key = Value\" lines for the .TXT footer: Observer, Country, City,\n"
+    "                   Longitude, Latitude, Altitude, Frequency, Antenna, Azimut Antenna,\n"
+    "                   Elevation Antenna, Pre-Amplifier, Lna, RF Receiver, Observing Method,\n"
+    "                   Computer Type, Remarks\n"
+    "  --out DIR        folder for the files (default: the table's folder)\n"
+    "  --force          replace files that exist already (otherwise nothing is written)\n"
+    "\n"
+    "Within a month the hours from its first to its last event count as observed.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "skyecholog-cli export: %s\n\n%s", problem, kHelp);
+  return 2;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "skyecholog-cli export: %s\n", message.c_str());
+  return 1;
+}
+
+int RunExport(int argc, char** argv) {
+  ExportRequest request;
+  const char* tableArg = nullptr;
+  const char* stationArg = nullptr;
+  const char* outArg = nullptr;
+  bool observerGiven = false;
+  bool force = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::printf("%s", kHelp);
+      return 0;
+    } else if (arg == "--rmob-dat") {
+      request.rmobDat = true;
+    } else if (arg == "--rmob-txt") {
+      request.rmobTxt = true;
+    } else if (arg == "--csv") {
+      request.csv = true;
+    } else if (arg == "--force") {
+      force = true;
+    } else if (arg == "--observer" && hasValue) {
+      request.observer = argv[++i];
+      observerGiven = true;
+    } else if (arg == "--station" && hasValue) {
+      stationArg = argv[++i];
+    } else if (arg == "--out" && hasValue) {
+      outArg = argv[++i];
+    } else if (arg.starts_with("-")) {
+      return Usage(("unknown option or missing value: " + std::string(arg)).c_str());
+    } else if (tableArg) {
+      return Usage("one table file only");
+    } else {
+      tableArg = argv[i];
+    }
+  }
+  if (!tableArg) return Usage("no table file given");
+  if (!request.rmobDat && !request.rmobTxt && !request.csv) {
+    return Usage("choose at least one of --rmob-dat, --rmob-txt, --csv");
+  }
+
+  if (stationArg) {
+    std::string text, error;
+    if (!ReadWholeFile(stationArg, text, &error)) return Fail(error);
+    if (!ParseStationFile(text, request.station, error)) {
+      return Fail(std::string(stationArg) + ": " + error);
+    }
+  }
+  if (!observerGiven) request.observer = request.station.Value("Observer");
+  if ((observerGiven || request.rmobTxt) && !IsValidObserverName(request.observer)) {
+    return Fail(
+        request.observer.empty()
+            ? "--rmob-txt needs an observer name (--observer or Observer in the station file)"
+            : "observer name '" + request.observer +
+                  "' may hold only ASCII letters, digits, '_', '-' and '.'");
+  }
+
+  std::error_code ec;
+  request.tablePath = fs::absolute(tableArg, ec);
+  if (ec) return Fail(std::string(tableArg) + ": " + ec.message());
+  request.outDir = outArg ? fs::absolute(outArg, ec) : request.tablePath.parent_path();
+  if (ec || !fs::is_directory(request.outDir, ec)) {
+    return Fail(request.outDir.string() + " is not a folder");
+  }
+
+  std::vector<EventRow> rows;
+  std::string message;
+  if (!ReadTableRows(request.tablePath, rows, message)) {
+    return Fail(std::string(tableArg) + ": " + message);
+  }
+  std::vector<ExportFile> files;
+  try {
+    files = BuildExports(rows, request);
+  } catch (const EventTimeError& e) {
+    return Fail(std::string(tableArg) + ": " + e.what() + "; nothing was written");
+  }
+  std::vector<fs::path> written;
+  const bool ok = WriteExports(files, force, written, message);
+  for (const fs::path& path : written) std::printf("%s\n", path.c_str());
+  return ok ? 0 : Fail(message);
+}
+
+const CommandRegistrar kRegistrar({"export", kUsage, RunExport});
+
+}  // namespace
+}  // namespace sky::cli

@@ -1,0 +1,100 @@
+// skyecholog-cli view: draws a WAV file's oscillogram or spectrogram as the window shows it,
+// writes it as PNG and prints the three label texts.
+#include <QImage>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "cli/command_registry.h"
+#include "viewer/wave_view.h"
+
+namespace {
+
+using sky::viewer::FileViewOutcome;
+using sky::viewer::ViewMode;
+
+constexpr std::string_view kUsage =
+    "FILE.wav --mode oscillogram|spectrogram [--fill] [--contrast N] [--width W] --png OUT.png";
+
+bool ParseInt(const char* text, int low, int high, int& value) {
+  const std::string_view s = text;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return ec == std::errc() && end == s.data() + s.size() && value >= low && value <= high;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "skyecholog-cli view: %s\n", message.c_str());
+  return 2;
+}
+
+int RunView(int argc, char** argv) {
+  std::string file;
+  std::string png;
+  ViewMode mode = ViewMode::kNone;
+  bool fill = false;
+  int contrast = 10;
+  int width = 399;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: skyecholog-cli view %.*s\n", static_cast<int>(kUsage.size()),
+                  kUsage.data());
+      return 0;
+    } else if (arg == "--fill") {
+      fill = true;
+    } else if (arg == "--mode" && has_value) {
+      const std::string_view m = argv[++i];
+      if (m == "oscillogram") {
+        mode = ViewMode::kOscillogram;
+      } else if (m == "spectrogram") {
+        mode = ViewMode::kSpectrogram;
+      } else {
+        return Fail("--mode must be oscillogram or spectrogram, not '" + std::string(m) + "'");
+      }
+    } else if (arg == "--contrast" && has_value) {
+      if (!ParseInt(argv[++i], 1, 99, contrast)) return Fail("--contrast must be 1 to 99");
+    } else if (arg == "--width" && has_value) {
+      if (!ParseInt(argv[++i], 1, sky::viewer::kSpectrogramColumns, width)) {
+        return Fail("--width must be 1 to " + std::to_string(sky::viewer::kSpectrogramColumns));
+      }
+    } else if (arg == "--png" && has_value) {
+      png = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
+      file = arg;
+    } else {
+      return Fail("unexpected argument '" + std::string(arg) + "'");
+    }
+  }
+  if (file.empty() || png.empty() || mode == ViewMode::kNone) {
+    return Fail("usage: view " + std::string(kUsage));
+  }
+
+  sky::viewer::WaveView view;
+  view.SetViewMode(mode);
+  view.SetFillMode(fill);
+  view.UpDown8Changing(contrast);
+  const FileViewOutcome outcome = view.FileView(file, width, sky::viewer::kViewHeight);
+  if (outcome == FileViewOutcome::kNoFile) return Fail("no file " + file);
+
+  sky::viewer::PixelSurface surface(width, sky::viewer::kViewHeight);
+  view.PaintView(surface);
+  QImage image(width, sky::viewer::kViewHeight, QImage::Format_RGB32);
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      const auto c = surface.Pixel(x, y);
+      image.setPixel(x, y,
+                     qRgb(sky::viewer::RedOf(c), sky::viewer::GreenOf(c), sky::viewer::BlueOf(c)));
+    }
+  }
+  if (!image.save(QString::fromStdString(png), "PNG")) return Fail("cannot write " + png);
+  std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
+              view.LabelFormat().c_str());
+  return outcome == FileViewOutcome::kShown ? 0 : 1;
+}
+
+const sky::cli::CommandRegistrar kRegistrar{{"view", kUsage, RunView}};
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "eventlog/autosave_event_log.h"
+
+#include "eventlog/table_file.h"
+
+namespace sky {
+
+std::size_t EventLogTableWriter::EventCount() const {
+  const int32_t count = log_.Table().EventCount();
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+bool EventLogTableWriter::TableSaved() const { return log_.Table().TableSaved(); }
+
+std::string EventLogTableWriter::TableName() const { return log_.Identity().TableName(); }
+
+bool EventLogTableWriter::WriteCurrentTable() {
+  lastError_.clear();
+  return WriteTable(log_.Table(), log_.Identity().TablePath(), &lastError_);
+}
+
+void EventLogTableWriter::MarkTableSaved() { log_.Table().SetTableSaved(true); }
+
+}  // namespace sky

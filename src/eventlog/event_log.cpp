@@ -1,0 +1,163 @@
+#include "eventlog/event_log.h"
+
+#include <cctype>
+#include <ios>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "common/safe_file.h"
+#include "eventlog/event_name.h"
+#include "eventlog/table_file.h"
+
+namespace sky {
+namespace fs = std::filesystem;
+namespace {
+
+const char kReadErrorText[] = "Невозможно открыть файл";
+const char kReadErrorCaption[] = "Ошибка чтения файла";
+
+LoadResult Failure(LoadStatus status, std::string text, std::string caption, MessageIcon icon) {
+  LoadResult result;
+  result.status = status;
+  result.message = TableMessage{std::move(text), std::move(caption), icon};
+  return result;
+}
+
+// Creates folder when it does not exist yet.
+std::optional<FolderError> EnsureFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::exists(folder, ec)) return std::nullopt;
+  fs::create_directories(folder, ec);
+  if (ec) return FolderError{folder, ec.message()};
+  return std::nullopt;
+}
+
+// File names compare as the file system does: without regard to case on Windows.
+std::string FoldedFileName(std::string name) {
+#ifdef _WIN32
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#endif
+  return name;
+}
+
+// Names of the entries of folder that exist (a dangling link does not); empty when the folder
+// cannot be read.
+std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
+  std::unordered_set<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (it->exists(statusError)) names.insert(FoldedFileName(it->path().filename().string()));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string FolderError::Text() const {
+  return "Невозможно создать папку " + folder.string() + ": " + reason;
+}
+
+EventLog::EventLog(const fs::path& startDir) : identity_(UnnamedTableIdentity(startDir)) {}
+
+std::optional<fs::path> EventLog::AudioPathOfRow(int row) const {
+  if (row < 1 || row > table_.RowCount()) return std::nullopt;
+  return AudioFilePath(identity_.AudioFolder, table_.Cell(row, kNameColumn));
+}
+
+LoadResult EventLog::LoadTable(const fs::path& path) {
+  std::string image;
+  std::string reason;
+  bool read = false;
+  try {
+    read = ReadWholeFile(path, image, &reason);
+  } catch (const std::ios_base::failure& failure) {
+    // The stream library throws on a read error after a good open (a folder, an I/O error).
+    reason = path.string() + ": " + failure.what();
+  }
+  if (!read) {
+    LoadResult result = Failure(LoadStatus::CannotOpen, "Возможно, файл  занят другим приложением.",
+                                "Ошибка при открытии Файла! Form1", MessageIcon::Error);
+    result.systemReason = std::move(reason);
+    return result;
+  }
+  std::vector<EventRow> rows;
+  switch (ParseTableImage(image, rows)) {
+    case TableImageStatus::Ok:
+      break;
+    case TableImageStatus::TooShort:
+      return Failure(LoadStatus::TooShort, kReadErrorText, kReadErrorCaption, MessageIcon::Error);
+    case TableImageStatus::NoRecords:
+      return Failure(LoadStatus::NoRecords,
+                     "Количество записей в файле - 0, невозможно открыть файл.",
+                     "Ошибка в структуре файла", MessageIcon::Warning);
+    case TableImageStatus::Damaged: {
+      // No half-read table may stay, so that it cannot be saved over a file later.
+      LoadResult result =
+          Failure(LoadStatus::Damaged, kReadErrorText, kReadErrorCaption, MessageIcon::Error);
+      result.folderError = NewTable();
+      return result;
+    }
+  }
+  table_.SetLoadedRows(std::move(rows));
+  return LoadResult{};
+}
+
+OpenResult EventLog::OpenTable(const fs::path& path) {
+  OpenResult result;
+  const fs::path full = path.is_absolute() ? path : identity_.StartDir / path;
+  result.load = LoadTable(full);
+  if (!result.load.ok()) return result;
+  table_.popupenable();
+  identity_.TableDir = full.parent_path();
+  identity_.TableFileName = full.filename().string();
+  const std::string name = AudioFolderName(full.string());
+  identity_.AudioFolder = identity_.TableDir / name;
+  std::error_code ec;
+  if (!fs::exists(identity_.AudioFolder, ec)) {
+    result.missingFolderWarning =
+        "Не найдена папка аудио-файлов " + name + "  ,будет создана новая!";
+    result.folderError = EnsureFolder(identity_.AudioFolder);
+    if (result.folderError) return result;
+  }
+  MarkAudioFiles();
+  table_.SetTableSaved(true);
+  result.ok = true;
+  return result;
+}
+
+std::optional<FolderError> EventLog::NewTable() {
+  identity_ = UnnamedTableIdentity(identity_.StartDir);
+  if (auto error = EnsureFolder(identity_.AudioFolder)) return error;
+  table_.Clear();
+  return std::nullopt;
+}
+
+void EventLog::MarkAudioFiles() {
+  // One listing of the folder instead of one file lookup per row: a table of 10^6 events
+  // would otherwise take seconds to open.
+  const std::unordered_set<std::string> present = AudioFileNamesIn(identity_.AudioFolder);
+  for (int row = 1; row <= table_.RowCount(); ++row) {
+    const std::string& name = table_.Cell(row, kNameColumn);
+    const bool exists = IsEventName(name) && present.contains(FoldedFileName(name + ".wav"));
+    table_.SetAudioMark(row, exists ? " +" : "");
+  }
+  table_.NotifyTableReset();
+}
+
+void EventLog::DelEventClick(bool deleteAudioFile) {
+  if (table_.EventCount() < 1) return;
+  if (EventTableObserver* observer = table_.Observer()) observer->ClearSignalView();
+  if (deleteAudioFile) {
+    if (const auto file = AudioPathOfRow(table_.CurrentRow())) {
+      std::error_code ec;
+      fs::remove(*file, ec);  // a missing or undeletable file leaves the command to go on
+    }
+  }
+  table_.DeleteCurrentRow();
+  if (EventTableObserver* observer = table_.Observer()) observer->RebuildChart();
+}
+
+}  // namespace sky

@@ -1,0 +1,93 @@
+// The event-log state of the window (the event table and the identity of its table file) and
+// the file-level operations on it: load, open, new table, audio marks, deleting one event.
+// Main thread only. Messages are returned, never shown: the window or the CLI shows them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "eventlog/event_table.h"
+#include "eventlog/table_identity.h"
+
+namespace sky {
+
+enum class MessageIcon { Error, Warning };
+
+// A system message box: text, caption and icon as given.
+struct TableMessage {
+  std::string text;
+  std::string caption;
+  MessageIcon icon = MessageIcon::Error;
+};
+
+enum class LoadStatus { Loaded, CannotOpen, TooShort, NoRecords, Damaged };
+
+// A folder that could not be created; ends the operation that needed it.
+struct FolderError {
+  std::filesystem::path folder;
+  std::string reason;  // the system's reason
+  std::string Text() const;
+};
+
+struct LoadResult {
+  LoadStatus status = LoadStatus::Loaded;
+  TableMessage message;      // empty text when loaded
+  std::string systemReason;  // why the file could not be read, for CannotOpen
+  // Damaged: the unnamed table's folder could not be created while resetting to it.
+  std::optional<FolderError> folderError;
+  bool ok() const { return status == LoadStatus::Loaded; }
+};
+
+struct OpenResult {
+  bool ok = false;
+  LoadResult load;
+  // "Не найдена папка аудио-файлов NAME  ,будет создана новая!": shown in a warning dialog
+  // with an OK button; the folder has then been created (or folderError says why not).
+  std::optional<std::string> missingFolderWarning;
+  std::optional<FolderError> folderError;
+};
+
+class EventLog {
+ public:
+  // Starts with the unnamed table in startDir; its folder is not created yet (see NewTable).
+  explicit EventLog(const std::filesystem::path& startDir);
+
+  EventTable& Table() { return table_; }
+  const EventTable& Table() const { return table_; }
+  const TableIdentity& Identity() const { return identity_; }
+
+  // After the unnamed table was first saved as another file (its folder moved along).
+  void SetIdentity(TableIdentity identity) { identity_ = std::move(identity); }
+
+  // The audio file of a data row; empty when its column 1 does not have the event-name form.
+  std::optional<std::filesystem::path> AudioPathOfRow(int row) const;
+
+  // Reads path into the table. Failures before any record leave the table as it was; a file
+  // ending inside a record (or announcing more records than it can hold) leaves the unnamed
+  // empty table. Column 3 and TableSaved are left to the caller.
+  LoadResult LoadTable(const std::filesystem::path& path);
+
+  // Loads path and makes it the current table with its audio folder beside it. A relative
+  // path is taken relative to StartDir.
+  OpenResult OpenTable(const std::filesystem::path& path);
+
+  // The unnamed empty table; creates StartDir/noname when missing. On a folder that cannot be
+  // created it stops there (identity already unnamed, rows untouched) and says why.
+  std::optional<FolderError> NewTable();
+
+  // Column 3 of every data row: " +" when its audio file exists, empty otherwise.
+  void MarkAudioFiles();
+
+  // DelEventClick after the user said Yes: clears the signal view, deletes the row's audio
+  // file when asked (silently skipped when missing, undeletable or not an event name), removes
+  // the row and rebuilds the chart. Does nothing on an empty table.
+  void DelEventClick(bool deleteAudioFile);
+
+ private:
+  EventTable table_;
+  TableIdentity identity_;
+};
+
+}  // namespace sky

@@ -1,0 +1,21 @@
+// The event-name form (day_month_year_hour-minute_ordinal) and the audio path built from it.
+// Names come from table files too, so only a name of that form is ever joined into a path.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace sky {
+
+// True for D_M_Y_H-Mi_N: six fields of ASCII decimal digits (day, month, hour and minute one or
+// two digits, year one to four, ordinal one to ten), four '_' and one '-' in those places,
+// nothing else.
+bool IsEventName(std::string_view name);
+
+// The audio file of an event: folder, the platform separator, name, ".wav". Empty when name does
+// not have the event-name form.
+std::optional<std::filesystem::path> AudioFilePath(const std::filesystem::path& folder,
+                                                   std::string_view name);
+
+}  // namespace sky

@@ -1,0 +1,63 @@
+#include "eventlog/history_log.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "common/cp1251.h"
+#include "common/safe_file.h"
+
+namespace sky {
+namespace {
+
+constexpr char kHeader[] = "Время по Гринвичу.";
+
+std::string Padded(int value, int width) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%*d", width, value);
+  return text;
+}
+
+}  // namespace
+
+std::string_view HistoryLabelText(HistoryLabel label) {
+  switch (label) {
+    case HistoryLabel::kStart:
+      return "Запуск - ";
+    case HistoryLabel::kAutoSave:
+      return "Автосохранение - ";
+    case HistoryLabel::kShutdown:
+      return "Выключение - ";
+  }
+  return "";
+}
+
+std::string FormatHistoryLine(HistoryLabel label, const UtcTime& time) {
+  std::string line(HistoryLabelText(label));
+  line += Padded(time.day, 2) + "." + Padded(time.month, 2) + "." + Padded(time.year, 4);
+  line += " в " + Padded(time.hour, 2) + " ч. " + Padded(time.minute, 2) + " мин.";
+  return line;
+}
+
+bool AppendHistory(const std::filesystem::path& folder, HistoryLabel label, const UtcTime& time,
+                   std::string* error) {
+  const auto path = folder / kHistoryFileName;
+  std::string text;
+  std::error_code code;
+  if (!std::filesystem::exists(path, code) && !code) text = std::string(kHeader) + "\r\n";
+  text += FormatHistoryLine(label, time) + "\r\n";
+  return AppendToFile(path, Utf8ToCp1251(text), error);
+}
+
+FolderHistory::FolderHistory(const Clock& clock,
+                             std::function<std::filesystem::path()> currentFolder,
+                             std::function<void(const std::string&)> onFailure)
+    : clock_(clock), currentFolder_(std::move(currentFolder)), onFailure_(std::move(onFailure)) {}
+
+void FolderHistory::AppendHistory(HistoryLabel label) {
+  std::string error;
+  if (!sky::AppendHistory(currentFolder_(), label, clock_.NowUtc(), &error) && onFailure_) {
+    onFailure_(error);
+  }
+}
+
+}  // namespace sky

@@ -1,0 +1,54 @@
+// The history log "Skyecholog.hst": one dated UTC line for every start of the program, every
+// auto-save and every scheduled shutdown, appended to the file in the current table's folder.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+
+namespace sky {
+
+inline constexpr char kHistoryFileName[] = "Skyecholog.hst";
+
+enum class HistoryLabel { kStart, kAutoSave, kShutdown };
+
+// The line's label, UTF-8: "Запуск - ", "Автосохранение - " or "Выключение - ".
+std::string_view HistoryLabelText(HistoryLabel label);
+
+// One dated line, UTF-8, without its line end: the label, then day, month and year, hour and
+// minute right-aligned in 2, 2, 4, 2 and 2 places, padded with blanks.
+std::string FormatHistoryLine(HistoryLabel label, const UtcTime& time);
+
+// Appends the line (code page 1251, CR LF) to folder/Skyecholog.hst; a new file first gets the
+// header line "Время по Гринвичу.". False with the reason when the file cannot be written; the
+// caller goes on without the line. Main thread.
+bool AppendHistory(const std::filesystem::path& folder, HistoryLabel label, const UtcTime& time,
+                   std::string* error = nullptr);
+
+// Where the auto-save and shutdown steps put their lines.
+class HistorySink {
+ public:
+  virtual ~HistorySink() = default;
+  // Main thread.
+  virtual void AppendHistory(HistoryLabel label) = 0;
+};
+
+// The history file of whatever folder holds the current table at the moment of the line, dated
+// by the clock (which must outlive it). A line that cannot be written goes to onFailure (when
+// given) and is lost.
+class FolderHistory final : public HistorySink {
+ public:
+  FolderHistory(const Clock& clock, std::function<std::filesystem::path()> currentFolder,
+                std::function<void(const std::string&)> onFailure = {});
+  void AppendHistory(HistoryLabel label) override;
+
+ private:
+  const Clock& clock_;
+  std::function<std::filesystem::path()> currentFolder_;
+  std::function<void(const std::string&)> onFailure_;
+};
+
+}  // namespace sky

@@ -1,0 +1,85 @@
+#include "eventlog/table_file.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "common/cp1251.h"
+#include "common/safe_file.h"
+
+namespace sky {
+namespace {
+
+constexpr size_t kMaxCellBytes = 255;
+constexpr size_t kMinRecordBytes = 3;
+constexpr int kStoredColumns = 3;
+
+void PutCount(std::string& image, uint32_t count) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    image.push_back(static_cast<char>((count >> shift) & 0xFF));
+  }
+}
+
+int32_t GetCount(std::string_view image) {
+  uint32_t count = 0;
+  for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(image[i]);
+  return static_cast<int32_t>(count);
+}
+
+}  // namespace
+
+bool BuildTableImage(const EventTable& table, std::string& image, std::string* error) {
+  const int events = table.EventCount();
+  image.clear();
+  PutCount(image, static_cast<uint32_t>(events));
+  for (int row = 1; row <= events; ++row) {
+    for (int column = 0; column < kStoredColumns; ++column) {
+      const std::string text = Utf8ToCp1251(table.Cell(row, static_cast<EventColumn>(column)));
+      if (text.size() > kMaxCellBytes) {
+        if (error) {
+          *error = "row " + std::to_string(row) + ", column " + std::to_string(column) +
+                   ": text of " + std::to_string(text.size()) +
+                   " bytes does not fit a table file (at most 255)";
+        }
+        image.clear();
+        return false;
+      }
+      image.push_back(static_cast<char>(text.size()));
+      image += text;
+    }
+  }
+  return true;
+}
+
+bool WriteTable(const EventTable& table, const std::filesystem::path& path, std::string* error) {
+  std::string image;
+  std::string reason;
+  if (!BuildTableImage(table, image, &reason)) {
+    if (error) *error = path.string() + ": " + reason;
+    return false;
+  }
+  return WriteFileReplacing(path, image, error);
+}
+
+TableImageStatus ParseTableImage(std::string_view image, std::vector<EventRow>& rows) {
+  if (image.size() < 4) return TableImageStatus::TooShort;
+  const int32_t count = GetCount(image);
+  if (count == 0) return TableImageStatus::NoRecords;
+  size_t pos = 4;
+  if (count < 0 || static_cast<size_t>(count) > (image.size() - pos) / kMinRecordBytes) {
+    return TableImageStatus::Damaged;
+  }
+  std::vector<EventRow> read(static_cast<size_t>(count));
+  for (EventRow& row : read) {
+    for (int column = 0; column < kStoredColumns; ++column) {
+      if (pos >= image.size()) return TableImageStatus::Damaged;
+      const size_t length = static_cast<unsigned char>(image[pos++]);
+      if (image.size() - pos < length) return TableImageStatus::Damaged;
+      row[column] = Cp1251ToUtf8(image.substr(pos, length));
+      pos += length;
+    }
+  }
+  rows = std::move(read);
+  return TableImageStatus::Ok;
+}
+
+}  // namespace sky

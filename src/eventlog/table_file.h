@@ -1,0 +1,38 @@
+// The table file: a little-endian 32-bit count, then per event three length-prefixed texts
+// (number, name, duration) in code page 1251. Building and parsing the image, and writing it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eventlog/event_row.h"
+#include "eventlog/event_table.h"
+
+namespace sky {
+
+// The whole file image of the table's events; the count is the number of records written.
+// False (with a reason in error) when a cell is longer than 255 bytes in code page 1251: such a
+// cell cannot be stored, and cutting it would change the table silently.
+bool BuildTableImage(const EventTable& table, std::string& image, std::string* error = nullptr);
+
+// WriteTable: builds the image and puts it in place of path in one step, so a failure at any
+// point (creation, a full disk, a cell too long) leaves an existing file as it was. Never
+// changes TableSaved.
+bool WriteTable(const EventTable& table, const std::filesystem::path& path,
+                std::string* error = nullptr);
+
+enum class TableImageStatus {
+  Ok,
+  TooShort,   // fewer than 4 bytes
+  NoRecords,  // the count is 0
+  Damaged,    // the file ends inside a record, or the count is negative or more than it can hold
+};
+
+// Reads the records of an image into rows (UTF-8, column 3 empty). Extra bytes after the last
+// record are ignored. A count that the remaining bytes cannot hold (each record takes at least
+// 3 bytes) is refused before anything is allocated for it.
+TableImageStatus ParseTableImage(std::string_view image, std::vector<EventRow>& rows);
+
+}  // namespace sky

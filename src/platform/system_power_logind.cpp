@@ -1,0 +1,38 @@
+#include "platform/system_power_logind.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+
+namespace sky {
+namespace {
+
+constexpr int kReplyTimeoutMs = 25000;
+
+}  // namespace
+
+LogindSystemPower::LogindSystemPower() : bus_(QDBusConnection::systemBus()) {}
+
+LogindSystemPower::LogindSystemPower(const QDBusConnection& bus) : bus_(bus) {}
+
+bool LogindSystemPower::PowerOff(std::string& error) {
+  if (!bus_.isConnected()) {
+    const QString reason = bus_.lastError().message();
+    error = "No connection to the system bus" +
+            (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
+    return false;
+  }
+  QDBusMessage call =
+      QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                     "org.freedesktop.login1.Manager", "PowerOff");
+  // false: never wait for an interactive authentication prompt.
+  call << false;
+  const QDBusMessage reply = bus_.call(call, QDBus::Block, kReplyTimeoutMs);
+  if (reply.type() == QDBusMessage::ErrorMessage) {
+    error = reply.errorMessage().isEmpty() ? reply.errorName().toStdString()
+                                           : reply.errorMessage().toStdString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sky

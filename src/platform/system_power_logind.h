@@ -1,0 +1,25 @@
+// Powering off through systemd-logind: org.freedesktop.login1.Manager.PowerOff(false) over D-Bus.
+// Not interactive, so polkit must already allow the user to power off (an active local session
+// usually may); otherwise logind's refusal is the reported reason.
+#pragma once
+
+#include <QDBusConnection>
+
+#include "platform/system_power.h"
+
+namespace sky {
+
+class LogindSystemPower final : public SystemPower {
+ public:
+  // The system bus.
+  LogindSystemPower();
+  // Another bus that offers the logind name, for a check of the request itself.
+  explicit LogindSystemPower(const QDBusConnection& bus);
+
+  bool PowerOff(std::string& error) override;
+
+ private:
+  QDBusConnection bus_;
+};
+
+}  // namespace sky

@@ -1,0 +1,116 @@
+#include "shell/dial_bitmap.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace sky::shell {
+
+namespace {
+
+constexpr int kMaxSide = 16384;  // far above any dial; keeps a hostile header from costing memory
+
+uint32_t Le(const std::string& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+  return v;
+}
+
+void PutLe(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+DialPicture::DialPicture(int width, int height, DialColour fill)
+    : width_(width > 0 ? width : 0),
+      height_(height > 0 ? height : 0),
+      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+
+DialColour DialPicture::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void DialPicture::SetPixel(int x, int y, DialColour c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  pixels_[static_cast<size_t>(y) * width_ + x] = c;
+}
+
+bool DecodeDialBitmap(const std::string& b, DialPicture& picture) {
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  const uint32_t offset = Le(b, 10, 4);
+  const uint32_t info_size = Le(b, 14, 4);
+  if (info_size < 40) return false;
+  const auto width = static_cast<int32_t>(Le(b, 18, 4));
+  const auto raw_height = static_cast<int32_t>(Le(b, 22, 4));
+  const uint32_t planes = Le(b, 26, 2);
+  const uint32_t bits = Le(b, 28, 2);
+  const uint32_t compression = Le(b, 30, 4);
+  if (planes != 1 || (bits != 24 && bits != 32) || compression != 0) return false;
+  if (width < 1 || width > kMaxSide || raw_height == 0 || raw_height < -kMaxSide ||
+      raw_height > kMaxSide) {
+    return false;
+  }
+  const bool top_down = raw_height < 0;
+  const int height = top_down ? -raw_height : raw_height;
+  const size_t bytes_per_pixel = bits / 8;
+  const size_t stride = (static_cast<size_t>(width) * bytes_per_pixel + 3) / 4 * 4;
+  if (offset < 14 + info_size || offset + stride * height > b.size()) return false;
+
+  DialPicture p(width, height);
+  for (int row = 0; row < height; ++row) {
+    const size_t at = offset + stride * static_cast<size_t>(top_down ? row : height - 1 - row);
+    for (int x = 0; x < width; ++x) {
+      const size_t px = at + x * bytes_per_pixel;  // stored blue, green, red
+      p.SetPixel(x, row, Le(b, px + 2, 1) | (Le(b, px + 1, 1) << 8) | (Le(b, px, 1) << 16));
+    }
+  }
+  picture = std::move(p);
+  return true;
+}
+
+bool LoadDialBitmap(const std::filesystem::path& file, DialPicture& picture, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in || std::filesystem::is_directory(file)) {
+    error = "Cannot open file " + file.string();
+    return false;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!DecodeDialBitmap(bytes, picture)) {
+    error = "Bitmap image is not valid";
+    return false;
+  }
+  return true;
+}
+
+std::string EncodeDialBitmap(const DialPicture& picture) {
+  const size_t stride = (static_cast<size_t>(picture.Width()) * 3 + 3) / 4 * 4;
+  const auto image_size = static_cast<uint32_t>(stride * picture.Height());
+  std::string out = "BM";
+  PutLe(out, 54 + image_size, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, 54, 4);
+  PutLe(out, 40, 4);
+  PutLe(out, static_cast<uint32_t>(picture.Width()), 4);
+  PutLe(out, static_cast<uint32_t>(picture.Height()), 4);
+  PutLe(out, 1, 2);
+  PutLe(out, 24, 2);
+  PutLe(out, 0, 4);
+  PutLe(out, image_size, 4);
+  PutLe(out, 2835, 4);  // 72 dots per inch
+  PutLe(out, 2835, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, 0, 4);
+  for (int row = picture.Height() - 1; row >= 0; --row) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      const DialColour c = picture.Pixel(x, row);
+      out.push_back(static_cast<char>((c >> 16) & 0xFF));
+      out.push_back(static_cast<char>((c >> 8) & 0xFF));
+      out.push_back(static_cast<char>(c & 0xFF));
+    }
+    out.append(stride - static_cast<size_t>(picture.Width()) * 3, '\0');
+  }
+  return out;
+}
+
+}  // namespace sky::shell

@@ -1,0 +1,171 @@
+#include "shell/settings.h"
+
+#include <algorithm>
+
+#include "common/cp1251.h"
+#include "shell/ini_file.h"
+
+namespace sky {
+namespace {
+
+// Both spellings name one section (names match without regard to case); each key keeps the
+// spelling it has always been written with.
+constexpr char kRecord[] = "Record_Options";
+constexpr char kRecordLower[] = "Record_options";
+constexpr char kOther[] = "Other_Options";
+
+constexpr char kOscilloscope[] = "oscilloscope";
+constexpr char kSpectrograph[] = "spectrograph";
+constexpr char kSpectroscope[] = "spectroscope";
+
+bool IsSupportedRate(int rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
+
+// A list selection from a stored number: outside the list there is no selection.
+int ListIndex(int value, int first, int last) {
+  return value >= first && value <= last ? value - first : -1;
+}
+
+const char* WaveViewWord(WaveViewMode mode) {
+  switch (mode) {
+    case WaveViewMode::kOscilloscope:
+      return kOscilloscope;
+    case WaveViewMode::kSpectrograph:
+      return kSpectrograph;
+    case WaveViewMode::kSpectroscope:
+      return kSpectroscope;
+    case WaveViewMode::kNone:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings) {
+  SettingsLoadResult result;
+  IniFile ini;
+  // An unreadable file reads like a missing one: every key takes its default.
+  ini.Load(path);
+
+  const std::string frequencyText = ini.ReadString(kRecord, "Frequency", "44100");
+  int frequency = 0;
+  if (!ParseIniInteger(frequencyText, frequency)) {
+    result.complete = false;
+    result.error = "'" + Cp1251ToUtf8(frequencyText) + "' is not a valid integer value";
+    return result;
+  }
+  // Capture, filters and detection exist for the three rates only; another number is not taken.
+  if (IsSupportedRate(frequency)) {
+    settings.frequency = frequency;
+  } else {
+    result.notice = "Frequency " + std::to_string(frequency) + " in " + path.string() +
+                    " is not a supported sample rate (11025, 22050 or 44100); " +
+                    std::to_string(settings.frequency) + " is used";
+  }
+
+  const int typeFilter = ini.ReadInteger(kRecordLower, "TypeFilter", 0);
+  settings.typeFilter = typeFilter == 1 || typeFilter == 2 ? typeFilter : 0;
+  settings.filter = ini.ReadSwitch(kRecord, "Filter", false);
+  const int filterLevel = ini.ReadInteger(kRecordLower, "FilterLevel", 2);
+  if (filterLevel >= 1 && filterLevel <= 3) settings.filterLevel = filterLevel;
+  settings.autoLevel = ini.ReadSwitch(kRecord, "AutoLevel", true);
+  settings.autoLevelShift = std::clamp(ini.ReadInteger(kRecordLower, "AutoLevelShift", 0), -25, 15);
+  settings.ignoreLongSignal = ini.ReadSwitch(kRecord, "IgnoreLongSignal", false);
+  settings.timeIgnore = std::clamp(ini.ReadInteger(kRecord, "TimeIgnore", 3), 3, 600);
+  settings.timeStop = std::clamp(ini.ReadInteger(kRecord, "TimeStop", 2), 1, 4);
+  settings.noSaveFiles = ini.ReadSwitch(kRecord, "NoSaveFiles", false);
+  settings.triggerLevel = static_cast<uint8_t>(ini.ReadInteger(kRecord, "TriggerLevel", 20));
+
+  settings.autoFillChart = ini.ReadSwitch(kOther, "AutoFillChart", false);
+  settings.markerVisible = ini.ReadSwitch(kOther, "MarkerVisible", true);
+  settings.enableFillWave = ini.ReadSwitch(kOther, "EnableFillWave", false);
+  const std::string view = ini.ReadString(kOther, "WaveViewMode", "");
+  if (view == kOscilloscope) settings.waveViewMode = WaveViewMode::kOscilloscope;
+  if (view == kSpectrograph) settings.waveViewMode = WaveViewMode::kSpectrograph;
+  if (view == kSpectroscope) settings.waveViewMode = WaveViewMode::kSpectroscope;
+  settings.contrastOfSpectrogramma =
+      std::clamp(ini.ReadInteger(kOther, "ContrastOfSpectrogramma", 10), 1, 99);
+  settings.deleteEventFiles = ini.ReadSwitch(kOther, "DeleteEventFiles", false);
+  settings.autoSave = ini.ReadSwitch(kOther, "AutoSave", false);
+  settings.autoSavePeriod = std::clamp(ini.ReadInteger(kOther, "AutoSavePeriod", 30), 5, 60);
+  settings.shutDownEnable = ini.ReadSwitch(kOther, "ShutDownEnable", false);
+  settings.dayIndex = ListIndex(ini.ReadInteger(kOther, "Day", 1), 1, 31);
+  settings.monthIndex = ListIndex(ini.ReadInteger(kOther, "Month", 1), 1, 12);
+  settings.hourIndex = ListIndex(ini.ReadInteger(kOther, "Hour", 0), 0, 23);
+  return result;
+}
+
+bool SaveSettings(const std::filesystem::path& path, const Settings& settings, std::string* error) {
+  const std::string failure = "Unable to write to " + path.string();
+  IniFile ini;
+  // Whatever else the file holds is kept, so a file that is there but unreadable is not replaced.
+  if (!ini.Load(path)) {
+    if (error) *error = failure;
+    return false;
+  }
+  ini.WriteInteger(kRecord, "Frequency", settings.frequency);
+  ini.WriteInteger(kRecordLower, "TypeFilter", settings.typeFilter);
+  ini.WriteSwitch(kRecord, "Filter", settings.filter);
+  ini.WriteInteger(kRecordLower, "FilterLevel", settings.filterLevel);
+  ini.WriteSwitch(kRecord, "AutoLevel", settings.autoLevel);
+  ini.WriteInteger(kRecordLower, "AutoLevelShift", settings.autoLevelShift);
+  ini.WriteSwitch(kRecord, "IgnoreLongSignal", settings.ignoreLongSignal);
+  ini.WriteInteger(kRecord, "TimeIgnore", settings.timeIgnore);
+  ini.WriteInteger(kRecord, "TimeStop", settings.timeStop);
+  ini.WriteInteger(kRecord, "TriggerLevel", settings.triggerLevel);
+  ini.WriteSwitch(kRecord, "NoSaveFiles", settings.noSaveFiles);
+  ini.WriteSwitch(kOther, "AutoFillChart", settings.autoFillChart);
+  ini.WriteSwitch(kOther, "MarkerVisible", settings.markerVisible);
+  ini.WriteSwitch(kOther, "EnableFillWave", settings.enableFillWave);
+  ini.WriteString(kOther, "WaveViewMode", WaveViewWord(settings.waveViewMode));
+  ini.WriteInteger(kOther, "ContrastOfSpectrogramma", settings.contrastOfSpectrogramma);
+  ini.WriteSwitch(kOther, "DeleteEventFiles", settings.deleteEventFiles);
+  ini.WriteSwitch(kOther, "AutoSave", settings.autoSave);
+  ini.WriteInteger(kOther, "AutoSavePeriod", settings.autoSavePeriod);
+  ini.WriteSwitch(kOther, "ShutDownEnable", settings.shutDownEnable);
+  ini.WriteInteger(kOther, "Day", settings.dayIndex + 1);
+  ini.WriteInteger(kOther, "Month", settings.monthIndex + 1);
+  ini.WriteInteger(kOther, "Hour", settings.hourIndex);
+  if (!ini.Save(path)) {
+    if (error) *error = failure;
+    return false;
+  }
+  return true;
+}
+
+void TakeSettingsSnapshot(const Settings& settings, SettingsSnapshot& snapshot) {
+  snapshot.Frequency = settings.frequency;
+  snapshot.TypeFilter = settings.typeFilter;
+  snapshot.Filter = settings.filter;
+  snapshot.FilterLevel = settings.filterLevel;
+  snapshot.AutoLevel = settings.autoLevel;
+  snapshot.AutoLevelShift = settings.autoLevelShift;
+  snapshot.IgnoreLongSignal = settings.ignoreLongSignal;
+  snapshot.TimeIgnore = settings.timeIgnore;
+  snapshot.TimeStop = settings.timeStop;
+  snapshot.NoSaveFiles = settings.noSaveFiles;
+  snapshot.TriggerLevel = settings.triggerLevel;
+  snapshot.DeleteEventFiles = settings.deleteEventFiles;
+  snapshot.AutoSave = settings.autoSave;
+  snapshot.AutoSavePeriod = settings.autoSavePeriod;
+  snapshot.ShutDownEnable = settings.shutDownEnable;
+  snapshot.DayIndex = settings.dayIndex;
+  snapshot.MonthIndex = settings.monthIndex;
+  snapshot.HourIndex = settings.hourIndex;
+  snapshot.AutoFillChart = settings.autoFillChart;
+  snapshot.MarkerVisible = settings.markerVisible;
+  snapshot.EnableFillWave = settings.enableFillWave;
+  if (settings.waveViewMode != WaveViewMode::kNone) {
+    snapshot.WaveViewMode = static_cast<int32_t>(settings.waveViewMode);
+  }
+  snapshot.ContrastOfSpectrogramma = settings.contrastOfSpectrogramma;
+}
+
+bool SameSettings(const SettingsSnapshot& current, const SettingsSnapshot& saved) {
+  if (!saved.AutoLevel) return current == saved;
+  SettingsSnapshot levelled = current;
+  levelled.TriggerLevel = saved.TriggerLevel;
+  return levelled == saved;
+}
+
+}  // namespace sky

@@ -1,0 +1,106 @@
+// The options of the main window that survive a restart, the settings file that keeps them
+// ("Skyecholog.ini"), and the snapshots that tell whether closing must ask to save them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace sky {
+
+// Resolved against the working folder once at start-up.
+inline constexpr char kSettingsFileName[] = "Skyecholog.ini";
+
+// The checked view item; the numbers are the snapshot's codes.
+enum class WaveViewMode : int32_t {
+  kNone = 0,
+  kOscilloscope = 1,
+  kSpectrograph = 2,
+  kSpectroscope = 3
+};
+
+// Every persisted option as the window's controls hold it. The initial values are what a
+// missing settings file gives. Spin values are kept within their controls' ranges.
+struct Settings {
+  int frequency = 44100;   // the checked sample-rate item: 11025, 22050 or 44100
+  int typeFilter = 0;      // 0 none, 1 band-pass 0.3..3.4 kHz, 2 rejection of 50 Hz
+  bool filter = false;     // impulse-noise filter
+  int filterLevel = 2;     // 1 soft, 2 middle, 3 hard
+  bool autoLevel = true;   // automatic trigger level
+  int autoLevelShift = 0;  // -25..15
+  bool ignoreLongSignal = false;
+  int timeIgnore = 3;  // seconds, 3..600
+  int timeStop = 2;    // seconds, 1..4
+  bool noSaveFiles = false;
+  uint8_t triggerLevel = 20;  // the low 8 bits of the stored value, as the variable holds it
+  bool autoFillChart = false;
+  bool markerVisible = true;
+  bool enableFillWave = false;
+  WaveViewMode waveViewMode = WaveViewMode::kNone;
+  int contrastOfSpectrogramma = 10;  // 1..99
+  bool deleteEventFiles = false;
+  bool autoSave = false;
+  int autoSavePeriod = 30;  // minutes, 5..60
+  bool shutDownEnable = false;
+  int dayIndex = 0;    // selected entry of the day list (day - 1), -1 for none
+  int monthIndex = 0;  // month - 1, -1 for none
+  int hourIndex = 0;   // hour, -1 for none
+
+  bool operator==(const Settings&) const = default;
+};
+
+struct SettingsLoadResult {
+  // False when reading stopped early; error then holds the message for the error box and the
+  // keys from the failing one on kept the values they had.
+  bool complete = true;
+  std::string error;
+  // A value that was read but not taken, said so the user can be told; reading went on.
+  std::string notice;
+};
+
+// Reads the keys in file order into settings. A missing file or key leaves the default of the
+// key. Main thread.
+SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings);
+
+// Writes every key. The file is replaced as a whole, so a refused write leaves the old file
+// untouched; the error is "Unable to write to <path>". Main thread.
+bool SaveSettings(const std::filesystem::path& path, const Settings& settings,
+                  std::string* error = nullptr);
+
+// The record compared at closing; flags 8-bit, the rest 32-bit signed, in this order.
+struct SettingsSnapshot {
+  int32_t Frequency = 0;
+  int32_t TypeFilter = 0;
+  bool Filter = false;
+  int32_t FilterLevel = 0;
+  bool AutoLevel = false;
+  int32_t AutoLevelShift = 0;
+  bool IgnoreLongSignal = false;
+  int32_t TimeIgnore = 0;
+  int32_t TimeStop = 0;
+  bool NoSaveFiles = false;
+  int32_t TriggerLevel = 0;
+  bool DeleteEventFiles = false;
+  bool AutoSave = false;
+  int32_t AutoSavePeriod = 0;
+  bool ShutDownEnable = false;
+  int32_t DayIndex = 0;
+  int32_t MonthIndex = 0;
+  int32_t HourIndex = 0;
+  bool AutoFillChart = false;
+  bool MarkerVisible = false;
+  bool EnableFillWave = false;
+  int32_t WaveViewMode = 0;
+  int32_t ContrastOfSpectrogramma = 0;
+
+  bool operator==(const SettingsSnapshot&) const = default;
+};
+
+// Fills the snapshot from the options; the view mode stays as it was when none is chosen.
+void TakeSettingsSnapshot(const Settings& settings, SettingsSnapshot& snapshot);
+
+// True when nothing differs, except that the trigger level does not count when the saved
+// snapshot had the automatic level on (it moves by itself then).
+bool SameSettings(const SettingsSnapshot& current, const SettingsSnapshot& saved);
+
+}  // namespace sky

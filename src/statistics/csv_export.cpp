@@ -1,0 +1,79 @@
+#include "statistics/csv_export.h"
+
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+#include "eventlog/event_name.h"
+#include "statistics/hourly_counts.h"
+
+namespace sky {
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Writes value into the width characters at out, with leading zeros; value fits the width.
+void Digits(char* out, int width, int value) {
+  for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+void Field(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// The folder's WAV files are listed once: a lookup per row instead of a file-system call.
+std::unordered_set<std::string> ListFiles(const std::filesystem::path& folder) {
+  std::unordered_set<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) names.insert(it->path().filename().string());
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder) {
+  const auto files = ListFiles(audioFolder);
+  const std::string folder = std::filesystem::absolute(audioFolder).lexically_normal().string();
+  std::string out = "number,start_utc,duration_s,audio_file\r\n";
+  out.reserve(rows.size() * (48 + folder.size()));
+  for (const EventRow& row : rows) {
+    const std::string& name = row[kNameColumn];
+    const EventStart s = ParseEventStart(name);
+    char start[] = "0000-00-00T00:00Z";
+    Digits(start, 4, s.year);
+    Digits(start + 5, 2, s.month);
+    Digits(start + 8, 2, s.day);
+    Digits(start + 11, 2, s.hour);
+    Digits(start + 14, 2, s.minute);
+    Field(out, TrimBlanks(row[kNumberColumn]));
+    out += ',';
+    out += start;
+    out += ',';
+    Field(out, TrimBlanks(row[kDurationColumn]));
+    out += ',';
+    // Looked up first: building a path for every row would cost more than the rest of the row.
+    if (!files.empty() && files.contains(name + ".wav")) {
+      if (const auto wav = AudioFilePath(folder, name)) Field(out, wav->string());
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace sky

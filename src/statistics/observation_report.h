@@ -1,0 +1,49 @@
+// The observation report: signals per hour of observation for the event table, a code page 1251
+// text file X.rep beside the table file X.evt.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "eventlog/event_row.h"
+
+namespace sky {
+
+// The report's bytes (code page 1251, CR LF). A row whose name cannot be read stops the text
+// there: bytes then hold the lines before it and error the EventTimeError message (UTF-8).
+struct ReportText {
+  std::string bytes;
+  std::string error;
+  bool complete() const { return error.empty(); }
+};
+
+// rows are the table's data rows, at least one; tableFileName is shown in the heading.
+ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_view tableFileName);
+
+// tableDir joined with the table file's base name and ".rep".
+std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDir,
+                                            std::string_view tableFileName);
+
+enum class ReportStatus {
+  kNothingToDo,  // the table holds no events
+  kWritten,      // the whole report was written; the caller rebuilds the chart
+  kCannotOpen,   // the file could not be written; any earlier report is left as it was
+  kBadRow,       // the lines before the bad row were written, then the command ended
+};
+
+struct ReportResult {
+  ReportStatus status = ReportStatus::kNothingToDo;
+  std::filesystem::path path;
+  std::string message;  // UTF-8 text for the message box
+  std::string caption;  // its caption; empty for the general error report of kBadRow
+  std::string reason;   // the system's reason with kCannotOpen
+};
+
+// The "Отчет" command without its dialogs. Main thread.
+ReportResult WriteObservationReport(std::span<const EventRow> rows,
+                                    const std::filesystem::path& tableDir,
+                                    std::string_view tableFileName);
+
+}  // namespace sky

@@ -1,0 +1,74 @@
+#include "statistics/rmob_export.h"
+
+#include <array>
+#include <cstdio>
+
+namespace sky {
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+
+std::string Padded(int value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", digits, value);
+  return text;
+}
+
+std::string TwoDigits(int value) { return Padded(value, 2); }
+
+void Cell(std::string& out, std::string_view text) {
+  if (text.size() < 3) out.append(3 - text.size(), ' ');
+  out += text;
+  out += '|';
+}
+
+}  // namespace
+
+std::string RmobDatFileName(const MonthCounts& month) {
+  return "RMOB-" + Padded(month.year, 4) + TwoDigits(month.month) + ".dat";
+}
+
+std::string RmobDatText(const MonthCounts& month) {
+  std::string out;
+  const std::string yearMonth = Padded(month.year, 4) + TwoDigits(month.month);
+  for (int index = month.firstHour; index <= month.lastHour; ++index) {
+    const std::string hh = TwoDigits(index % 24);
+    out += yearMonth + TwoDigits(index / 24 + 1) + hh + " , " + hh + " , " +
+           std::to_string(month.counts[index]);
+    out += kEol;
+  }
+  return out;
+}
+
+std::string RmobTxtFileName(std::string_view observer, const MonthCounts& month) {
+  return std::string(observer) + "_" + TwoDigits(month.month) + Padded(month.year, 4) + "rmob.TXT";
+}
+
+std::string RmobTxtText(const MonthCounts& month, std::string_view observer,
+                        const StationInfo& station) {
+  std::string out;
+  Cell(out, kMonthNames[month.month - 1]);
+  for (int h = 0; h < 24; ++h) Cell(out, TwoDigits(h) + "h");
+  out += kEol;
+  for (int day = 1; day <= month.Days(); ++day) {
+    Cell(out, TwoDigits(day));
+    for (int h = 0; h < 24; ++h) {
+      const int index = (day - 1) * 24 + h;
+      Cell(out, month.Observed(index) ? std::to_string(month.counts[index]) : "???");
+    }
+    out += kEol;
+  }
+  out += "[Observer]";
+  out += observer;
+  out += kEol;
+  for (const std::string_view key : kRmobFooterKeys) {
+    if (key == "Observer") continue;
+    out += "[" + std::string(key) + "]" + station.Value(key);
+    out += kEol;
+  }
+  return out;
+}
+
+}  // namespace sky

@@ -1,0 +1,12 @@
+// The duration shown in the time label: seconds with two decimals under 10 s, one above, " c.".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sky::viewer {
+
+// rate must not be 0 (the header check rejects such files).
+std::string DurationText(uint32_t dataBytes, uint32_t rate);
+
+}  // namespace sky::viewer

@@ -1,0 +1,66 @@
+#include "eventlog/autosave_event_log.h"
+
+#include <gtest/gtest.h>
+
+#include "autosave_fakes.h"
+#include "common/cp1251.h"
+#include "eventlog/autosave_timer.h"
+#include "table_test_dir.h"
+
+namespace sky {
+namespace {
+
+using testing::CallLog;
+
+class AutoSaveEventLogTest : public TableDirTest {
+ protected:
+  CallLog log;
+  testing::FakeDisplay display{log};
+  testing::FakeRecording recording{log};
+  testing::FakePower power{log};
+};
+
+TEST_F(AutoSaveEventLogTest, UnnamedTableIsSavedAsNonameInTheStartFolderWithItsHistoryLine) {
+  EventLog eventLog(dir_);
+  eventLog.Table().AppendEventRow("1_5_2024_9-40_1", "1.5", std::nullopt);
+  EventLogTableWriter table(eventLog);
+  SystemClock clock;
+  FolderHistory clocked(clock, [&] { return eventLog.Identity().TableDir; });
+  const StationHooks hooks{table, clocked, display, recording, power};
+  AutoSaveSchedule autoSave{true, 30, 40};
+  const UtcTime now{2024, 5, 1, 9, 40, 0, 0, 3};
+
+  EXPECT_EQ(AutoSaveTimerTimer(true, autoSave, ShutdownSchedule{}, now, hooks),
+            TimerTickAction::kAutoSave);
+  EXPECT_TRUE(eventLog.Table().TableSaved());
+  EXPECT_EQ(log.back(), "message noname - последнее автосохранение в 9:40");
+  EXPECT_EQ(autoSave.minute, 10);
+
+  EventLog reread(dir_);
+  ASSERT_TRUE(reread.LoadTable(dir_ / "noname.evt").ok());
+  EXPECT_EQ(reread.Table().Cell(1, kNameColumn), "1_5_2024_9-40_1");
+  const std::string historyText = Cp1251ToUtf8(Read(dir_ / kHistoryFileName));
+  EXPECT_EQ(historyText.rfind("Время по Гринвичу.\r\nАвтосохранение - ", 0), 0u) << historyText;
+
+  log.clear();
+  EXPECT_EQ(AutoSaveTimerTimer(true, autoSave, ShutdownSchedule{}, now, hooks),
+            TimerTickAction::kNothing)
+      << "saved table, later minute: nothing";
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(AutoSaveEventLogTest, TableThatCannotBeWrittenStaysUnsavedWithAReason) {
+  EventLog eventLog(dir_);
+  eventLog.Table().AppendEventRow("1_5_2024_9-40_1", "1.5", std::nullopt);
+  // A folder in the table file's place cannot be replaced by the file.
+  std::filesystem::create_directories(dir_ / "noname.evt");
+  EventLogTableWriter table(eventLog);
+  EXPECT_FALSE(table.WriteCurrentTable());
+  EXPECT_FALSE(table.LastError().empty());
+  EXPECT_FALSE(table.TableSaved());
+  EXPECT_EQ(table.EventCount(), 1u);
+  EXPECT_EQ(table.TableName(), "noname");
+}
+
+}  // namespace
+}  // namespace sky

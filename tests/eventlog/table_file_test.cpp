@@ -1,0 +1,167 @@
+#include "eventlog/table_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "eventlog/table_test_dir.h"
+
+namespace sky {
+namespace {
+
+using TableFileTest = TableDirTest;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes.push_back(static_cast<char>(v));
+  return bytes;
+}
+
+TEST_F(TableFileTest, OneRecordedEventGivesTheKnownBytes) {
+  EventTable table;
+  table.AppendEventRow("5_3_2004_7-12_0", " 0.35", "+");
+  const auto path = dir_ / "one.evt";
+  ASSERT_TRUE(WriteTable(table, path));
+  EXPECT_EQ(Read(path),
+            Bytes({1, 0, 0, 0, 1}) + "1" + Bytes({15}) + "5_3_2004_7-12_0" + Bytes({5}) + " 0.35");
+}
+
+TEST_F(TableFileTest, WrittenCellsReadBackUnchangedAndCyrillicIsStoredAsCodePage1251) {
+  EventTable table;
+  table.SetLoadedRows({EventRow{" 1", "5_3_2004_7-12_0", " 0.35", "+"}, EventRow{"", "", "", ""},
+                       EventRow{"  300", "Ночь_ё", " 1.00 с", ""}});
+  const auto path = dir_ / "t.evt";
+  ASSERT_TRUE(WriteTable(table, path));
+
+  const std::string bytes = Read(path);
+  EXPECT_NE(bytes.find(Bytes({6, 0xCD, 0xEE, 0xF7, 0xFC, '_', 0xB8})), std::string::npos)
+      << "Ночь_ё in code page 1251 with its length byte";
+
+  std::vector<EventRow> rows;
+  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::Ok);
+  ASSERT_EQ(rows.size(), 3u);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_EQ(rows[i][column], table.Cell(static_cast<int>(i) + 1, EventColumn(column)));
+    }
+    EXPECT_EQ(rows[i][kMarkColumn], "") << "column 3 is not stored";
+  }
+}
+
+TEST_F(TableFileTest, EmptyTableIsWrittenAsCountZero) {
+  EventTable table;
+  const auto path = dir_ / "empty.evt";
+  ASSERT_TRUE(WriteTable(table, path));
+  EXPECT_EQ(Read(path), Bytes({0, 0, 0, 0}));
+}
+
+TEST_F(TableFileTest, CellTooLongForItsLengthByteIsRefusedAndTheOldFileStays) {
+  const auto path = Put("t.evt", "old table");
+  EventTable table;
+  std::string cyrillic;
+  for (int i = 0; i < 255; ++i) cyrillic += "ж";  // 510 bytes of UTF-8, 255 in the file
+  table.AppendEventRow("5_3_2004_7-12_0", cyrillic, "+");
+  std::string image;
+  ASSERT_TRUE(BuildTableImage(table, image));
+  EXPECT_EQ(image.size(), 4u + 2 + 16 + 256);
+
+  table.AppendEventRow("5_3_2004_7-12_1", std::string(256, 'x'), "+");
+  std::string error;
+  EXPECT_FALSE(WriteTable(table, path, &error));
+  EXPECT_NE(error.find("row 2, column 2"), std::string::npos) << error;
+  EXPECT_EQ(Read(path), "old table");
+}
+
+TEST_F(TableFileTest, WriteCutShortByTheFileSystemKeepsTheOldFileAndLeavesNoTemporary) {
+  const auto path = Put("t.evt", "old table");
+  EventTable table;
+  for (int i = 0; i < 10; ++i)
+    table.AppendEventRow("5_3_2004_7-12_" + std::to_string(i), " 0.35", "+");
+  // A file size limit makes the write fail part-way, as a full disk does, also for root.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool written = WriteTable(table, path, &error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read(path), "old table");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(TableFileTest, WriteThatCannotCreateTheFileFailsWithAReason) {
+  EventTable table;
+  table.AppendEventRow("5_3_2004_7-12_0", " 0.35", "+");
+  std::string error;
+  EXPECT_FALSE(WriteTable(table, dir_ / "missing" / "t.evt", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
+struct ImageCase {
+  std::string label;
+  std::string image;
+  TableImageStatus status;
+  size_t rows;
+};
+
+class ParseTableImageTest : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(ParseTableImageTest, GivesTheStatusAndTouchesRowsOnlyOnSuccess) {
+  const ImageCase& c = GetParam();
+  std::vector<EventRow> rows{EventRow{"keep", "", "", ""}};
+  EXPECT_EQ(ParseTableImage(c.image, rows), c.status) << c.label;
+  if (c.status == TableImageStatus::Ok) {
+    EXPECT_EQ(rows.size(), c.rows) << c.label;
+  } else {
+    ASSERT_EQ(rows.size(), 1u) << c.label;
+    EXPECT_EQ(rows[0][0], "keep") << c.label;
+  }
+}
+
+const std::string kRecord =
+    Bytes({1}) + "1" + Bytes({15}) + "5_3_2004_7-12_0" + Bytes({5}) + " 0.35";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseTableImageTest,
+    ::testing::Values(
+        ImageCase{"empty file", "", TableImageStatus::TooShort, 0},
+        ImageCase{"three bytes", Bytes({1, 0, 0}), TableImageStatus::TooShort, 0},
+        ImageCase{"count 0", Bytes({0, 0, 0, 0}) + kRecord, TableImageStatus::NoRecords, 0},
+        ImageCase{"one record", Bytes({1, 0, 0, 0}) + kRecord, TableImageStatus::Ok, 1},
+        ImageCase{"extra bytes", Bytes({1, 0, 0, 0}) + kRecord + "trailing", TableImageStatus::Ok,
+                  1},
+        ImageCase{"three empty cells", Bytes({1, 0, 0, 0, 0, 0, 0}), TableImageStatus::Ok, 1},
+        ImageCase{"cut in the last cell",
+                  Bytes({1, 0, 0, 0}) + kRecord.substr(0, kRecord.size() - 1),
+                  TableImageStatus::Damaged, 0},
+        ImageCase{
+            "cut before a length byte",
+            Bytes({2, 0, 0, 0}) + kRecord + Bytes({1}) + "2" + Bytes({15}) + "5_3_2004_7-12_1",
+            TableImageStatus::Damaged, 0},
+        ImageCase{"count beyond the file", Bytes({3, 0, 0, 0}) + kRecord, TableImageStatus::Damaged,
+                  0},
+        ImageCase{"count 2^31-1", Bytes({0xFF, 0xFF, 0xFF, 0x7F}) + kRecord,
+                  TableImageStatus::Damaged, 0},
+        ImageCase{"count -1", Bytes({0xFF, 0xFF, 0xFF, 0xFF}) + kRecord, TableImageStatus::Damaged,
+                  0},
+        ImageCase{"count -2^31", Bytes({0, 0, 0, 0x80}) + kRecord, TableImageStatus::Damaged, 0}),
+    [](const auto& info) {
+      std::string name;
+      for (char c : info.param.label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace sky

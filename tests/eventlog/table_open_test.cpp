@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eventlog/event_log.h"
+#include "eventlog/table_file.h"
+#include "eventlog/table_test_dir.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+using TableOpenTest = TableDirTest;
+
+std::string Cell(std::string_view text) {
+  return std::string(1, static_cast<char>(text.size())) + std::string(text);
+}
+
+std::string Image(const std::vector<std::string>& names) {
+  std::string image(4, '\0');
+  image[0] = static_cast<char>(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    image += Cell(" " + std::to_string(i + 1)) + Cell(names[i]) + Cell(" 0.35");
+  }
+  return image;
+}
+
+std::vector<std::string> Marks(const EventTable& table) {
+  std::vector<std::string> marks;
+  for (int row = 1; row <= table.RowCount(); ++row) marks.push_back(table.Cell(row, kMarkColumn));
+  return marks;
+}
+
+// A table with two events in the unnamed table of the start folder, not saved.
+void FillUnnamed(EventLog& log) {
+  log.NewTable();
+  log.Table().AppendEventRow("5_3_2004_7-12_0", " 0.35", "+");
+  log.Table().AppendEventRow("5_3_2004_7-12_1", " 0.40", "+");
+}
+
+TEST_F(TableOpenTest, OpenMarksOnlyRowsWhoseFileExists) {
+  const auto table =
+      Put("obs/a.b.evt",
+          Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1", "../x", "a/b", "5_3_2004_7-13_0"}));
+  Put("obs/a.b/5_3_2004_7-12_0.wav", "RIFF");
+  Put("obs/a.b/5_3_2004_7-13_0.wav", "RIFF");
+  Put("obs/x.wav", "outside the audio folder");
+  Put("obs/a.b/a/b.wav", "below the audio folder");
+  EventLog log(dir_);
+  log.Table().popupdisable();
+
+  const OpenResult result = log.OpenTable(table);
+
+  ASSERT_TRUE(result.ok);
+  EXPECT_FALSE(result.missingFolderWarning.has_value());
+  EXPECT_EQ(log.Identity().TableDir, dir_ / "obs");
+  EXPECT_EQ(log.Identity().TableFileName, "a.b.evt");
+  EXPECT_EQ(log.Identity().AudioFolder, dir_ / "obs" / "a.b");
+  EXPECT_EQ(log.Identity().TableName(), "a.b");
+  EXPECT_EQ(Marks(log.Table()), (std::vector<std::string>{" +", "", "", "", " +"}));
+  EXPECT_EQ(log.Table().EventCount(), 5);
+  EXPECT_EQ(log.Table().CountLabel(), "Всего событий: 5");
+  EXPECT_EQ(log.Table().Cell(1, kNumberColumn), " 1");
+  EXPECT_TRUE(log.Table().TableSaved());
+  EXPECT_EQ(log.Table().Popup(), (PopupState{true, true, true, true, true}));
+  EXPECT_FALSE(log.AudioPathOfRow(3).has_value());
+  EXPECT_FALSE(log.AudioPathOfRow(4).has_value());
+}
+
+TEST_F(TableOpenTest, MissingAudioFolderIsAnnouncedAndCreated) {
+  const auto table = Put("night.evt", Image({"5_3_2004_7-12_0"}));
+  EventLog log(dir_);
+  const OpenResult result = log.OpenTable(table);
+  ASSERT_TRUE(result.ok);
+  ASSERT_TRUE(result.missingFolderWarning.has_value());
+  EXPECT_EQ(*result.missingFolderWarning,
+            "Не найдена папка аудио-файлов night  ,будет создана новая!");
+  EXPECT_TRUE(fs::is_directory(dir_ / "night"));
+  EXPECT_EQ(Marks(log.Table()), (std::vector<std::string>{""}));
+}
+
+TEST_F(TableOpenTest, RelativePathIsTakenFromTheStartFolder) {
+  Put("rel.evt", Image({"5_3_2004_7-12_0"}));
+  EventLog log(dir_);
+  ASSERT_TRUE(log.OpenTable("rel.evt").ok);
+  EXPECT_EQ(log.Identity().TableDir, dir_);
+  EXPECT_TRUE(fs::is_directory(dir_ / "rel"));
+}
+
+struct RefusalCase {
+  std::string label;
+  std::string image;  // unused for "missing" (no file) and "folder" (a folder of that name)
+  LoadStatus status;
+  std::string text;
+  std::string caption;
+  MessageIcon icon;
+  bool resetsToUnnamed;
+};
+
+class TableRefusalTest : public TableDirTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(TableRefusalTest, RefusedFileGivesItsMessageAndKeepsOrResetsTheTable) {
+  const RefusalCase& c = GetParam();
+  const auto good = Put("good.evt", Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1"}));
+  EventLog log(dir_);
+  ASSERT_TRUE(log.OpenTable(good).ok);
+  log.Table().AppendEventRow("5_3_2004_7-14_0", " 0.50", "+");
+  fs::path bad = dir_ / "missing.evt";
+  if (c.label == "folder") {
+    bad = dir_ / "folder.evt";
+    fs::create_directory(bad);
+  } else if (c.label != "missing") {
+    bad = Put("bad.evt", c.image);
+  }
+
+  const OpenResult result = log.OpenTable(bad);
+
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.load.status, c.status);
+  EXPECT_EQ(result.load.message.text, c.text);
+  EXPECT_EQ(result.load.message.caption, c.caption);
+  EXPECT_EQ(result.load.message.icon, c.icon);
+  if (c.resetsToUnnamed) {
+    EXPECT_TRUE(log.Identity().IsUnnamed());
+    EXPECT_EQ(log.Identity().AudioFolder, dir_ / "noname");
+    EXPECT_TRUE(fs::is_directory(dir_ / "noname"));
+    EXPECT_EQ(log.Table().EventCount(), 0);
+    EXPECT_EQ(log.Table().RowCount(), 1);
+    EXPECT_EQ(log.Table().Row(1), EventRow{});
+    EXPECT_TRUE(log.Table().TableSaved());
+    EXPECT_EQ(log.Table().CountLabel(), " Всего событий: 0");
+  } else {
+    EXPECT_EQ(log.Identity().TableFileName, "good.evt");
+    EXPECT_EQ(log.Identity().AudioFolder, dir_ / "good");
+    EXPECT_EQ(log.Table().EventCount(), 3);
+    EXPECT_EQ(log.Table().Cell(3, kNameColumn), "5_3_2004_7-14_0");
+    EXPECT_FALSE(log.Table().TableSaved());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableRefusalTest,
+    ::testing::Values(
+        RefusalCase{"missing", "", LoadStatus::CannotOpen,
+                    "Возможно, файл  занят другим приложением.", "Ошибка при открытии Файла! Form1",
+                    MessageIcon::Error, false},
+        RefusalCase{"folder", "", LoadStatus::CannotOpen,
+                    "Возможно, файл  занят другим приложением.", "Ошибка при открытии Файла! Form1",
+                    MessageIcon::Error, false},
+        RefusalCase{"short", std::string(3, '\1'), LoadStatus::TooShort, "Невозможно открыть файл",
+                    "Ошибка чтения файла", MessageIcon::Error, false},
+        RefusalCase{"zero", std::string(4, '\0') + Image({"5_3_2004_7-12_0"}).substr(4),
+                    LoadStatus::NoRecords,
+                    "Количество записей в файле - 0, невозможно открыть файл.",
+                    "Ошибка в структуре файла", MessageIcon::Warning, false},
+        RefusalCase{"truncated", Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1"}).substr(0, 40),
+                    LoadStatus::Damaged, "Невозможно открыть файл", "Ошибка чтения файла",
+                    MessageIcon::Error, true},
+        RefusalCase{"huge", std::string("\xFF\xFF\xFF\x7F") + Image({"5_3_2004_7-12_0"}).substr(4),
+                    LoadStatus::Damaged, "Невозможно открыть файл", "Ошибка чтения файла",
+                    MessageIcon::Error, true},
+        RefusalCase{"negative",
+                    std::string("\xFE\xFF\xFF\xFF") + Image({"5_3_2004_7-12_0"}).substr(4),
+                    LoadStatus::Damaged, "Невозможно открыть файл", "Ошибка чтения файла",
+                    MessageIcon::Error, true}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(TableOpenTest, WriteThenOpenGivesTheSameCellsAndFreshMarks) {
+  EventLog log(dir_);
+  FillUnnamed(log);
+  log.Table().SetCurrentRow(1);
+  log.DelEventClick(false);  // the remaining row now reads " 1"
+  log.Table().AppendEventRow("5_3_2004_7-12_2", " 12.40", "Ошибка при создании файла");
+  const auto path = dir_ / "round.evt";
+  ASSERT_TRUE(WriteTable(log.Table(), path));
+  Put("round/5_3_2004_7-12_2.wav", "RIFF");
+
+  EventLog other(dir_);
+  ASSERT_TRUE(other.OpenTable(path).ok);
+  ASSERT_EQ(other.Table().EventCount(), 2);
+  EXPECT_EQ(other.Table().Row(1), (EventRow{" 1", "5_3_2004_7-12_1", " 0.40", ""}));
+  EXPECT_EQ(other.Table().Row(2), (EventRow{"2", "5_3_2004_7-12_2", " 12.40", " +"}));
+}
+
+TEST_F(TableOpenTest, NewTableKeepsTheFilesOfTheUnnamedFolder) {
+  Put("noname/5_3_2004_7-12_0.wav", "RIFF");
+  EventLog log(dir_);
+  FillUnnamed(log);
+  ASSERT_FALSE(log.NewTable().has_value());
+  EXPECT_TRUE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_0.wav"));
+  EXPECT_EQ(log.Table().EventCount(), 0);
+  EXPECT_TRUE(log.Table().TableSaved());
+  EXPECT_TRUE(log.Identity().IsUnnamed());
+}
+
+TEST_F(TableOpenTest, NewTableThatCannotCreateItsFolderSaysWhyAndKeepsTheRows) {
+  const auto notAFolder = Put("plain", "a file where the start folder should be");
+  EventLog log(notAFolder);
+  log.Table().AppendEventRow("5_3_2004_7-12_0", " 0.35", "+");
+  const auto error = log.NewTable();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->folder, notAFolder / "noname");
+  EXPECT_FALSE(error->reason.empty());
+  EXPECT_NE(error->Text().find(error->reason), std::string::npos);
+  EXPECT_EQ(log.Table().EventCount(), 1);
+}
+
+TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames) {
+  Put("noname/5_3_2004_7-12_0.wav", "RIFF");
+  Put("noname/5_3_2004_7-12_1.wav", "RIFF");
+  const auto outside = Put("x.wav", "must stay");
+  const auto below = Put("noname/a/b.wav", "must stay");
+  EventLog log(dir_);
+  FillUnnamed(log);
+  log.Table().AppendEventRow("../x", " 0.10", "+");
+  log.Table().AppendEventRow("a/b", " 0.10", "+");
+
+  log.Table().SetCurrentRow(1);
+  log.DelEventClick(false);
+  EXPECT_TRUE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_0.wav"));
+  log.DelEventClick(true);  // row 1 is now 5_3_2004_7-12_1
+  EXPECT_FALSE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_1.wav"));
+  log.DelEventClick(true);  // "../x"
+  log.DelEventClick(true);  // "a/b"
+  EXPECT_EQ(log.Table().EventCount(), 0);
+  EXPECT_EQ(Read(outside), "must stay");
+  EXPECT_EQ(Read(below), "must stay");
+}
+
+TEST_F(TableOpenTest, DeleteTellsTheWindowToClearTheViewAndRebuildTheChart) {
+  struct Log : EventTableObserver {
+    void ShowRowFile(int row) override { calls.push_back("show " + std::to_string(row)); }
+    void RowAppended(int, bool) override {}
+    void TableReset() override {}
+    void UpdateChartForEvent(std::string_view) override {}
+    void RebuildChart() override { calls.push_back("rebuild"); }
+    void ClearSignalView() override { calls.push_back("clear"); }
+    void PopupChanged() override {}
+    std::vector<std::string> calls;
+  } observer;
+  EventLog log(dir_);
+  FillUnnamed(log);
+  log.Table().SetObserver(&observer);
+  log.DelEventClick(false);
+  log.DelEventClick(false);
+  log.DelEventClick(false);
+  EXPECT_EQ(observer.calls,
+            (std::vector<std::string>{"clear", "show 1", "rebuild", "clear", "rebuild"}));
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,0 +1,390 @@
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "common/safe_file.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The window's state before loading: unchecked boxes, today's date in the shutdown lists, the
+// edits' initial texts. A load must replace every one of these that the file (or a default) sets.
+Settings WindowBeforeLoading() {
+  Settings s;
+  s.autoLevel = false;
+  s.markerVisible = false;
+  s.timeStop = 1;
+  s.dayIndex = 21;
+  s.monthIndex = 11;
+  s.hourIndex = 17;
+  return s;
+}
+
+// Every option away from its default.
+Settings EveryOptionChanged() {
+  Settings s;
+  s.frequency = 22050;
+  s.typeFilter = 1;
+  s.filter = true;
+  s.filterLevel = 3;
+  s.autoLevel = false;
+  s.autoLevelShift = -12;
+  s.ignoreLongSignal = true;
+  s.timeIgnore = 45;
+  s.timeStop = 4;
+  s.noSaveFiles = true;
+  s.triggerLevel = 77;
+  s.autoFillChart = true;
+  s.markerVisible = false;
+  s.enableFillWave = true;
+  s.waveViewMode = WaveViewMode::kSpectroscope;
+  s.contrastOfSpectrogramma = 33;
+  s.deleteEventFiles = true;
+  s.autoSave = true;
+  s.autoSavePeriod = 15;
+  s.shutDownEnable = true;
+  s.dayIndex = 30;
+  s.monthIndex = 1;
+  s.hourIndex = 23;
+  return s;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("sky_settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = dir_ / kSettingsFileName;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void WriteFile(const std::string& text) { ASSERT_TRUE(WriteFileReplacing(path_, text)); }
+  std::string ReadFile() {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path_, bytes));
+    return bytes;
+  }
+  Settings Load(Settings before = Settings{}) {
+    const auto result = LoadSettings(path_, before);
+    EXPECT_TRUE(result.complete) << result.error;
+    return before;
+  }
+
+  fs::path dir_;
+  fs::path path_;
+};
+
+TEST_F(SettingsTest, NoFileGivesEveryDefault) {
+  Settings s = WindowBeforeLoading();
+  const auto result = LoadSettings(path_, s);
+  EXPECT_TRUE(result.complete);
+  EXPECT_TRUE(result.error.empty());
+  EXPECT_TRUE(result.notice.empty());
+  EXPECT_EQ(s, Settings{});
+  EXPECT_EQ(s.frequency, 44100);
+  EXPECT_EQ(s.filterLevel, 2);
+  EXPECT_TRUE(s.autoLevel);
+  EXPECT_EQ(s.timeStop, 2);
+  EXPECT_EQ(s.triggerLevel, 20);
+  EXPECT_TRUE(s.markerVisible);
+  EXPECT_EQ(s.waveViewMode, WaveViewMode::kNone);
+  EXPECT_EQ(s.contrastOfSpectrogramma, 10);
+  EXPECT_EQ(s.autoSavePeriod, 30);
+  EXPECT_EQ(s.dayIndex, 0);
+  EXPECT_EQ(s.monthIndex, 0);
+  EXPECT_EQ(s.hourIndex, 0);
+  EXPECT_FALSE(fs::exists(path_)) << "loading creates no file";
+}
+
+TEST_F(SettingsTest, NewFileHoldsEveryKeyInWriteOrderUnderItsSectionSpelling) {
+  ASSERT_TRUE(SaveSettings(path_, EveryOptionChanged()));
+  EXPECT_EQ(ReadFile(),
+            "[Record_Options]\r\n"
+            "Frequency=22050\r\nTypeFilter=1\r\nFilter=On\r\nFilterLevel=3\r\nAutoLevel=Off\r\n"
+            "AutoLevelShift=-12\r\nIgnoreLongSignal=On\r\nTimeIgnore=45\r\nTimeStop=4\r\n"
+            "TriggerLevel=77\r\nNoSaveFiles=On\r\n"
+            "\r\n\r\n"
+            "[Other_Options]\r\n"
+            "AutoFillChart=On\r\nMarkerVisible=Off\r\nEnableFillWave=On\r\n"
+            "WaveViewMode=spectroscope\r\nContrastOfSpectrogramma=33\r\nDeleteEventFiles=On\r\n"
+            "AutoSave=On\r\nAutoSavePeriod=15\r\nShutDownEnable=On\r\nDay=31\r\nMonth=2\r\n"
+            "Hour=23\r\n");
+}
+
+TEST_F(SettingsTest, SavedFileReadsBackEveryOption) {
+  const Settings changed = EveryOptionChanged();
+  ASSERT_TRUE(SaveSettings(path_, changed));
+  EXPECT_EQ(Load(), changed);
+
+  const Settings defaults;
+  ASSERT_TRUE(SaveSettings(path_, defaults));
+  // No chosen view is written as the empty word, which chooses none and so keeps the view.
+  Settings expected = defaults;
+  expected.waveViewMode = changed.waveViewMode;
+  EXPECT_EQ(Load(changed), expected) << "a save over an older file replaces every value";
+
+  for (auto mode : {WaveViewMode::kOscilloscope, WaveViewMode::kSpectrograph}) {
+    Settings s;
+    s.waveViewMode = mode;
+    ASSERT_TRUE(SaveSettings(path_, s));
+    EXPECT_EQ(Load().waveViewMode, mode);
+  }
+}
+
+TEST_F(SettingsTest, EitherSpellingOfTheRecordSectionReachesEveryRecordKey) {
+  for (const char* header : {"[Record_Options]", "[Record_options]", "[RECORD_OPTIONS]"}) {
+    WriteFile(std::string(header) + "\r\nTypeFilter=2\r\nFilterLevel=1\r\nTimeStop=3\r\n");
+    const Settings s = Load();
+    EXPECT_EQ(s.typeFilter, 2) << header;
+    EXPECT_EQ(s.filterLevel, 1) << header;
+    EXPECT_EQ(s.timeStop, 3) << header;
+  }
+}
+
+TEST_F(SettingsTest, SaveIntoAnExistingFileKeepsItsOrderSpellingAndOtherContent) {
+  WriteFile(
+      "[record_options]\r\nTimeStop=3\r\nFrequency=11025\r\nMine=kept\r\n"
+      "[Station]\r\nName=\xcc\xee\xf1\xea\xe2\xe0\r\n");
+  ASSERT_TRUE(SaveSettings(path_, Settings{}));
+  const std::string text = ReadFile();
+  EXPECT_EQ(text.find("[Record_Options]"), std::string::npos) << "no second record section";
+  EXPECT_EQ(text.rfind("[record_options]\r\nTimeStop=2\r\nFrequency=44100\r\nMine=kept\r\n"
+                       "TypeFilter=0\r\n",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("[Station]\r\nName=\xcc\xee\xf1\xea\xe2\xe0\r\n"), std::string::npos);
+  EXPECT_GT(text.find("[Other_Options]"), text.find("[Station]"));
+}
+
+TEST_F(SettingsTest, OnlyExactOnSwitchesOn) {
+  struct Case {
+    const char* text;
+    bool on;
+  };
+  const Case cases[] = {{"On", true}, {"on", false}, {"ON", false}, {"Off", false},
+                        {"1", false}, {"", false},   {"On ", true}};
+  for (const auto& c : cases) {
+    WriteFile(std::string("[Record_Options]\r\nAutoLevel=") + c.text + "\r\nFilter=" + c.text +
+              "\r\n[Other_Options]\r\nShutDownEnable=" + c.text + "\r\n");
+    const Settings s = Load(EveryOptionChanged());
+    EXPECT_EQ(s.autoLevel, c.on) << "'" << c.text << "'";
+    EXPECT_EQ(s.filter, c.on) << "'" << c.text << "'";
+    EXPECT_EQ(s.shutDownEnable, c.on) << "'" << c.text << "'";
+  }
+}
+
+TEST_F(SettingsTest, IntegerKeysTakeHexAndFallBackToTheirDefaults) {
+  struct Case {
+    const char* text;
+    int triggerLevel;
+    int contrast;
+  };
+  // TriggerLevel keeps the low 8 bits; the contrast stays within its control's 1..99.
+  const Case cases[] = {
+      {"300", 44, 99}, {"$2C", 44, 44}, {"0x2c", 44, 44}, {"0X2C", 44, 44}, {"-1", 255, 1},
+      {"abc", 20, 10}, {"", 20, 10},    {"12.0", 20, 10}, {"0", 0, 1},      {"$FFFFFFFF", 255, 1},
+  };
+  for (const auto& c : cases) {
+    WriteFile(std::string("[Record_Options]\r\nTriggerLevel=") + c.text +
+              "\r\n[Other_Options]\r\nContrastOfSpectrogramma=" + c.text + "\r\n");
+    const Settings s = Load(EveryOptionChanged());
+    EXPECT_EQ(s.triggerLevel, c.triggerLevel) << "'" << c.text << "'";
+    EXPECT_EQ(s.contrastOfSpectrogramma, c.contrast) << "'" << c.text << "'";
+  }
+}
+
+TEST_F(SettingsTest, ValuesOutsideTheChoicesFollowTheirControls) {
+  WriteFile(
+      "[Record_Options]\r\nTypeFilter=7\r\nFilterLevel=9\r\nAutoLevelShift=-40\r\n"
+      "TimeIgnore=1000\r\nTimeStop=0\r\n[Other_Options]\r\nWaveViewMode=Oscilloscope\r\n"
+      "AutoSavePeriod=90\r\n");
+  Settings before = EveryOptionChanged();
+  const Settings s = Load(before);
+  EXPECT_EQ(s.typeFilter, 0) << "an unknown filter means no filter";
+  EXPECT_EQ(s.filterLevel, before.filterLevel) << "an unknown sensitivity changes nothing";
+  EXPECT_EQ(s.waveViewMode, before.waveViewMode) << "an unknown view word runs no view";
+  EXPECT_EQ(s.autoLevelShift, -25);
+  EXPECT_EQ(s.timeIgnore, 600);
+  EXPECT_EQ(s.timeStop, 1);
+  EXPECT_EQ(s.autoSavePeriod, 60);
+}
+
+TEST_F(SettingsTest, FrequencyThatIsNoIntegerStopsReadingThere) {
+  WriteFile(
+      "[Record_Options]\r\nFrequency=22k\r\nTypeFilter=2\r\nTriggerLevel=50\r\n"
+      "[Other_Options]\r\nAutoSave=On\r\nDay=9\r\n");
+  const Settings before = WindowBeforeLoading();
+  Settings s = before;
+  const auto result = LoadSettings(path_, s);
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.error, "'22k' is not a valid integer value");
+  EXPECT_EQ(s, before) << "no key after Frequency is taken";
+}
+
+TEST_F(SettingsTest, FrequencyInHexIsAcceptedAndAnUnsupportedRateIsNotTaken) {
+  WriteFile("[Record_Options]\r\nFrequency=$5622\r\n");
+  EXPECT_EQ(Load().frequency, 22050);
+
+  WriteFile("[Record_Options]\r\nFrequency=8000\r\nTypeFilter=2\r\n");
+  Settings s;
+  s.frequency = 11025;
+  const auto result = LoadSettings(path_, s);
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(s.frequency, 11025);
+  EXPECT_EQ(s.typeFilter, 2) << "reading goes on after the rate";
+  EXPECT_NE(result.notice.find("8000"), std::string::npos) << result.notice;
+  EXPECT_NE(result.notice.find(path_.string()), std::string::npos) << result.notice;
+}
+
+TEST_F(SettingsTest, DateOutsideTheListsLeavesNoSelectionAndIsWrittenAsZeroOrMinusOne) {
+  struct Case {
+    const char* day;
+    const char* month;
+    const char* hour;
+    int dayIndex, monthIndex, hourIndex;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"40", "13", "24", -1, -1, -1, "Day=0\r\nMonth=0\r\nHour=-1\r\n"},
+      {"0", "0", "-1", -1, -1, -1, "Day=0\r\nMonth=0\r\nHour=-1\r\n"},
+      {"31", "12", "23", 30, 11, 23, "Day=31\r\nMonth=12\r\nHour=23\r\n"},
+      {"1", "1", "0", 0, 0, 0, "Day=1\r\nMonth=1\r\nHour=0\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(std::string("[Other_Options]\r\nDay=") + c.day + "\r\nMonth=" + c.month +
+              "\r\nHour=" + c.hour + "\r\n");
+    const Settings s = Load(WindowBeforeLoading());
+    EXPECT_EQ(s.dayIndex, c.dayIndex) << c.day;
+    EXPECT_EQ(s.monthIndex, c.monthIndex) << c.month;
+    EXPECT_EQ(s.hourIndex, c.hourIndex) << c.hour;
+    fs::remove(path_);
+    ASSERT_TRUE(SaveSettings(path_, s));
+    const std::string text = ReadFile();
+    EXPECT_EQ(text.substr(text.size() - std::string(c.written).size()), c.written) << c.day;
+  }
+}
+
+TEST_F(SettingsTest, RefusedSaveLeavesTheOldFileAndSaysWhere) {
+  ASSERT_TRUE(SaveSettings(path_, EveryOptionChanged()));
+  const std::string good = ReadFile();
+
+  // A file-size limit below the file's size refuses the write for any user, root included.
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool saved = SaveSettings(path_, Settings{}, &error);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, "Unable to write to " + path_.string());
+  EXPECT_EQ(ReadFile(), good);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1)
+      << "no temporary file is left";
+}
+
+TEST_F(SettingsTest, SaveIntoAMissingFolderFails) {
+  std::string error;
+  const auto missing = dir_ / "no" / kSettingsFileName;
+  EXPECT_FALSE(SaveSettings(missing, Settings{}, &error));
+  EXPECT_EQ(error, "Unable to write to " + missing.string());
+}
+
+TEST_F(SettingsTest, FolderInTheFilesPlaceReadsAsNoFileAndIsNeverReplaced) {
+  fs::create_directories(path_ / "inside");
+  Settings s = EveryOptionChanged();
+  EXPECT_TRUE(LoadSettings(path_, s).complete);
+  EXPECT_EQ(s.frequency, 44100);
+  std::string error;
+  EXPECT_FALSE(SaveSettings(path_, Settings{}, &error));
+  EXPECT_EQ(error, "Unable to write to " + path_.string());
+  EXPECT_TRUE(fs::is_directory(path_ / "inside"));
+}
+
+TEST(SettingsSnapshotTest, TakesEveryOptionAndKeepsTheViewCodeWhenNoneIsChosen) {
+  const Settings s = EveryOptionChanged();
+  SettingsSnapshot snapshot;
+  TakeSettingsSnapshot(s, snapshot);
+  EXPECT_EQ(snapshot.Frequency, 22050);
+  EXPECT_EQ(snapshot.TypeFilter, 1);
+  EXPECT_TRUE(snapshot.Filter);
+  EXPECT_EQ(snapshot.FilterLevel, 3);
+  EXPECT_FALSE(snapshot.AutoLevel);
+  EXPECT_EQ(snapshot.AutoLevelShift, -12);
+  EXPECT_TRUE(snapshot.IgnoreLongSignal);
+  EXPECT_EQ(snapshot.TimeIgnore, 45);
+  EXPECT_EQ(snapshot.TimeStop, 4);
+  EXPECT_TRUE(snapshot.NoSaveFiles);
+  EXPECT_EQ(snapshot.TriggerLevel, 77);
+  EXPECT_TRUE(snapshot.DeleteEventFiles);
+  EXPECT_TRUE(snapshot.AutoSave);
+  EXPECT_EQ(snapshot.AutoSavePeriod, 15);
+  EXPECT_TRUE(snapshot.ShutDownEnable);
+  EXPECT_EQ(snapshot.DayIndex, 30);
+  EXPECT_EQ(snapshot.MonthIndex, 1);
+  EXPECT_EQ(snapshot.HourIndex, 23);
+  EXPECT_TRUE(snapshot.AutoFillChart);
+  EXPECT_FALSE(snapshot.MarkerVisible);
+  EXPECT_TRUE(snapshot.EnableFillWave);
+  EXPECT_EQ(snapshot.WaveViewMode, 3);
+  EXPECT_EQ(snapshot.ContrastOfSpectrogramma, 33);
+
+  const struct {
+    WaveViewMode mode;
+    int code;
+  } views[] = {
+      {WaveViewMode::kOscilloscope, 1}, {WaveViewMode::kSpectrograph, 2}, {WaveViewMode::kNone, 2}};
+  for (const auto& v : views) {
+    Settings changed = s;
+    changed.waveViewMode = v.mode;
+    TakeSettingsSnapshot(changed, snapshot);
+    EXPECT_EQ(snapshot.WaveViewMode, v.code);
+  }
+}
+
+TEST(SettingsSnapshotTest, TriggerLevelCountsOnlyWhenTheSavedOneHadNoAutomaticLevel) {
+  struct Case {
+    bool savedAutoLevel;
+    bool currentAutoLevel;
+    int currentTrigger;
+    int currentContrast;
+    bool same;
+  };
+  const Case cases[] = {
+      {true, true, 20, 10, true},   {true, true, 57, 10, true},  {false, false, 57, 10, false},
+      {false, false, 20, 10, true}, {true, true, 57, 11, false}, {false, true, 57, 10, false},
+      {true, false, 57, 10, false},
+  };
+  for (const auto& c : cases) {
+    Settings saved;
+    saved.autoLevel = c.savedAutoLevel;
+    Settings current = saved;
+    current.autoLevel = c.currentAutoLevel;
+    current.triggerLevel = static_cast<uint8_t>(c.currentTrigger);
+    current.contrastOfSpectrogramma = c.currentContrast;
+    SettingsSnapshot savedSnapshot, currentSnapshot;
+    TakeSettingsSnapshot(saved, savedSnapshot);
+    TakeSettingsSnapshot(current, currentSnapshot);
+    EXPECT_EQ(SameSettings(currentSnapshot, savedSnapshot), c.same)
+        << c.savedAutoLevel << c.currentAutoLevel << " " << c.currentTrigger << " "
+        << c.currentContrast;
+  }
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,0 +1,171 @@
+// The report and export commands of skyecholog-cli, run as a station would run them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/cp1251.h"
+#include "common/safe_file.h"
+#include "statistics/observation_report.h"
+#include "statistics_fixtures.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+using sky::testing::RowsNamed;
+
+// A table file as the program writes one: count, then number, name and duration per event.
+std::string TableImage(const std::vector<EventRow>& rows) {
+  const auto count = static_cast<uint32_t>(rows.size());
+  std::string image;
+  for (int shift = 0; shift < 32; shift += 8) image += static_cast<char>((count >> shift) & 0xFF);
+  for (const EventRow& row : rows) {
+    for (int column = 0; column < 3; ++column) {
+      const std::string text = Utf8ToCp1251(row[column]);
+      image += static_cast<char>(text.size());
+      image += text;
+    }
+  }
+  return image;
+}
+
+struct CliRun {
+  int status;
+  std::string out;  // stdout and stderr
+};
+
+CliRun Cli(const std::string& arguments) {
+  const std::string command = std::string(SKYECHOLOG_CLI) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  CliRun run{-1, {}};
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class StatisticsCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("sky_stats_cli_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "obs");
+    rows_ = RowsNamed({"31_1_2004_22-5_0", "31_1_2004_23-5_0", "1_2_2004_1-5_0"});
+    Write(dir_ / "obs.evt", TableImage(rows_));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Write(const fs::path& path, const std::string& bytes) {
+    ASSERT_TRUE(WriteFileReplacing(path, bytes));
+  }
+  std::string Read(const fs::path& path) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+    return bytes;
+  }
+  size_t Entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+  std::string Q(const fs::path& path) { return "'" + path.string() + "'"; }
+
+  fs::path dir_;
+  std::vector<EventRow> rows_;
+};
+
+TEST_F(StatisticsCliTest, ReportIsWrittenBesideTheTableAndSaysWhere) {
+  const CliRun run = Cli("report " + Q(dir_ / "obs.evt"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out,
+            "Отчет о наблюдениях сохранен в файле obs.rep\n" + (dir_ / "obs.rep").string() + "\n");
+  EXPECT_EQ(Read(dir_ / "obs.rep"), BuildObservationReport(rows_, "obs.evt").bytes);
+}
+
+TEST_F(StatisticsCliTest, DamagedOrEmptyTablesAreRefusedWithoutLeavingFiles) {
+  struct Case {
+    const char* what;
+    std::string image;
+    const char* message;
+  };
+  const std::string good = TableImage(rows_);
+  for (const Case& c :
+       {Case{"cut inside a record", good.substr(0, good.size() - 2), "Невозможно открыть файл"},
+        Case{"count 0", std::string(4, '\0'), "Количество записей в файле - 0"},
+        Case{"too short", "ab", "Невозможно открыть файл"}}) {
+    Write(dir_ / "bad.evt", c.image);
+    const size_t before = Entries();
+    for (const char* command : {"report ", "export --csv --rmob-dat "}) {
+      const CliRun run = Cli(command + Q(dir_ / "bad.evt"));
+      EXPECT_EQ(run.status, 1) << c.what;
+      EXPECT_NE(run.out.find(c.message), std::string::npos) << c.what << ": " << run.out;
+      EXPECT_EQ(Entries(), before) << c.what << ": " << command;
+    }
+  }
+}
+
+TEST_F(StatisticsCliTest, ExportWritesTheAskedFilesAndListsThem) {
+  Write(dir_ / "station.ini", "Observer = Ivanov_A\nCity = Kazan\n");
+  fs::create_directories(dir_ / "out");
+  const CliRun run = Cli("export --rmob-dat --rmob-txt --csv " + Q(dir_ / "obs.evt") +
+                         " --station " + Q(dir_ / "station.ini") + " --out " + Q(dir_ / "out"));
+  EXPECT_EQ(run.status, 0) << run.out;
+  const fs::path out = dir_ / "out";
+  EXPECT_EQ(run.out, (out / "RMOB-200401.dat").string() + "\n" +
+                         (out / "Ivanov_A_012004rmob.TXT").string() + "\n" +
+                         (out / "RMOB-200402.dat").string() + "\n" +
+                         (out / "Ivanov_A_022004rmob.TXT").string() + "\n" +
+                         (out / "obs.csv").string() + "\n");
+  EXPECT_EQ(Read(out / "RMOB-200401.dat"), "2004013122 , 22 , 1\r\n2004013123 , 23 , 1\r\n");
+  EXPECT_EQ(Read(out / "RMOB-200402.dat"), "2004020101 , 01 , 1\r\n");
+  EXPECT_NE(Read(out / "Ivanov_A_022004rmob.TXT").find("\r\n[City]Kazan\r\n"), std::string::npos);
+  EXPECT_EQ(Read(out / "obs.csv").substr(0, 41), "number,start_utc,duration_s,audio_file\r\n1");
+}
+
+TEST_F(StatisticsCliTest, ExportGoesIntoTheTablesFolderAndReplacesOnlyWithForce) {
+  const std::string table = Q(dir_ / "obs.evt");
+  ASSERT_EQ(Cli("export --rmob-dat " + table).status, 0);
+  Write(dir_ / "RMOB-200401.dat", "kept");
+  const CliRun refused = Cli("export --rmob-dat " + table);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("exists already; nothing was written"), std::string::npos);
+  EXPECT_EQ(Read(dir_ / "RMOB-200401.dat"), "kept");
+  EXPECT_EQ(Cli("export --rmob-dat --force " + table).status, 0);
+  EXPECT_EQ(Read(dir_ / "RMOB-200401.dat"), "2004013122 , 22 , 1\r\n2004013123 , 23 , 1\r\n");
+}
+
+TEST_F(StatisticsCliTest, ExportRefusesBadInputAndWritesNothing) {
+  Write(dir_ / "station.ini", "Citty = Kazan\n");
+  Write(dir_ / "junk.evt", TableImage(RowsNamed({"31_1_2004_22-5_0", "31_2_2004_22-5_0"})));
+  struct Case {
+    std::string arguments;
+    int status;
+    const char* message;
+  };
+  const std::string table = Q(dir_ / "obs.evt");
+  const std::vector<Case> cases = {
+      {"export " + table, 2, "choose at least one of"},
+      {"export --csv", 2, "no table file given"},
+      {"export --csv " + table + " " + table, 2, "one table file only"},
+      {"export --csv " + table + " --out", 2, "missing value: --out"},
+      {"export --rmob-txt " + table, 1, "needs an observer name"},
+      {"export --rmob-txt " + table + " --observer ../up", 1, "observer name '../up'"},
+      {"export --rmob-txt " + table + " --observer A --station " + Q(dir_ / "station.ini"), 1,
+       "line 1: unknown key 'Citty'"},
+      {"export --csv " + table + " --out " + Q(dir_ / "missing"), 1, "is not a folder"},
+      {"export --csv --rmob-dat " + Q(dir_ / "junk.evt"), 1,
+       "Invalid argument to date encode; nothing was written"},
+  };
+  const size_t before = Entries();
+  for (const Case& c : cases) {
+    const CliRun run = Cli(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << "\n" << run.out;
+  }
+  EXPECT_EQ(Entries(), before);
+}
+
+}  // namespace
+}  // namespace sky
