@@ -1,0 +1,1 @@
+skyecholog_bench(audioin_file_hour sky_platform sky_recording)

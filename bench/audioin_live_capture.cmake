@@ -1,0 +1,1 @@
+skyecholog_bench(audioin_live_capture sky_platform sky_recording)

@@ -1,0 +1,47 @@
+// The input a recording reads, named by one argument: "default" or "device:NAME" (a sound card
+// input), "file:PATH" (any sound file libsndfile reads) or "stdin" (raw 8-bit unsigned mono).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/producer_wave_input.h"
+#include "recording/level_monitor.h"
+#include "recording/wave_input.h"
+
+namespace sky {
+
+struct RecordingInputChoice {
+  enum class Kind { kDevice, kFile, kStdin };
+  Kind kind = Kind::kDevice;
+  std::string name;  // the device ("default" for the default input) or the file path
+};
+
+// False, with a message, for text that names none of the inputs above.
+bool ParseRecordingInput(std::string_view text, RecordingInputChoice* choice, std::string* error);
+
+class RecordingInput {
+ public:
+  virtual ~RecordingInput() = default;
+  // Main thread. sampleRate is the configured rate (11025, 22050 or 44100); a file at one of
+  // these rates keeps its own. pacing applies to file and stdin input. onEnded runs on the
+  // input's own thread when a file or stdin has been read to its end and the last buffer was
+  // taken; it must not stop the session itself (the stop waits for that thread), only tell the
+  // main thread. Null, with a message, when the file cannot be read.
+  static std::unique_ptr<RecordingInput> Create(const RecordingInputChoice& choice, int sampleRate,
+                                                InputPacing pacing, std::function<void()> onEnded,
+                                                std::string* error);
+
+  virtual WaveInput& Input() = 0;
+  // The level monitor's pause for this input: null (the live pause) except for a file or stdin
+  // read as fast as possible, whose polls then follow the audio's time.
+  virtual LevelPollPacer* Pacer() = 0;
+  // The rate to record at.
+  virtual int SampleRate() const = 0;
+  // Why the device refused to open, after a failed start; empty for file and stdin input.
+  virtual std::string OpenError() const = 0;
+};
+
+}  // namespace sky

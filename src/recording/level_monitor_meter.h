@@ -1,0 +1,51 @@
+// The level monitor's arithmetic, one poll at a time: the peak of the samples since the last poll,
+// the hand's fall and slow drift, and the automatic trigger level averaged over 1000 polls.
+#pragma once
+
+#include <cstdint>
+
+namespace sky {
+
+// 0 if to < from, else the largest |buffer[k] - 128| for from <= k <= to.
+uint8_t PeakOfRange(const uint8_t* buffer, uint16_t from, uint16_t to);
+
+// The trigger level an automatic level yields: held within 1..127, the range of the spin control.
+uint8_t BoundTriggerLevel(int32_t autoLevel);
+
+struct AutoLevelOptions {
+  bool on = false;
+  int32_t shift = 0;  // -25..15
+};
+
+class LevelMeter {
+ public:
+  explicit LevelMeter(int sampleRate) : sampleRate_(sampleRate) {}
+
+  // Measures up to the byte position read at the start of this poll, then lets the hand fall or
+  // drift. buffers are the two capture buffers the device fills in turn from position 0.
+  void Measure(const uint8_t* const buffers[2], uint64_t position);
+  // True at the first poll and every 256th after it: the options are to be read now.
+  bool TakeOptionsTurn() { return pollNumber_++ == 0; }
+  void SetOptions(const AutoLevelOptions& options) { options_ = options; }
+  // Counts this poll into the average while automatic level is on; true when a new automatic
+  // level (AutoLevel) is due, computed from the 1000 polls before this one.
+  bool StepAutoLevel();
+
+  uint32_t DisplayLevel() const { return displayLevel_; }
+  int32_t AutoLevel() const { return autoLevel_; }
+  const AutoLevelOptions& Options() const { return options_; }
+
+ private:
+  int sampleRate_;
+  uint32_t displayLevel_ = 0;
+  int previousBuffer_ = 0;
+  uint16_t previousIndex_ = 0;
+  double decayCounter_ = 0;
+  uint8_t pollNumber_ = 0;
+  AutoLevelOptions options_;
+  uint32_t autoLevelSum_ = 0;
+  uint16_t autoLevelPolls_ = 0;
+  int32_t autoLevel_ = 0;
+};
+
+}  // namespace sky
