@@ -9,8 +9,8 @@ namespace fs = std::filesystem;
 RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::string>& tablePath) {
   RecordTableResult result;
   const fs::path startDir = log.Identity().StartDir;
-  const fs::path path = fs::absolute(tablePath ? fs::path(*tablePath)
-                                               : startDir / std::string(kUnnamedTableFile));
+  const fs::path path =
+      fs::absolute(tablePath ? fs::path(*tablePath) : startDir / std::string(kUnnamedTableFile));
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (fs::exists(status)) {

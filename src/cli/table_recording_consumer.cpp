@@ -15,6 +15,10 @@ void TableRecordingConsumer::BeginRecording() {
 bool TableRecordingConsumer::ProcessBuffer(uint8_t* buffer) {
   const uint64_t index = buffersHandled_.load();
   if (setup_.maxBuffers && index >= *setup_.maxBuffers) return false;
+  if (setup_.streamLength) {
+    const auto length = setup_.streamLength();
+    if (length && (index + 1) * static_cast<uint64_t>(setup_.sampleRate) > *length) return false;
+  }
   setup_.clock->SetBufferIndex(index);
   const bool counted = recorder_->ProcessBuffer(buffer);
   buffersHandled_.store(index + 1);

@@ -28,8 +28,11 @@ class TableRecordingConsumer final : public CaptureBufferConsumer, public AudioF
     SharedRecordingState* shared = nullptr;
     EventLog* log = nullptr;
     std::FILE* out = stdout;
-    std::optional<uint64_t> maxBuffers;   // the --duration limit, in whole buffers
+    std::optional<uint64_t> maxBuffers;    // the --duration limit, in whole buffers
     std::function<void()> onLimitReached;  // capture worker, once, when that limit is reached
+    // Capture worker: the input's length in samples once its end was read; the buffer that
+    // holds that end is only partly real and is not recorded.
+    std::function<std::optional<uint64_t>()> streamLength;
   };
   explicit TableRecordingConsumer(const Setup& setup) : setup_(setup) {}
 

@@ -15,6 +15,7 @@ class DeviceInput final : public RecordingInput {
   LevelPollPacer* Pacer() override { return nullptr; }
   int SampleRate() const override { return rate_; }
   std::string OpenError() const override { return input_.LastError(); }
+  std::optional<uint64_t> StreamLength() const override { return std::nullopt; }
 
  private:
   QtWaveInput input_;
@@ -34,6 +35,7 @@ class StreamInput final : public RecordingInput {
   LevelPollPacer* Pacer() override { return pacer_; }
   int SampleRate() const override { return rate_; }
   std::string OpenError() const override { return {}; }
+  std::optional<uint64_t> StreamLength() const override { return input_.StreamLength(); }
 
  private:
   std::unique_ptr<Source> source_;
