@@ -144,8 +144,9 @@ TEST(RecordCommand, PartialLastSecondAndOpenEventAtTheEndLeaveNoEvent) {
     std::string options;
   };
   const Case cases[] = {
-      {"burst in the final partial second", Recording(3, {{3 * kRate + 10, 3 * kRate + 900}}, 1000),
-       kFixed},
+      // The quiet partial second would close the event if it were handed to the recorder.
+      {"event before the final partial second",
+       Recording(3, {{2 * kRate + 10, 2 * kRate + 900}}, 1000), kFixed},
       {"event still open when the input ends",
        Recording(3, {{2 * kRate + 10, 2 * kRate + 3000}}), kFixed + " --stop-after 3"},
       {"burst after the --duration limit", Recording(5, {{3 * kRate + 10, 3 * kRate + 3000}}),
