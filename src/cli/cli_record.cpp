@@ -80,7 +80,7 @@ class SessionControl final : public RecordingControl {
   std::unique_lock<std::mutex>*& held_;
 };
 
-const char* ModeText(uint8_t mode) { return mode == kRecording ? "Запись" : "Ожидание"; }
+const char* ModeText(uint8_t mode) { return mode == kRecording ? "recording" : "waiting"; }
 
 int RunRecord(int argc, char** argv) {
   const ParsedRecordArguments parsed = ParseRecordArguments(argc, argv);
@@ -157,6 +157,7 @@ int RunRecord(int argc, char** argv) {
   consumerSetup.clock = &clock;
   consumerSetup.shared = &shared;
   consumerSetup.log = &log;
+  consumerSetup.clearStatusLine = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
   if (args.durationSeconds) {
     consumerSetup.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
     consumerSetup.onLimitReached = [&limitReached] { limitReached.store(true); };
@@ -200,6 +201,7 @@ int RunRecord(int argc, char** argv) {
   const StationHooks hooks{writer, history, status, control, power};
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const double length = input->DurationSeconds();
   const auto begin = std::chrono::steady_clock::now();
   auto nextTick = begin + std::chrono::milliseconds(kAutoSaveTimerMs);
   auto nextStatus = begin;
@@ -222,12 +224,12 @@ int RunRecord(int argc, char** argv) {
         events = log.Table().EventCount();
       }
       if (paced) {
-        std::fprintf(stderr, "\rуровень %3u  порог %3u  %-8s  событий %d  ", host.Level(),
+        std::fprintf(stderr, "\rlevel %3u  trigger %3u  %-9s  events %d  ", host.Level(),
                      shared.triggerLevel.load(), ModeText(shared.recorderMode.load()), events);
-      } else if (seconds >= 60) {
-        std::fprintf(stderr, "\r%llu:%02llu of audio recorded, %d events  ",
-                     static_cast<unsigned long long>(seconds / 60),
-                     static_cast<unsigned long long>(seconds % 60), events);
+      } else if (length > 60) {
+        std::fprintf(stderr, "\r%3.0f %%  %llu of %.0f s recorded, %d events  ",
+                     100.0 * double(seconds) / length, static_cast<unsigned long long>(seconds),
+                     length, events);
       }
     }
   }

@@ -34,6 +34,7 @@ void TableRecordingConsumer::AppendEventRow() {
   table.AppendEventRow(std::string(recorder_->ClosedName()), recorder_->ClosedDurationText(),
                        mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
   const EventRow& row = table.Row(table.EventCount());
+  if (setup_.clearStatusLine) std::fputs("\r\033[K", setup_.out);
   std::fprintf(setup_.out, "%s\t%s\t%s\t%s\n", row[kNumberColumn].c_str(), row[kNameColumn].c_str(),
                row[kDurationColumn].c_str(), row[kMarkColumn].c_str());
   std::fflush(setup_.out);

@@ -28,6 +28,7 @@ class TableRecordingConsumer final : public CaptureBufferConsumer, public AudioF
     SharedRecordingState* shared = nullptr;
     EventLog* log = nullptr;
     std::FILE* out = stdout;
+    bool clearStatusLine = false;  // a status line shares the terminal: wipe it before a row
     std::optional<uint64_t> maxBuffers;    // the --duration limit, in whole buffers
     std::function<void()> onLimitReached;  // capture worker, once, when that limit is reached
     // Capture worker: the input's length in samples once its end was read; the buffer that
