@@ -14,17 +14,19 @@
 namespace sky {
 namespace {
 
-// Notes which thread posts each synchronised call, so the test knows who is waiting.
+// Notes which thread posts each synchronised call, so the test knows who is waiting. A call not
+// posted by the capture worker is the level monitor's.
 struct PostWatch {
   std::atomic<std::thread::id> captureThread{};
   std::promise<void> capturePosted;
-  std::atomic<bool> seen{false};
-  std::promise<void> anyPosted;
-  std::atomic<bool> anySeen{false};
+  std::atomic<bool> captureSeen{false};
+  std::promise<void> monitorPosted;
+  std::atomic<bool> monitorSeen{false};
   void OnPost() {
-    if (!anySeen.exchange(true)) anyPosted.set_value();
-    if (std::this_thread::get_id() == captureThread.load() && !seen.exchange(true)) {
-      capturePosted.set_value();
+    if (std::this_thread::get_id() == captureThread.load()) {
+      if (!captureSeen.exchange(true)) capturePosted.set_value();
+    } else if (!monitorSeen.exchange(true)) {
+      monitorPosted.set_value();
     }
   }
 };
@@ -43,8 +45,8 @@ class ThreadNotingConsumer : public test::KeepingConsumer {
 
 TEST(SessionStopTest, StopDoesNotHangWhileWorkersWaitInsideSynchronisedCalls) {
   constexpr int kRate = 11025;
-  // With an event counted in the first buffer the capture worker waits in the row append; without
-  // one only the level monitor waits (in its dial update).
+  // With an event counted in the first buffer the capture worker waits in the row append beside
+  // the level monitor in its dial update; without one only the level monitor waits.
   for (bool captureWaits : {true, false}) {
     PostWatch watch;
     QueuedSyncCall sync([&] { watch.OnPost(); });  // the host never serves on its own
@@ -63,11 +65,8 @@ TEST(SessionStopTest, StopDoesNotHangWhileWorkersWaitInsideSynchronisedCalls) {
     setup.sync = &sync;
     setup.shared = &shared;
     ASSERT_EQ(session.Start(setup), WaveResult::kOk);
-    if (captureWaits) {
-      watch.capturePosted.get_future().wait();
-    } else {
-      watch.anyPosted.get_future().wait();
-    }
+    if (captureWaits) watch.capturePosted.get_future().wait();
+    watch.monitorPosted.get_future().wait();
     session.Stop();
     EXPECT_FALSE(session.Recording());
     // The calls that were waiting ran during the stop; the row of the counted event is not lost.
