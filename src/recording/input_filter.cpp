@@ -46,10 +46,11 @@ int RateRow(int32_t sampleRate) {
 int8_t WrapToInt8(long double y) {
   long long whole = 0;
   const double near = static_cast<double>(y);
-  if (std::fabs(near) < 9.0e18) {
+  if (std::fabs(near) < 0x1p53) {
     // Converting through double avoids switching the extended unit's rounding mode for every
-    // sample. Rounding to double can only carry y across the integer next to it, away from
-    // zero; the comparison in extended precision takes that step back.
+    // sample. Below 2^53 every integer is a double, so rounding to double can only carry y across
+    // the integer next to it, away from zero; the comparison in extended precision takes that
+    // step back. Beyond, doubles lie further apart and the exact path below is taken.
     whole = static_cast<long long>(near);
     if (y >= 0 ? static_cast<long double>(whole) > y : static_cast<long double>(whole) < y) {
       whole += y >= 0 ? -1 : 1;

@@ -52,7 +52,8 @@ void PlainFilter(std::vector<uint8_t>& s, const FilterCoefficients& c, FilterHis
                            c.b[4] * h.x[3] - c.a[1] * h.y[0] - c.a[2] * h.y[1] - c.a[3] * h.y[2] -
                            c.a[4] * h.y[3];
     const long double whole = std::trunc(y0);
-    const int8_t v = static_cast<int8_t>(static_cast<uint8_t>(std::fmod(whole, 256.0L) + 256));
+    const int8_t v = static_cast<int8_t>(
+        static_cast<uint8_t>(std::fmod(std::fmod(whole, 256.0L) + 256, 256.0L)));
     sample = static_cast<uint8_t>(v + 128);
     for (int k = 3; k > 0; --k) {
       h.x[k] = h.x[k - 1];
@@ -193,6 +194,30 @@ TEST(FilterBuffer, TruncatesJustBelowAWholeNumberDownward) {
     uint8_t sample = 128;
     ASSERT_TRUE(FilterBuffer(&sample, 1, kBandPass, 11025, history));
     EXPECT_EQ(sample, target > 0 ? 128 + 4 : 128 - 4) << double(target);
+  }
+}
+
+TEST(FilterBuffer, TruncatesExactlyFarOutsideTheByte) {
+  // Outputs so large that doubles around them lie more than one apart (history set by hand): the
+  // low byte must still come from the output truncated toward zero.
+  const FilterCoefficients& c = *FilterCoefficientsFor(kBandPass, 11025);
+  struct Case {
+    long double target;  // y0 lands within a quarter of it
+    uint8_t out;
+  };
+  const Case cases[] = {
+      {0x1p54L + 2.5L, 128 + 2},            // 2^54 + 2
+      {0x1p60L + 200.5L, 128 - 56},         // 2^60 + 200, low byte 200 = -56
+      {-(0x1p60L + 200.5L), 128 + 56},      // -(2^60 + 200), low byte 56
+      {0x1p62L + 0x1p61L + 7.5L, 128 + 7},  // 3 * 2^61 + 7
+  };
+  for (const Case& k : cases) {
+    FilterHistory history;
+    history.y[0] = k.target / -c.a[1];
+    uint8_t sample = 128;
+    ASSERT_TRUE(FilterBuffer(&sample, 1, kBandPass, 11025, history));
+    ASSERT_LT(std::fabs(history.y[0] - k.target), 0.25L);
+    EXPECT_EQ(sample, k.out) << double(k.target);
   }
 }
 
