@@ -3,9 +3,11 @@
 // takes the buffers, in lock step with the level monitor's polls.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,10 @@ class ProducerWaveInput final : public BufferedWaveInput {
   // poll, so the polls follow the audio's time. Null for kRealTime.
   LevelPollPacer* AudioTimePacer();
 
+  // Any thread: the stream's length in samples once its end has been read (before the padded
+  // last buffer is handed over), nothing before.
+  std::optional<uint64_t> StreamLength() const;
+
  private:
   class StepGate final : public LevelPollPacer {
    public:
@@ -39,12 +45,18 @@ class ProducerWaveInput final : public BufferedWaveInput {
     void StepDone();
 
    private:
+    // Spins a little before it sleeps: the two sides take turns every 10 ms of audio, far more
+    // often than a sleep and a wake-up can be afforded.
+    template <typename Ready>
+    void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool armed_ = false;
-    bool closed_ = false;
-    uint64_t asked_ = 0;
-    uint64_t made_ = 0;
+    // Changed under mutex_; atomic so that the spin can read them without it.
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> closed_{false};
+    std::atomic<uint64_t> asked_{0};
+    std::atomic<uint64_t> made_{0};
     WaveInputEvent idle_;
   };
 
@@ -58,6 +70,8 @@ class ProducerWaveInput final : public BufferedWaveInput {
   SampleSource& source_;
   InputPacing pacing_;
   std::function<void()> onEnded_;
+  std::atomic<uint64_t> streamBytes_{0};
+  std::atomic<bool> streamEnded_{false};
   std::vector<uint8_t> chunk_;
   std::thread thread_;
   StepGate gate_;
