@@ -25,11 +25,15 @@ LoadResult Failure(LoadStatus status, std::string text, std::string caption, Mes
   return result;
 }
 
-// Creates folder when it does not exist yet.
+// Creates folder when it does not exist yet. A plain file of that name is no folder: the
+// recordings could not go there, so it is reported like any folder that cannot be created.
 std::optional<FolderError> EnsureFolder(const fs::path& folder) {
   std::error_code ec;
-  if (fs::exists(folder, ec)) return std::nullopt;
+  if (fs::is_directory(folder, ec)) return std::nullopt;
   fs::create_directories(folder, ec);
+  if (!ec && !fs::is_directory(folder, ec) && !ec) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+  }
   if (ec) return FolderError{folder, ec.message()};
   return std::nullopt;
 }
@@ -42,14 +46,14 @@ std::string FoldedFileName(std::string name) {
   return name;
 }
 
-// Names of the entries of folder that exist (a dangling link does not); empty when the folder
-// cannot be read.
+// Names of the files in folder (a link counts by what it points to, so a dangling one does not);
+// empty when the folder cannot be read.
 std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
   std::unordered_set<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statusError;
-    if (it->exists(statusError)) names.insert(FoldedFileName(it->path().filename().string()));
+    if (it->is_regular_file(statusError)) names.insert(FoldedFileName(it->path().filename().string()));
   }
   return names;
 }
@@ -116,7 +120,7 @@ OpenResult EventLog::OpenTable(const fs::path& path) {
   const std::string name = AudioFolderName(full.string());
   identity_.AudioFolder = identity_.TableDir / name;
   std::error_code ec;
-  if (!fs::exists(identity_.AudioFolder, ec)) {
+  if (!fs::is_directory(identity_.AudioFolder, ec)) {
     result.missingFolderWarning =
         "Не найдена папка аудио-файлов " + name + "  ,будет создана новая!";
     result.folderError = EnsureFolder(identity_.AudioFolder);
