@@ -53,7 +53,8 @@ std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statusError;
-    if (it->is_regular_file(statusError)) names.insert(FoldedFileName(it->path().filename().string()));
+    if (it->is_regular_file(statusError))
+      names.insert(FoldedFileName(it->path().filename().string()));
   }
   return names;
 }
