@@ -1,7 +1,6 @@
 #include "eventlog/event_log.h"
 
 #include <cctype>
-#include <ios>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -75,14 +74,7 @@ std::optional<fs::path> EventLog::AudioPathOfRow(int row) const {
 LoadResult EventLog::LoadTable(const fs::path& path) {
   std::string image;
   std::string reason;
-  bool read = false;
-  try {
-    read = ReadWholeFile(path, image, &reason);
-  } catch (const std::ios_base::failure& failure) {
-    // The stream library throws on a read error after a good open (a folder, an I/O error).
-    reason = path.string() + ": " + failure.what();
-  }
-  if (!read) {
+  if (!ReadWholeFile(path, image, &reason)) {
     LoadResult result = Failure(LoadStatus::CannotOpen, "Возможно, файл  занят другим приложением.",
                                 "Ошибка при открытии Файла! Form1", MessageIcon::Error);
     result.systemReason = std::move(reason);
