@@ -9,7 +9,7 @@ namespace sky::cli {
 
 struct Command {
   std::string_view name;
-  std::string_view usage;  // one line: arguments and what the command does
+  std::string_view usage;             // one line: arguments and what the command does
   int (*run)(int argc, char** argv);  // argv[0] is the command name
 };
 

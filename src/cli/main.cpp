@@ -5,7 +5,6 @@
 
 #include "cli/command_registry.h"
 
-
 namespace {
 
 void PrintUsage(std::FILE* out) {

@@ -21,8 +21,8 @@ bool Digits(std::string_view text, size_t at, size_t count, int& value) {
 
 std::optional<int64_t> ParseUtcText(std::string_view text) {
   // 2026-12-14T21:59:00Z
-  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-      text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
+  if (text.size() != 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':' || text[19] != 'Z') {
     return std::nullopt;
   }
   UtcTime t;
@@ -43,8 +43,8 @@ std::optional<int64_t> ParseUtcText(std::string_view text) {
 std::string FormatUtcText(int64_t unixSeconds) {
   const UtcTime t = UtcFromUnixSeconds(unixSeconds);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
   return text;
 }
 

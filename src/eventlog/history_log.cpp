@@ -17,6 +17,22 @@ std::string Padded(int value, int width) {
   return text;
 }
 
+// Day, month and year, hour and minute as every history line shows them.
+std::string DateText(const UtcTime& time) {
+  return Padded(time.day, 2) + "." + Padded(time.month, 2) + "." + Padded(time.year, 4) + " в " +
+         Padded(time.hour, 2) + " ч. " + Padded(time.minute, 2) + " мин.";
+}
+
+bool AppendHistoryLine(const std::filesystem::path& folder, const std::string& line,
+                       std::string* error) {
+  const auto path = folder / kHistoryFileName;
+  std::string text;
+  std::error_code code;
+  if (!std::filesystem::exists(path, code) && !code) text = std::string(kHeader) + "\r\n";
+  text += line + "\r\n";
+  return AppendToFile(path, Utf8ToCp1251(text), error);
+}
+
 }  // namespace
 
 std::string_view HistoryLabelText(HistoryLabel label) {
@@ -32,20 +48,23 @@ std::string_view HistoryLabelText(HistoryLabel label) {
 }
 
 std::string FormatHistoryLine(HistoryLabel label, const UtcTime& time) {
-  std::string line(HistoryLabelText(label));
-  line += Padded(time.day, 2) + "." + Padded(time.month, 2) + "." + Padded(time.year, 4);
-  line += " в " + Padded(time.hour, 2) + " ч. " + Padded(time.minute, 2) + " мин.";
-  return line;
+  return std::string(HistoryLabelText(label)) + DateText(time);
 }
 
 bool AppendHistory(const std::filesystem::path& folder, HistoryLabel label, const UtcTime& time,
                    std::string* error) {
-  const auto path = folder / kHistoryFileName;
-  std::string text;
-  std::error_code code;
-  if (!std::filesystem::exists(path, code) && !code) text = std::string(kHeader) + "\r\n";
-  text += FormatHistoryLine(label, time) + "\r\n";
-  return AppendToFile(path, Utf8ToCp1251(text), error);
+  return AppendHistoryLine(folder, FormatHistoryLine(label, time), error);
+}
+
+std::string FormatLostAudioLine(const UtcTime& time, double lostSeconds) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.0f", lostSeconds);
+  return "Потеря звука - " + DateText(time) + ", " + seconds + " с";
+}
+
+bool AppendLostAudioHistory(const std::filesystem::path& folder, const UtcTime& time,
+                            double lostSeconds, std::string* error) {
+  return AppendHistoryLine(folder, FormatLostAudioLine(time, lostSeconds), error);
 }
 
 FolderHistory::FolderHistory(const Clock& clock,

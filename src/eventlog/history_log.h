@@ -28,6 +28,12 @@ std::string FormatHistoryLine(HistoryLabel label, const UtcTime& time);
 bool AppendHistory(const std::filesystem::path& folder, HistoryLabel label, const UtcTime& time,
                    std::string* error = nullptr);
 
+// A line for audio the input dropped because the recorder fell behind, dated when it was noticed:
+// "Потеря звука - " and the date as above, then ", N с" with the lost seconds.
+std::string FormatLostAudioLine(const UtcTime& time, double lostSeconds);
+bool AppendLostAudioHistory(const std::filesystem::path& folder, const UtcTime& time,
+                            double lostSeconds, std::string* error = nullptr);
+
 // Where the auto-save and shutdown steps put their lines.
 class HistorySink {
  public:

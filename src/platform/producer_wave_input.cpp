@@ -59,6 +59,11 @@ ProducerWaveInput::~ProducerWaveInput() {
   if (thread_.joinable()) thread_.join();
 }
 
+std::optional<uint64_t> ProducerWaveInput::StreamLength() const {
+  if (!streamEnded_.load()) return std::nullopt;
+  return streamBytes_.load();
+}
+
 LevelPollPacer* ProducerWaveInput::AudioTimePacer() {
   if (pacing_ != InputPacing::kAsFastAsTaken) return nullptr;
   gateWanted_ = true;
@@ -106,6 +111,8 @@ void ProducerWaveInput::Run() {
     if (fast) gate_.WaitForTurn();
     if (Stopping()) break;
     const size_t got = ended ? 0 : source_.Read(chunk_.data(), want);
+    streamBytes_.fetch_add(got);
+    if (!ended && got < want) streamEnded_.store(true);
     bool delivered = got == 0 || DeliverStep(chunk_.data(), got);
     if (delivered && got < want) {
       const size_t pad = ended ? want : std::min(want - got, BytesToBufferEnd());

@@ -3,9 +3,11 @@
 // takes the buffers, in lock step with the level monitor's polls.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +29,10 @@ class ProducerWaveInput final : public BufferedWaveInput {
   // For kAsFastAsTaken: the level monitor's pause, which lets the producer on by 10 ms of audio per
   // poll, so the polls follow the audio's time. Null for kRealTime.
   LevelPollPacer* AudioTimePacer();
+
+  // Any thread: the stream's length in samples once its end has been read (before the padded
+  // last buffer is handed over), nothing before.
+  std::optional<uint64_t> StreamLength() const;
 
  private:
   class StepGate final : public LevelPollPacer {
@@ -58,6 +64,8 @@ class ProducerWaveInput final : public BufferedWaveInput {
   SampleSource& source_;
   InputPacing pacing_;
   std::function<void()> onEnded_;
+  std::atomic<uint64_t> streamBytes_{0};
+  std::atomic<bool> streamEnded_{false};
   std::vector<uint8_t> chunk_;
   std::thread thread_;
   StepGate gate_;

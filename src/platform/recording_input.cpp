@@ -1,5 +1,7 @@
 #include "platform/recording_input.h"
 
+#include <type_traits>
+
 #include "platform/qt_wave_input.h"
 #include "platform/sound_file_decoder.h"
 #include "platform/stdin_sample_source.h"
@@ -15,6 +17,7 @@ class DeviceInput final : public RecordingInput {
   LevelPollPacer* Pacer() override { return nullptr; }
   int SampleRate() const override { return rate_; }
   std::string OpenError() const override { return input_.LastError(); }
+  std::optional<uint64_t> StreamLength() const override { return std::nullopt; }
 
  private:
   QtWaveInput input_;
@@ -34,6 +37,14 @@ class StreamInput final : public RecordingInput {
   LevelPollPacer* Pacer() override { return pacer_; }
   int SampleRate() const override { return rate_; }
   std::string OpenError() const override { return {}; }
+  std::optional<uint64_t> StreamLength() const override { return input_.StreamLength(); }
+  double DurationSeconds() const override {
+    if constexpr (std::is_same_v<Source, SoundFileDecoder>) {
+      return source_->DurationSeconds();
+    } else {
+      return 0;
+    }
+  }
 
  private:
   std::unique_ptr<Source> source_;

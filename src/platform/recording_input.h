@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ class RecordingInput {
   virtual LevelPollPacer* Pacer() = 0;
   // The rate to record at.
   virtual int SampleRate() const = 0;
+  // Any thread: for a file or stdin whose end has been read, its length in samples (the last
+  // buffer is then filled up with silence); nothing for a device or before the end.
+  virtual std::optional<uint64_t> StreamLength() const = 0;
+  // The length of a sound file in seconds; 0 for a device, stdin or an unknown length.
+  virtual double DurationSeconds() const { return 0; }
   // Why the device refused to open, after a failed start; empty for file and stdin input.
   virtual std::string OpenError() const = 0;
 };

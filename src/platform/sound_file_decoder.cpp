@@ -47,6 +47,7 @@ bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string
   }
   fileRate_ = info.samplerate;
   channels_ = info.channels;
+  fileFrames_ = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
   outputRate_ = IsRecordingRate(fileRate_) ? fileRate_ : targetRate;
   if (outputRate_ != fileRate_) {
     soxr_error_t soxrError = nullptr;

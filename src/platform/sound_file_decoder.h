@@ -26,6 +26,8 @@ class SoundFileDecoder final : public SampleSource {
   int OutputRate() const { return outputRate_; }
   int FileRate() const { return fileRate_; }
   int FileChannels() const { return channels_; }
+  // The file's length as its header gives it (0 when unknown).
+  double DurationSeconds() const { return fileRate_ > 0 ? double(fileFrames_) / fileRate_ : 0; }
 
   // Source thread.
   size_t Read(uint8_t* out, size_t count) override;
@@ -38,6 +40,7 @@ class SoundFileDecoder final : public SampleSource {
   soxr* resampler_ = nullptr;
   int fileRate_ = 0;
   int channels_ = 0;
+  uint64_t fileFrames_ = 0;
   int outputRate_ = 0;
   bool fileEnded_ = false;
   bool flushed_ = false;

@@ -1,0 +1,261 @@
+// skyecholog-cli record: the headless recorder. Records from a sound file, standard input or a
+// sound card into a table and its audio folder, one output line per counted event.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "cli/command_registry.h"
+#include "cli/headless_host.h"
+#include "cli/record_arguments.h"
+#include "cli/record_table.h"
+#include "cli/recording_clock.h"
+#include "cli/settings_option_source.h"
+#include "cli/table_recording_consumer.h"
+#include "eventlog/autosave_event_log.h"
+#include "eventlog/autosave_timer.h"
+#include "eventlog/history_log.h"
+#include "eventlog/table_file.h"
+#include "platform/recording_input.h"
+#include "platform/system_power_logind.h"
+#include "recording/recording_session.h"
+#include "recording/sync_call.h"
+
+namespace sky::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::atomic<bool> stopRequested{false};
+
+void OnStopSignal(int) { stopRequested.store(true); }
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void Error(const std::string& message) {
+  std::fprintf(stderr, "skyecholog-cli record: %s\n", message.c_str());
+}
+
+// Auto-save and shutdown messages go to standard error; the label blinks have no screen here.
+class ConsoleStatus final : public StatusDisplay {
+ public:
+  void ShowMessage(std::string_view text) override { Say(text); }
+  void ShowMode(std::string_view) override {}
+  void Pause(int) override {}
+  void ReportError(std::string_view text) override { Say(text); }
+
+ private:
+  static void Say(std::string_view text) {
+    std::fprintf(stderr, "\nskyecholog-cli record: %.*s\n", static_cast<int>(text.size()),
+                 text.data());
+  }
+};
+
+// The shutdown sequence stops recording while the main thread holds the workers' lock; the
+// lock is let go for the stop, so that a worker waiting for it can end.
+class SessionControl final : public RecordingControl {
+ public:
+  SessionControl(RecordingSession& session, std::unique_lock<std::mutex>*& held)
+      : session_(session), held_(held) {}
+  void StopRecording() override {
+    if (held_) held_->unlock();
+    session_.Stop();
+    if (held_) held_->lock();
+    stopRequested.store(true);
+  }
+
+ private:
+  RecordingSession& session_;
+  std::unique_lock<std::mutex>*& held_;
+};
+
+const char* ModeText(uint8_t mode) { return mode == kRecording ? "recording" : "waiting"; }
+
+int RunRecord(int argc, char** argv) {
+  const ParsedRecordArguments parsed = ParseRecordArguments(argc, argv);
+  if (parsed.help) {
+    std::fputs(kRecordUsage, stdout);
+    return 0;
+  }
+  if (!parsed.arguments) {
+    Error(parsed.error);
+    std::fputs("'skyecholog-cli record --help' lists the options.\n", stderr);
+    return 2;
+  }
+  const RecordArguments& args = *parsed.arguments;
+
+  Settings settings;
+  const fs::path settingsPath = fs::absolute(args.settingsPath);
+  const SettingsLoadResult loaded = LoadSettings(settingsPath, settings);
+  if (!loaded.complete) {
+    Error(settingsPath.string() + ": " + loaded.error);
+    return 1;
+  }
+  if (!loaded.notice.empty()) Error(loaded.notice);
+  ApplyOverrides(args, settings);
+
+  RecordingInputChoice choice;
+  if (args.input == "-") {
+    choice.kind = RecordingInputChoice::Kind::kStdin;
+  } else if (args.input == "default" || args.input.rfind("device:", 0) == 0) {
+    std::string error;
+    if (!ParseRecordingInput(args.input, &choice, &error)) {
+      Error(error);
+      return 2;
+    }
+  } else {
+    choice = {RecordingInputChoice::Kind::kFile, args.input};
+  }
+  const bool live = choice.kind == RecordingInputChoice::Kind::kDevice;
+  const bool paced = live || args.realtime;
+
+  int qtArgc = 1;
+  QCoreApplication app(qtArgc, argv);
+
+  RecordingClock clock(args.startTime);
+  std::atomic<bool> inputEnded{false};
+  std::string error;
+  auto input = RecordingInput::Create(
+      choice, settings.frequency, paced ? InputPacing::kRealTime : InputPacing::kAsFastAsTaken,
+      [&inputEnded] { inputEnded.store(true); }, &error);
+  if (!input) {
+    Error(args.input + ": " + error);
+    return 1;
+  }
+  const int rate = input->SampleRate();
+
+  const fs::path startDir = fs::current_path();
+  EventLog log(startDir);
+  const RecordTableResult table = PrepareRecordTable(log, args.tablePath);
+  for (const auto& notice : table.notices) Error(notice);
+  if (!table.ok) {
+    Error(table.error);
+    return 1;
+  }
+
+
+  SharedRecordingState shared;
+  shared.triggerLevel.store(static_cast<uint8_t>(std::clamp<int>(settings.triggerLevel, 1, 127)));
+  SettingsOptionSource options(settings);
+  RecorderRunState run;
+  std::atomic<bool> limitReached{false};
+  TableRecordingConsumer::Setup consumerSetup;
+  consumerSetup.sampleRate = rate;
+  consumerSetup.run = &run;
+  consumerSetup.options = &options;
+  consumerSetup.clock = &clock;
+  consumerSetup.shared = &shared;
+  consumerSetup.log = &log;
+  consumerSetup.clearStatusLine = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+  if (args.durationSeconds) {
+    consumerSetup.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
+    consumerSetup.onLimitReached = [&limitReached] { limitReached.store(true); };
+  }
+  consumerSetup.streamLength = [&input] { return input->StreamLength(); };
+  TableRecordingConsumer consumer(consumerSetup);
+  HeadlessHost host({settings.autoLevel, settings.autoLevelShift}, clock,
+                    [&log] { return log.Identity().TableDir; });
+  LockedSyncCall sync;
+  RecordingSession session;
+
+  InstallStopSignals();
+  const WaveResult started =
+      session.Start({rate, &input->Input(), &consumer, &host, &sync, &shared, input->Pacer()});
+  if (started != WaveResult::kOk) {
+    const std::string reason = input->OpenError();
+    Error("Ошибка при обращении к устройству записи звука!" +
+          (reason.empty() ? std::string() : " (" + reason + ")"));
+    return 1;
+  }
+
+  const SystemClock wall;
+  std::string historyError;
+  if (!AppendHistory(startDir, HistoryLabel::kStart, wall.NowUtc(), &historyError)) {
+    Error("history log: " + historyError);
+  }
+
+
+  AutoSaveSchedule autoSave{settings.autoSave, settings.autoSavePeriod, -1};
+  ScheduleAutoSave(autoSave, clock.NowUtc());
+  const ShutdownSchedule shutdown{settings.shutDownEnable, settings.dayIndex, settings.monthIndex,
+                                  settings.hourIndex};
+  EventLogTableWriter writer(log);
+  FolderHistory history(
+      clock, [&log] { return log.Identity().TableDir; },
+      [](const std::string& e) { Error("history log: " + e); });
+  ConsoleStatus status;
+  std::unique_lock<std::mutex>* held = nullptr;
+  SessionControl control(session, held);
+  LogindSystemPower power;
+  const StationHooks hooks{writer, history, status, control, power};
+
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const double length = input->DurationSeconds();
+  const auto begin = std::chrono::steady_clock::now();
+  auto nextTick = begin + std::chrono::milliseconds(kAutoSaveTimerMs);
+  auto nextStatus = begin;
+  while (!stopRequested.load() && !inputEnded.load() && !limitReached.load()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto now = std::chrono::steady_clock::now();
+    if (paced && now >= nextTick) {
+      nextTick += std::chrono::milliseconds(kAutoSaveTimerMs);
+      auto lock = sync.Lock();
+      held = &lock;
+      AutoSaveTimerTimer(session.Recording(), autoSave, shutdown, clock.NowUtc(), hooks);
+      held = nullptr;
+    }
+    if (terminal && now >= nextStatus) {
+      nextStatus = now + std::chrono::milliseconds(paced ? 200 : 500);
+      const uint64_t seconds = consumer.BuffersHandled();
+      int events = 0;
+      {
+        auto lock = sync.Lock();
+        events = log.Table().EventCount();
+      }
+      if (paced) {
+        std::fprintf(stderr, "\rlevel %3u  trigger %3u  %-9s  events %d  ", host.Level(),
+                     shared.triggerLevel.load(), ModeText(shared.recorderMode.load()), events);
+      } else if (length > 60) {
+        std::fprintf(stderr, "\r%3.0f %%  %llu of %.0f s recorded, %d events  ",
+                     100.0 * double(seconds) / length, static_cast<unsigned long long>(seconds),
+                     length, events);
+      }
+    }
+  }
+  session.Stop();
+  if (terminal) std::fputs("\r\033[K", stderr);
+
+  const uint64_t seconds = consumer.BuffersHandled();
+  const int events = log.Table().EventCount();
+  std::fprintf(stderr, "skyecholog-cli record: %llu s of audio, %d events in %s\n",
+               static_cast<unsigned long long>(seconds), events,
+               log.Identity().TablePath().string().c_str());
+  if (host.LostSeconds() > 0) {
+    std::fprintf(stderr, "skyecholog-cli record: %.0f s of audio were lost\n", host.LostSeconds());
+  }
+  if (log.Table().TableSaved()) return 0;
+  std::string writeError;
+  if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
+    Error("the table could not be written: " + writeError);
+    return 1;
+  }
+  return 0;
+}
+
+const CommandRegistrar registrar({"record",
+                                  "record events from a sound file, stdin or a sound card",
+                                  RunRecord});
+
+}  // namespace
+}  // namespace sky::cli

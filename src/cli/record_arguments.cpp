@@ -1,0 +1,152 @@
+#include "cli/record_arguments.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "cli/utc_text.h"
+
+namespace sky::cli {
+
+const char kRecordUsage[] =
+    "usage: skyecholog-cli record --input SOURCE [options]\n"
+    "\n"
+    "Records events from SOURCE into a table and its audio folder.\n"
+    "  --input SOURCE        a sound file (WAV or any format libsndfile reads), '-' for raw\n"
+    "                        unsigned 8-bit mono on standard input at the configured rate,\n"
+    "                        'default' for the default sound input, 'device:NAME' for another\n"
+    "  --settings FILE       settings file (default Skyecholog.ini in the working folder)\n"
+    "  --table FILE.evt      table to append to, or to create (default: noname.evt here)\n"
+    "  --start-time T        UTC time of the first sample, YYYY-MM-DDTHH:MM:SSZ\n"
+    "                        (default: the wall clock)\n"
+    "  --realtime            pace a file at its own rate (auto-save and shutdown then work)\n"
+    "  --duration SECONDS    stop after this much audio\n"
+    "  --rate N              11025, 22050 or 44100 samples per second\n"
+    "  --trigger-level N     trigger level 1..127\n"
+    "  --auto-level on|off   automatic trigger level\n"
+    "  --stop-after N        seconds of quiet that close an event, 1..4\n"
+    "  --pulse-filter MODE   off, soft, medium or hard: ignore short impulses\n"
+    "  --filter KIND         none, bandpass (0.3..3.4 kHz) or notch50 (rejects 50 Hz hum)\n"
+    "  --long-limit N|off    drop events of N seconds or more (3..600)\n"
+    "  --no-audio-files      count and list events without writing their WAV files\n";
+
+namespace {
+
+bool ParseInt(std::string_view text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool ParseSeconds(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty() && value > 0;
+}
+
+}  // namespace
+
+ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
+  ParsedRecordArguments result;
+  RecordArguments a;
+  auto fail = [&result](const std::string& message) {
+    result.error = message;
+    return result;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") {
+      result.help = true;
+      return result;
+    }
+    if (option == "--realtime") {
+      a.realtime = true;
+      continue;
+    }
+    if (option == "--no-audio-files") {
+      a.noAudioFiles = true;
+      continue;
+    }
+    if (i + 1 >= argc) return fail("option " + std::string(option) + " needs a value");
+    const std::string_view value = argv[++i];
+    const std::string bad = "invalid value '" + std::string(value) + "' for " + std::string(option);
+    int n = 0;
+    if (option == "--input") {
+      a.input = value;
+    } else if (option == "--settings") {
+      a.settingsPath = value;
+    } else if (option == "--table") {
+      a.tablePath = std::string(value);
+    } else if (option == "--start-time") {
+      a.startTime = ParseUtcText(value);
+      if (!a.startTime) return fail(bad + " (expected YYYY-MM-DDTHH:MM:SSZ)");
+    } else if (option == "--duration") {
+      double seconds = 0;
+      if (!ParseSeconds(value, seconds)) return fail(bad + " (expected seconds > 0)");
+      a.durationSeconds = seconds;
+    } else if (option == "--rate") {
+      if (!ParseInt(value, n) || (n != 11025 && n != 22050 && n != 44100)) {
+        return fail(bad + " (expected 11025, 22050 or 44100)");
+      }
+      a.rate = n;
+    } else if (option == "--trigger-level") {
+      if (!ParseInt(value, n) || n < 1 || n > 127) return fail(bad + " (expected 1..127)");
+      a.triggerLevel = n;
+    } else if (option == "--auto-level") {
+      if (value != "on" && value != "off") return fail(bad + " (expected on or off)");
+      a.autoLevel = value == "on";
+    } else if (option == "--stop-after") {
+      if (!ParseInt(value, n) || n < 1 || n > 4) return fail(bad + " (expected 1..4)");
+      a.stopAfter = n;
+    } else if (option == "--pulse-filter") {
+      const char* modes[] = {"off", "soft", "medium", "hard"};
+      a.pulseFilterLevel.reset();
+      for (int k = 0; k < 4; ++k) {
+        if (value == modes[k]) a.pulseFilterLevel = k;
+      }
+      if (!a.pulseFilterLevel) return fail(bad + " (expected off, soft, medium or hard)");
+    } else if (option == "--filter") {
+      if (value == "none") {
+        a.typeFilter = 0;
+      } else if (value == "bandpass") {
+        a.typeFilter = 1;
+      } else if (value == "notch50") {
+        a.typeFilter = 2;
+      } else {
+        return fail(bad + " (expected none, bandpass or notch50)");
+      }
+    } else if (option == "--long-limit") {
+      if (value == "off") {
+        a.longLimit = 0;
+      } else if (ParseInt(value, n) && n >= 3 && n <= 600) {
+        a.longLimit = n;
+      } else {
+        return fail(bad + " (expected 3..600 or off)");
+      }
+    } else {
+      return fail("unknown option " + std::string(option));
+    }
+  }
+  if (a.input.empty()) return fail("--input is required");
+  result.arguments = std::move(a);
+  return result;
+}
+
+void ApplyOverrides(const RecordArguments& a, Settings& s) {
+  if (a.rate) s.frequency = *a.rate;
+  if (a.triggerLevel) s.triggerLevel = static_cast<uint8_t>(*a.triggerLevel);
+  if (a.autoLevel) s.autoLevel = *a.autoLevel;
+  if (a.stopAfter) s.timeStop = *a.stopAfter;
+  if (a.pulseFilterLevel) {
+    s.filter = *a.pulseFilterLevel != 0;
+    if (*a.pulseFilterLevel != 0) s.filterLevel = *a.pulseFilterLevel;
+  }
+  if (a.typeFilter) s.typeFilter = *a.typeFilter;
+  if (a.longLimit) {
+    s.ignoreLongSignal = *a.longLimit != 0;
+    if (*a.longLimit != 0) s.timeIgnore = *a.longLimit;
+  }
+  if (a.noAudioFiles) s.noSaveFiles = true;
+}
+
+}  // namespace sky::cli

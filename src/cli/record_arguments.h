@@ -1,0 +1,46 @@
+// The command line of `skyecholog-cli record`: where the audio comes from, which settings and
+// table to use, and the options that override single settings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "shell/settings.h"
+
+namespace sky::cli {
+
+struct RecordArguments {
+  std::string input;  // a sound file, "-" for raw 8-bit on stdin, "default" or "device:NAME"
+  std::string settingsPath = kSettingsFileName;
+  std::optional<std::string> tablePath;  // default: the unnamed table in the working folder
+  std::optional<int64_t> startTime;      // UTC seconds of the first sample
+  bool realtime = false;
+  std::optional<double> durationSeconds;
+
+  // Overrides of single settings.
+  std::optional<int> rate;
+  std::optional<int> triggerLevel;
+  std::optional<bool> autoLevel;
+  std::optional<int> stopAfter;
+  std::optional<int> pulseFilterLevel;  // 0 off, 1 soft, 2 medium, 3 hard
+  std::optional<int> typeFilter;        // 0 none, 1 band-pass, 2 rejection of 50 Hz
+  std::optional<int> longLimit;         // 0 off, else seconds
+  bool noAudioFiles = false;
+};
+
+struct ParsedRecordArguments {
+  std::optional<RecordArguments> arguments;  // empty when the command line is wrong or --help
+  std::string error;                         // names the option and what is wrong
+  bool help = false;
+};
+
+// argv[0] is the command name.
+ParsedRecordArguments ParseRecordArguments(int argc, char** argv);
+
+// The settings as the command line changes them.
+void ApplyOverrides(const RecordArguments& arguments, Settings& settings);
+
+extern const char kRecordUsage[];
+
+}  // namespace sky::cli
