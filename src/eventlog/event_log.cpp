@@ -149,8 +149,10 @@ void EventLog::DelEventClick(bool deleteAudioFile) {
   if (EventTableObserver* observer = table_.Observer()) observer->ClearSignalView();
   if (deleteAudioFile) {
     if (const auto file = AudioPathOfRow(table_.CurrentRow())) {
+      // A missing or undeletable file leaves the command to go on; a folder of that name is no
+      // audio file and stays.
       std::error_code ec;
-      fs::remove(*file, ec);  // a missing or undeletable file leaves the command to go on
+      if (fs::is_regular_file(*file, ec)) fs::remove(*file, ec);
     }
   }
   table_.DeleteCurrentRow();

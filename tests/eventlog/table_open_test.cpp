@@ -241,6 +241,9 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
   FillUnnamed(log);
   log.Table().AppendEventRow("../x", " 0.10", "+");
   log.Table().AppendEventRow("a/b", " 0.10", "+");
+  log.Table().AppendEventRow("5_3_2004_7-13_0", " 0.10", "+");
+  const auto folderNamedLikeTheFile = dir_ / "noname" / "5_3_2004_7-13_0.wav";
+  fs::create_directories(folderNamedLikeTheFile);
 
   log.Table().SetCurrentRow(1);
   log.DelEventClick(false);
@@ -249,7 +252,9 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
   EXPECT_FALSE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_1.wav"));
   log.DelEventClick(true);  // "../x"
   log.DelEventClick(true);  // "a/b"
+  log.DelEventClick(true);  // a folder, not an audio file
   EXPECT_EQ(log.Table().EventCount(), 0);
+  EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile));
   EXPECT_EQ(Read(outside), "must stay");
   EXPECT_EQ(Read(below), "must stay");
 }
