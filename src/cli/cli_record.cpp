@@ -206,7 +206,7 @@ int RunRecord(int argc, char** argv) {
   auto nextTick = begin + std::chrono::milliseconds(kAutoSaveTimerMs);
   auto nextStatus = begin;
   while (!stopRequested.load() && !inputEnded.load() && !limitReached.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto now = std::chrono::steady_clock::now();
     if (paced && now >= nextTick) {
       nextTick += std::chrono::milliseconds(kAutoSaveTimerMs);

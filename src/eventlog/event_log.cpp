@@ -1,7 +1,6 @@
 #include "eventlog/event_log.h"
 
 #include <cctype>
-#include <ios>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
@@ -25,11 +24,15 @@ LoadResult Failure(LoadStatus status, std::string text, std::string caption, Mes
   return result;
 }
 
-// Creates folder when it does not exist yet.
+// Creates folder when it does not exist yet. A plain file of that name is no folder: the
+// recordings could not go there, so it is reported like any folder that cannot be created.
 std::optional<FolderError> EnsureFolder(const fs::path& folder) {
   std::error_code ec;
-  if (fs::exists(folder, ec)) return std::nullopt;
+  if (fs::is_directory(folder, ec)) return std::nullopt;
   fs::create_directories(folder, ec);
+  if (!ec && !fs::is_directory(folder, ec) && !ec) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+  }
   if (ec) return FolderError{folder, ec.message()};
   return std::nullopt;
 }
@@ -42,14 +45,15 @@ std::string FoldedFileName(std::string name) {
   return name;
 }
 
-// Names of the entries of folder that exist (a dangling link does not); empty when the folder
-// cannot be read.
+// Names of the files in folder (a link counts by what it points to, so a dangling one does not);
+// empty when the folder cannot be read.
 std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
   std::unordered_set<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statusError;
-    if (it->exists(statusError)) names.insert(FoldedFileName(it->path().filename().string()));
+    if (it->is_regular_file(statusError))
+      names.insert(FoldedFileName(it->path().filename().string()));
   }
   return names;
 }
@@ -70,14 +74,7 @@ std::optional<fs::path> EventLog::AudioPathOfRow(int row) const {
 LoadResult EventLog::LoadTable(const fs::path& path) {
   std::string image;
   std::string reason;
-  bool read = false;
-  try {
-    read = ReadWholeFile(path, image, &reason);
-  } catch (const std::ios_base::failure& failure) {
-    // The stream library throws on a read error after a good open (a folder, an I/O error).
-    reason = path.string() + ": " + failure.what();
-  }
-  if (!read) {
+  if (!ReadWholeFile(path, image, &reason)) {
     LoadResult result = Failure(LoadStatus::CannotOpen, "Возможно, файл  занят другим приложением.",
                                 "Ошибка при открытии Файла! Form1", MessageIcon::Error);
     result.systemReason = std::move(reason);
@@ -116,7 +113,7 @@ OpenResult EventLog::OpenTable(const fs::path& path) {
   const std::string name = AudioFolderName(full.string());
   identity_.AudioFolder = identity_.TableDir / name;
   std::error_code ec;
-  if (!fs::exists(identity_.AudioFolder, ec)) {
+  if (!fs::is_directory(identity_.AudioFolder, ec)) {
     result.missingFolderWarning =
         "Не найдена папка аудио-файлов " + name + "  ,будет создана новая!";
     result.folderError = EnsureFolder(identity_.AudioFolder);
@@ -152,8 +149,10 @@ void EventLog::DelEventClick(bool deleteAudioFile) {
   if (EventTableObserver* observer = table_.Observer()) observer->ClearSignalView();
   if (deleteAudioFile) {
     if (const auto file = AudioPathOfRow(table_.CurrentRow())) {
+      // A missing or undeletable file leaves the command to go on; a folder of that name is no
+      // audio file and stays.
       std::error_code ec;
-      fs::remove(*file, ec);  // a missing or undeletable file leaves the command to go on
+      if (fs::is_regular_file(*file, ec)) fs::remove(*file, ec);
     }
   }
   table_.DeleteCurrentRow();

@@ -5,11 +5,23 @@
 
 namespace sky {
 
+template <typename Ready>
+void ProducerWaveInput::StepGate::WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (ready()) return;
+  lock.unlock();
+  for (int spin = 0; spin < 4000 && !ready(); ++spin) {
+    if (spin > 200) std::this_thread::yield();
+  }
+  lock.lock();
+  changed_.wait(lock, ready);
+}
+
 void ProducerWaveInput::StepGate::Arm() {
   std::lock_guard lock(mutex_);
   armed_ = true;
   closed_ = false;
-  asked_ = made_ = 0;
+  asked_ = 0;
+  made_ = 0;
 }
 
 void ProducerWaveInput::StepGate::Pause() {
@@ -17,7 +29,7 @@ void ProducerWaveInput::StepGate::Pause() {
   if (armed_ && !closed_) {
     ++asked_;
     changed_.notify_all();
-    changed_.wait(lock, [this] { return closed_ || made_ >= asked_; });
+    WaitUntil(lock, [this] { return closed_ || made_ >= asked_; });
     return;
   }
   // Not gated, or the stop has opened the gate: the live pace.
@@ -36,7 +48,7 @@ void ProducerWaveInput::StepGate::Release() {
 
 void ProducerWaveInput::StepGate::WaitForTurn() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !armed_ || closed_ || asked_ > made_; });
+  WaitUntil(lock, [this] { return !armed_ || closed_ || asked_ > made_; });
 }
 
 void ProducerWaveInput::StepGate::StepDone() {

@@ -45,12 +45,18 @@ class ProducerWaveInput final : public BufferedWaveInput {
     void StepDone();
 
    private:
+    // Spins a little before it sleeps: the two sides take turns every 10 ms of audio, far more
+    // often than a sleep and a wake-up can be afforded.
+    template <typename Ready>
+    void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool armed_ = false;
-    bool closed_ = false;
-    uint64_t asked_ = 0;
-    uint64_t made_ = 0;
+    // Changed under mutex_; atomic so that the spin can read them without it.
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> closed_{false};
+    std::atomic<uint64_t> asked_{0};
+    std::atomic<uint64_t> made_{0};
     WaveInputEvent idle_;
   };
 

@@ -149,7 +149,9 @@ void TIndicator::PaintShadow() {
     p.SavedColor = c;
     DialColour dark = 0;
     for (int shift : {0, 8, 16}) {
-      const auto channel = static_cast<uint8_t>(((c >> shift) & 0xFF) * kShadowFactor);
+      // In extended precision, where the double 0.7 times 10 stays just below 7.
+      const auto channel =
+          static_cast<uint8_t>(static_cast<long double>((c >> shift) & 0xFF) * kShadowFactor);
       dark |= static_cast<DialColour>(channel) << shift;
     }
     picture_.SetPixel(p.X, p.Y, dark);

@@ -35,7 +35,8 @@ void DateLine(std::string& out, std::string_view date) {
 
 void HourLine(std::string& out, std::string_view dateAndHour, uint64_t count) {
   const std::string hh = hour(dateAndHour);
-  const int next = ParseEventInteger(hh) + 1;
+  // Widened first: the hour field of a name from a file may be the largest 32-bit value.
+  const int64_t next = int64_t{ParseEventInteger(hh)} + 1;
   const std::string counted = std::to_string(count);
   out += "|      ";
   out += hh;

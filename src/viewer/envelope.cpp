@@ -1,5 +1,7 @@
 #include "viewer/envelope.h"
 
+#include <cstdlib>
+
 namespace sky::viewer {
 
 namespace {
@@ -20,6 +22,8 @@ struct Walker {
   int HeightOf(uint8_t s) const { return static_cast<int>(rows * (s / 255.0L)) + 15; }
 
   void Add(int x, int y) {
+    // Views narrower than 10 columns map the last samples left of column 0.
+    if (x < 0 || x >= kEnvelopeColumns) return;
     if (x != column) {
       column = x;
       upper[x] = lower[x] = static_cast<uint8_t>(y);
@@ -47,17 +51,23 @@ void ComputeEnvelopes(const WaveData& data, int width, int height, Envelope& upp
   if (present == size) return;
 
   // The bytes the file lacks all read as 0, so within a column only the first of them can
-  // change anything. With at least one sample per column every column up to the last is hit,
-  // so the tail is handled per column instead of per missing byte.
+  // change anything. With at least one sample per column every column from the first to the
+  // last is hit (leftwards in a view narrower than 10 columns), so the tail is handled per
+  // column instead of per missing byte.
   const int floor_height = w.HeightOf(0);
   const size_t tail = size - present;
-  if (tail <= static_cast<size_t>(kEnvelopeColumns) || size < static_cast<size_t>(width - 10)) {
+  const auto columns_spanned = static_cast<size_t>(std::abs(width - 10));
+  if (tail <= static_cast<size_t>(kEnvelopeColumns) || size < columns_spanned) {
     for (size_t i = present; i < size; ++i) w.Add(w.ColumnOf(i), floor_height);
     return;
   }
   const int first = w.ColumnOf(present);
   const int last = w.ColumnOf(size - 1);
-  for (int x = first; x <= last; ++x) w.Add(x, floor_height);
+  const int step = last >= first ? 1 : -1;
+  for (int x = first;; x += step) {
+    w.Add(x, floor_height);
+    if (x == last) break;
+  }
 }
 
 }  // namespace sky::viewer

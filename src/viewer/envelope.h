@@ -13,7 +13,8 @@ using Envelope = std::array<uint8_t, kEnvelopeColumns>;
 
 // Sample i goes to column trunc(i / D * (W - 10) + 5) at height trunc((H - 30) * s / 255) + 15;
 // each column that gets a sample holds its largest and smallest height, the others keep what
-// they held. width <= 2048 + 4 and height <= 270 keep every entry in range.
+// they held. Samples whose column lies outside 0 .. 2047 are left out; height <= 270 keeps
+// every height within its 8-bit entry.
 void ComputeEnvelopes(const WaveData& data, int width, int height, Envelope& upper,
                       Envelope& lower);
 

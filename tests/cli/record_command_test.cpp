@@ -79,11 +79,13 @@ std::string TableRecord(const std::string& number, const std::string& name,
 TEST(RecordCommand, WritesTableRowsAndEventFilesByteForByte) {
   test::TempFolder dir("sky_record_e2e");
   // One burst in second 2 and one spanning seconds 5 and 6.
-  const auto samples = Recording(10, {{2 * kRate + 3000, 2 * kRate + 5000},
-                                      {5 * kRate + 9000, 6 * kRate + 2000}});
+  const auto samples =
+      Recording(10, {{2 * kRate + 3000, 2 * kRate + 5000}, {5 * kRate + 9000, 6 * kRate + 2000}});
   test::WriteWav8(dir.path() / "in.wav", kRate, samples);
-  const auto r = RunCli(dir.path(), "record --input in.wav --table obs.evt --start-time "
-                                    "2026-12-14T21:59:00Z" + kFixed);
+  const auto r = RunCli(dir.path(),
+                        "record --input in.wav --table obs.evt --start-time "
+                        "2026-12-14T21:59:00Z" +
+                            kFixed);
   ASSERT_EQ(r.status, 0) << r.err;
 
   // Event 1 opens in buffer 2 (handled at 21:59:03) and closes in quiet buffer 3.
@@ -109,12 +111,11 @@ TEST(RecordCommand, WritesTableRowsAndEventFilesByteForByte) {
             WavHeader(static_cast<uint32_t>(wav1.size())) + wav1);
   EXPECT_EQ(ReadFileBytes(dir.path() / "obs" / "14_12_2026_21-59_1.wav"),
             WavHeader(static_cast<uint32_t>(wav2.size())) + wav2);
-  EXPECT_EQ(ReadFileBytes(dir.path() / "obs.evt"),
-            Le32(2) + TableRecord("1", "14_12_2026_21-59_0", d1) +
-                TableRecord("2", "14_12_2026_21-59_1", d2));
+  EXPECT_EQ(ReadFileBytes(dir.path() / "obs.evt"), Le32(2) +
+                                                       TableRecord("1", "14_12_2026_21-59_0", d1) +
+                                                       TableRecord("2", "14_12_2026_21-59_1", d2));
   // Only the two event files: no temporary file stays behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "obs"), fs::directory_iterator()),
-            2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "obs"), fs::directory_iterator()), 2);
   EXPECT_TRUE(fs::exists(dir.path() / "Skyecholog.hst"));
 }
 
@@ -147,8 +148,8 @@ TEST(RecordCommand, PartialLastSecondAndOpenEventAtTheEndLeaveNoEvent) {
       // The quiet partial second would close the event if it were handed to the recorder.
       {"event before the final partial second",
        Recording(3, {{2 * kRate + 10, 2 * kRate + 900}}, 1000), kFixed},
-      {"event still open when the input ends",
-       Recording(3, {{2 * kRate + 10, 2 * kRate + 3000}}), kFixed + " --stop-after 3"},
+      {"event still open when the input ends", Recording(3, {{2 * kRate + 10, 2 * kRate + 3000}}),
+       kFixed + " --stop-after 3"},
       {"burst after the --duration limit", Recording(5, {{3 * kRate + 10, 3 * kRate + 3000}}),
        kFixed + " --duration 3"},
   };
@@ -184,6 +185,30 @@ TEST(RecordCommand, StandardInputAndSettingsFileOverrides) {
   EXPECT_EQ(r.out[r.out.size() - 2], '\t');
   EXPECT_TRUE(fs::exists(dir.path() / "noname.evt"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "noname"));
+}
+
+TEST(RecordCommand, AutomaticLevelGivesTheSameEventsOnEveryRun) {
+  test::TempFolder dir("sky_record_autolevel");
+  // Long enough for several automatic levels (one per 1000 polls of 10 ms); bursts of many sizes.
+  std::vector<std::pair<size_t, size_t>> bursts;
+  for (size_t k = 0; k < 40; ++k)
+    bursts.push_back({k * 3 * kRate + 500, k * 3 * kRate + 700 + k * 150});
+  test::WriteWav8(dir.path() / "in.wav", kRate, Recording(120, bursts));
+  std::string first;
+  for (int run = 0; run < 3; ++run) {
+    fs::remove_all(dir.path() / "t");
+    fs::remove(dir.path() / "t.evt");
+    const auto r = RunCli(dir.path(),
+                          "record --input in.wav --table t.evt --auto-level on "
+                          "--start-time 2026-12-14T21:59:00Z");
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (run == 0) {
+      first = r.out;
+      EXPECT_FALSE(first.empty());
+    } else {
+      EXPECT_EQ(r.out, first) << "run " << run;
+    }
+  }
 }
 
 TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {

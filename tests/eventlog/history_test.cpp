@@ -65,6 +65,11 @@ TEST(HistoryLineTest, FieldsAreRightAlignedWithBlanksAndNeverZeroPadded) {
   for (const auto& c : cases) EXPECT_EQ(FormatHistoryLine(c.label, c.time), c.line);
 }
 
+TEST(HistoryLineTest, LostAudioLineCarriesTheDateAndTheSeconds) {
+  EXPECT_EQ(FormatLostAudioLine(At(2004, 3, 5, 7, 5), 2.4),
+            "Потеря звука -  5. 3.2004 в  7 ч.  5 мин., 2 с");
+}
+
 TEST_F(HistoryTest, NewFileStartsWithTheHeaderAndLinesAreAppendedInCodePage1251) {
   ASSERT_TRUE(AppendHistory(dir_, HistoryLabel::kStart, At(2004, 3, 5, 7, 5)));
   ASSERT_TRUE(AppendHistory(dir_, HistoryLabel::kAutoSave, At(2004, 3, 5, 7, 35)));

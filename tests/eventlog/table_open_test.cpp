@@ -80,6 +80,32 @@ TEST_F(TableOpenTest, MissingAudioFolderIsAnnouncedAndCreated) {
   EXPECT_EQ(Marks(log.Table()), (std::vector<std::string>{""}));
 }
 
+TEST_F(TableOpenTest, APlainFileInTheAudioFolderPlaceIsNoFolder) {
+  const auto table = Put("night.evt", Image({"5_3_2004_7-12_0"}));
+  Put("night", "a file, not the audio folder");
+  Put("noname", "a file, not the unnamed table's folder");
+  EventLog log(dir_);
+
+  const OpenResult opened = log.OpenTable(table);
+  EXPECT_FALSE(opened.ok);
+  EXPECT_TRUE(opened.missingFolderWarning.has_value());
+  ASSERT_TRUE(opened.folderError.has_value());
+  EXPECT_EQ(opened.folderError->folder, dir_ / "night");
+
+  const auto error = log.NewTable();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->folder, dir_ / "noname");
+}
+
+TEST_F(TableOpenTest, AFolderWithTheAudioFileNameIsNoAudioFile) {
+  const auto table = Put("obs.evt", Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1"}));
+  fs::create_directories(dir_ / "obs" / "5_3_2004_7-12_0.wav");
+  Put("obs/5_3_2004_7-12_1.wav", "RIFF");
+  EventLog log(dir_);
+  ASSERT_TRUE(log.OpenTable(table).ok);
+  EXPECT_EQ(Marks(log.Table()), (std::vector<std::string>{"", " +"}));
+}
+
 TEST_F(TableOpenTest, RelativePathIsTakenFromTheStartFolder) {
   Put("rel.evt", Image({"5_3_2004_7-12_0"}));
   EventLog log(dir_);
@@ -215,6 +241,9 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
   FillUnnamed(log);
   log.Table().AppendEventRow("../x", " 0.10", "+");
   log.Table().AppendEventRow("a/b", " 0.10", "+");
+  log.Table().AppendEventRow("5_3_2004_7-13_0", " 0.10", "+");
+  const auto folderNamedLikeTheFile = dir_ / "noname" / "5_3_2004_7-13_0.wav";
+  fs::create_directories(folderNamedLikeTheFile);
 
   log.Table().SetCurrentRow(1);
   log.DelEventClick(false);
@@ -223,7 +252,9 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
   EXPECT_FALSE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_1.wav"));
   log.DelEventClick(true);  // "../x"
   log.DelEventClick(true);  // "a/b"
+  log.DelEventClick(true);  // a folder, not an audio file
   EXPECT_EQ(log.Table().EventCount(), 0);
+  EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile));
   EXPECT_EQ(Read(outside), "must stay");
   EXPECT_EQ(Read(below), "must stay");
 }

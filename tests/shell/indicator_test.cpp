@@ -131,8 +131,10 @@ TEST(IndicatorTest, HandStraightUpIsAVerticalRunWithItsColoursAndShadow) {
     DialColour face;
     DialColour shadow_of_face;
   };
-  for (const Case c :
-       {Case{0xFFFFFF, 0xB2B2B2}, Case{0x000000, 0x000000}, Case{0x3264C8, 0x23468C}}) {
+  // Each channel times the double 0.7, the product in extended precision, truncated: 0.7 is
+  // held a little low, so a channel of 10, 50, 100 or 200 loses one more than 0.7 exactly.
+  for (const Case c : {Case{0xFFFFFF, 0xB2B2B2}, Case{0x000000, 0x000000}, Case{0x3264C8, 0x22458B},
+                       Case{0x0A0103, 0x060002}}) {
     SCOPED_TRACE(c.face);
     TIndicator dial(DialPicture(120, 70, c.face));
     dial.SetMin(0);

@@ -101,6 +101,10 @@ TEST(ObservationReport, BodiesOfSmallTables) {
       {"a two-digit count in hour 9", std::vector<std::string>(12, "5_3_2004_9-5_0"),
        "|                     5_3_2004                      |\r\n" + kRule +
            "|      09.00-10.00        |          12             |\r\n" + kRule},
+      {"the next hour after the largest hour field is one more, not a wrapped number",
+       {"1_1_2000_2147483647-5_0"},
+       "|                     1_1_2000                      |\r\n" + kRule +
+           "|      2147483647.00-2147483648.00        |           1             |\r\n" + kRule},
       {"date text longer than its field",
        {"5555555555555555555_3_2004_7-5_0"},
        "|                     5555555555555555555_3_2004         |\r\n" + kRule +

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 
 #include "viewer/duration_text.h"
@@ -195,6 +197,37 @@ TEST_F(WaveViewTest, NarrowViewDrawsNoLine) {
       std::all_of(pixels.begin(), pixels.end(), [](Colour c) { return c == kViewBackground; }));
 }
 
+TEST(EnvelopeTest, ViewsNarrowerThanTenColumnsWriteOnlyColumnsOfTheArrays) {
+  // Below 10 columns the column formula runs leftwards from 5 and, for the narrowest views,
+  // past column 0; those samples have no column. Guards on both sides catch a stray write.
+  struct Guarded {
+    Envelope before, upper, lower, after;
+  };
+  struct Case {
+    int width;
+    int lowest;  // trunc(999 / 1000 * (width - 10) + 5), the last sample's column, if >= 0
+  };
+  const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {6, 1}, {9, 4}, {10, 5}};
+  WaveData data;
+  data.header.data_size = 1000;
+  data.bytes.assign(1000, 255);
+  for (const Case c : cases) {
+    SCOPED_TRACE(c.width);
+    constexpr uint8_t kUntouched = 0xAB;
+    auto g = std::make_unique<Guarded>();
+    for (Envelope* e : {&g->before, &g->upper, &g->lower, &g->after}) e->fill(kUntouched);
+    ComputeEnvelopes(data, c.width, kH, g->upper, g->lower);
+    for (const Envelope* e : {&g->before, &g->after}) {
+      EXPECT_TRUE(std::all_of(e->begin(), e->end(), [](uint8_t v) { return v == kUntouched; }));
+    }
+    for (int x = 0; x < kEnvelopeColumns; ++x) {
+      const uint8_t expected = x >= c.lowest && x <= 5 ? kH - 15 : kUntouched;
+      ASSERT_EQ(g->upper[x], expected) << x;
+      ASSERT_EQ(g->lower[x], expected) << x;
+    }
+  }
+}
+
 TEST_F(WaveViewTest, MissingBytesDrawAtTheBottomWithoutBeingAllocated) {
   view_.SetViewMode(ViewMode::kOscillogram);
   const auto p = Wav("short.wav", WavBytes(std::vector<uint8_t>(4000, 255), {}, 8000));
@@ -219,17 +252,23 @@ TEST_F(WaveViewTest, MissingBytesDrawAtTheBottomWithoutBeingAllocated) {
 }
 
 TEST_F(WaveViewTest, MissingBytesGiveTheSameEnvelopesAsPresentZeros) {
-  for (size_t claimed : {size_t{300}, size_t{5000}, size_t{200000}}) {
-    SCOPED_TRACE(claimed);
+  struct Case {
+    size_t claimed;
+    int width;
+  };
+  for (const Case c : {Case{300, kW}, Case{5000, kW}, Case{200000, kW}, Case{5000, 3},
+                       Case{200000, 3}, Case{200000, 7}}) {
+    SCOPED_TRACE(::testing::Message() << c.claimed << " bytes, width " << c.width);
+    const size_t claimed = c.claimed;
     std::vector<uint8_t> present = NoiseBytes(150, 11);
     std::vector<uint8_t> padded = present;
     padded.resize(claimed, 0);
     WaveView a, b;
     a.SetViewMode(ViewMode::kOscillogram);
     b.SetViewMode(ViewMode::kOscillogram);
-    ASSERT_EQ(a.FileView(Wav("a.wav", WavBytes(present, {}, claimed)), kW, kH),
+    ASSERT_EQ(a.FileView(Wav("a.wav", WavBytes(present, {}, claimed)), c.width, kH),
               FileViewOutcome::kShown);
-    ASSERT_EQ(b.FileView(Wav("b.wav", WavBytes(padded)), kW, kH), FileViewOutcome::kShown);
+    ASSERT_EQ(b.FileView(Wav("b.wav", WavBytes(padded)), c.width, kH), FileViewOutcome::kShown);
     EXPECT_EQ(a.UpperEnvelope(), b.UpperEnvelope());
     EXPECT_EQ(a.LowerEnvelope(), b.LowerEnvelope());
   }

@@ -1,0 +1,1 @@
+skyecholog_bench(cli_record_hour sky_cli)
