@@ -71,11 +71,7 @@ TEST(SessionStopTest, StopDoesNotHangWhileWorkersWaitInsideSynchronisedCalls) {
     EXPECT_FALSE(session.Recording());
     // The calls that were waiting ran during the stop; the row of the counted event is not lost.
     EXPECT_EQ(consumer.rows.load(), captureWaits ? 1 : 0);
-    // Only the case without an event waits for the monitor's call; with one, the monitor may not
-    // have polled yet when the stop comes.
-    if (!captureWaits) {
-      EXPECT_GE(host.polls, 1);
-    }
+    EXPECT_GE(host.polls, 1);
     EXPECT_EQ(consumer.drops.load(), 1);
     if (captureWaits) {
       EXPECT_EQ(consumer.buffers, 1);  // it never got past the first buffer
