@@ -10,7 +10,8 @@ namespace sky {
 // Characters that code page 1251 cannot hold become '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 
-// Every byte maps to a character; 0x98, unassigned in the code page, becomes U+FFFD.
+// Every byte maps to a character; 0x98, unassigned in the code page, becomes U+0098, so that
+// Utf8ToCp1251 gives every byte back.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
 }  // namespace sky

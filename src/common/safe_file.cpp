@@ -1,6 +1,7 @@
 #include "common/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,14 +36,24 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view bytes,
                         std::string* error) {
+  // A link is followed, so that the file it names is replaced and the link stays.
+  std::error_code ec;
+  std::filesystem::path path = requested;
+  if (std::filesystem::is_symlink(requested, ec)) {
+    path = std::filesystem::weakly_canonical(requested, ec);
+    if (ec) path = requested;
+  }
   const auto temp = TemporaryBeside(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetError(error, path.string());
     return false;
   }
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const int saved = errno;
   const bool closed = ::close(fd) == 0;
@@ -61,7 +72,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 }
 
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetError(error, path.string());
     return false;

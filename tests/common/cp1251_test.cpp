@@ -22,7 +22,12 @@ TEST(Cp1251, MapsKnownBytes) {
 TEST(Cp1251, UnmappableAndMalformedInputBecomesReplacement) {
   EXPECT_EQ(Utf8ToCp1251("日本"), "??");
   EXPECT_EQ(Utf8ToCp1251("a\xC3"), "a?");
-  EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
+}
+
+TEST(Cp1251, EveryByteSurvivesARoundTrip) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
 }
 
 }  // namespace

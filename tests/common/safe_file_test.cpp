@@ -62,6 +62,21 @@ TEST_F(SafeFileTest, FullDiskIsAFailedWrite) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST_F(SafeFileTest, ReplacingKeepsPermissionsAndFollowsALink) {
+  const auto file = dir_ / "t.evt";
+  ASSERT_TRUE(WriteFileReplacing(file, "first"));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const auto link = dir_ / "link.evt";
+  fs::create_symlink(file, link);
+  ASSERT_TRUE(WriteFileReplacing(link, "second"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(file, bytes));
+  EXPECT_EQ(bytes, "second");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(SafeFileTest, ReadingAFolderFailsWithoutThrowing) {
   std::string bytes, error;
   EXPECT_FALSE(ReadWholeFile(dir_, bytes, &error));
