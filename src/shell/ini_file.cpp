@@ -1,24 +1,23 @@
 #include "shell/ini_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "common/safe_file.h"
-
-// Only the single-byte interface is used; the template bodies come from the header itself.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
 
 namespace sky {
 namespace {
 
+constexpr size_t kNone = std::string_view::npos;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -29,20 +28,81 @@ bool ParseDigits(std::string_view digits, int base, uint64_t& magnitude) {
   return error == std::errc() && stop == end;
 }
 
-// SimpleIni writes bare LF; the file keeps CR LF. A CR already before an LF is not doubled.
-std::string WithCrLf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    if (c == '\n') {
-      if (!out.empty() && out.back() == '\r') out.pop_back();
-      out += "\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+// Names are ASCII; bytes of the code page's upper half compare as they are.
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
+
+// A part of a line's text, by offsets, so that it stays valid while the text is edited.
+struct Span {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+Span TrimmedSpan(std::string_view text, size_t begin, size_t end) {
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return {begin, end};
+}
+
+enum class LineKind { kVerbatim, kSection, kEntry };
+
+// One line of the file without its line end. Lines that are neither a section header nor an
+// entry (comments, blank lines, anything else) are only ever written back as they came.
+struct IniLine {
+  std::string text;
+  LineKind kind = LineKind::kVerbatim;
+  Span name;   // the section's name inside the brackets, or the entry's key
+  Span value;  // the entry's value without the blanks around it
+
+  std::string_view Part(Span span) const {
+    return std::string_view(text).substr(span.begin, span.end - span.begin);
+  }
+  std::string_view Name() const { return Part(name); }
+  std::string_view Value() const { return Part(value); }
+};
+
+IniLine ParseLine(std::string text) {
+  IniLine line;
+  line.text = std::move(text);
+  const std::string_view t = line.text;
+  const Span content = TrimmedSpan(t, 0, t.size());
+  if (content.begin == content.end) return line;
+  const char first = t[content.begin];
+  if (first == ';' || first == '#') return line;
+  if (first == '[') {
+    const size_t close = t.find(']', content.begin + 1);
+    if (close != kNone) {
+      line.kind = LineKind::kSection;
+      line.name = TrimmedSpan(t, content.begin + 1, close);
+    }
+    return line;
+  }
+  const size_t equals = t.find('=');
+  if (equals == kNone) return line;
+  const Span key = TrimmedSpan(t, 0, equals);
+  if (key.begin == key.end) return line;
+  line.kind = LineKind::kEntry;
+  line.name = key;
+  line.value = TrimmedSpan(t, equals + 1, t.size());
+  return line;
+}
+
+// Splits at CR LF, LF or a lone CR; a line end at the very end opens no further line.
+std::vector<IniLine> ParseLines(std::string_view text) {
+  std::vector<IniLine> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t stop = std::min(text.find_first_of("\r\n", start), text.size());
+    lines.push_back(ParseLine(std::string(text.substr(start, stop - start))));
+    start = stop + (text.substr(stop, 2) == "\r\n" ? 2 : 1);
+  }
+  return lines;
+}
+
+bool IsBlankLine(const IniLine& line) { return Trimmed(line.text).empty(); }
 
 }  // namespace
 
@@ -71,21 +131,68 @@ bool ParseIniInteger(std::string_view text, int& value) {
 }
 
 struct IniFile::Impl {
-  Impl() {
-    ini.SetUnicode(false);
-    ini.SetMultiKey(false);
-    ini.SetMultiLine(false);
-    ini.SetQuotes(false);
-    ini.SetSpaces(false);
+  std::vector<IniLine> lines;
+
+  // Index of the first header of that name, or kNone.
+  size_t FindSection(std::string_view section) const {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].kind == LineKind::kSection && SameName(lines[i].Name(), section)) return i;
+    }
+    return kNone;
   }
-  CSimpleIniA ini;
+
+  // One past the last line of the section whose header is at header.
+  size_t SectionEnd(size_t header) const {
+    size_t end = header + 1;
+    while (end < lines.size() && lines[end].kind != LineKind::kSection) ++end;
+    return end;
+  }
+
+  // Index of the line the key is read from, or kNone.
+  size_t FindEntry(std::string_view section, std::string_view key) const {
+    const size_t header = FindSection(section);
+    if (header == kNone) return kNone;
+    const size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+      if (lines[i].kind == LineKind::kEntry && SameName(lines[i].Name(), key)) return i;
+    }
+    return kNone;
+  }
+
+  const IniLine* Entry(std::string_view section, std::string_view key) const {
+    const size_t index = FindEntry(section, key);
+    return index == kNone ? nullptr : &lines[index];
+  }
+
+  // Where a new key of the section goes: after its last entry, or right after its header.
+  size_t InsertionPoint(size_t header) const {
+    size_t point = header + 1;
+    const size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+      if (lines[i].kind == LineKind::kEntry) point = i + 1;
+    }
+    return point;
+  }
+
+  // A new section is set apart from the text before it by two blank lines, blank lines already
+  // at the end counting towards them, as files written by earlier versions have it.
+  void AppendSection(std::string_view section) {
+    size_t blanks = 0;
+    while (blanks < lines.size() && IsBlankLine(lines[lines.size() - 1 - blanks])) ++blanks;
+    if (blanks < lines.size()) {
+      for (; blanks < 2; ++blanks) lines.emplace_back();
+    }
+    std::string header = "[";
+    header.append(section).append("]");
+    lines.push_back(ParseLine(std::move(header)));
+  }
 };
 
 IniFile::IniFile() : impl_(std::make_unique<Impl>()) {}
 IniFile::~IniFile() = default;
 
 bool IniFile::Load(const std::filesystem::path& path, std::string* error) {
-  impl_->ini.Reset();
+  impl_->lines.clear();
   std::error_code code;
   if (!std::filesystem::exists(path, code) && !code) return true;
   std::string bytes;
@@ -94,36 +201,49 @@ bool IniFile::Load(const std::filesystem::path& path, std::string* error) {
   return true;
 }
 
-void IniFile::LoadText(std::string_view text) {
-  impl_->ini.Reset();
-  impl_->ini.SetUnicode(false);
-  impl_->ini.LoadData(text.data(), text.size());
-}
+void IniFile::LoadText(std::string_view text) { impl_->lines = ParseLines(text); }
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {
-  return impl_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str()) != nullptr;
+  return impl_->Entry(section, key) != nullptr;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view fallback) const {
-  const char* value = impl_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str());
-  return value ? std::string(value) : std::string(fallback);
+  const IniLine* entry = impl_->Entry(section, key);
+  return std::string(entry ? entry->Value() : fallback);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int fallback) const {
-  const char* text = impl_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str());
+  const IniLine* entry = impl_->Entry(section, key);
   int value = 0;
-  return text && ParseIniInteger(text, value) ? value : fallback;
+  return entry && ParseIniInteger(entry->Value(), value) ? value : fallback;
 }
 
 bool IniFile::ReadSwitch(std::string_view section, std::string_view key, bool fallback) const {
-  const char* text = impl_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str());
-  return text ? std::strcmp(text, "On") == 0 : fallback;
+  const IniLine* entry = impl_->Entry(section, key);
+  return entry ? entry->Value() == "On" : fallback;
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  impl_->ini.SetValue(std::string(section).c_str(), std::string(key).c_str(),
-                      std::string(value).c_str());
+  auto& lines = impl_->lines;
+  // Edited lines are parsed again, so what is held is always what a reload of Text() gives.
+  const size_t entry = impl_->FindEntry(section, key);
+  if (entry != kNone) {
+    IniLine& line = lines[entry];
+    std::string text = std::move(line.text);
+    text.replace(line.value.begin, line.value.end - line.value.begin, value);
+    line = ParseLine(std::move(text));
+    return;
+  }
+  size_t header = impl_->FindSection(section);
+  if (header == kNone) {
+    impl_->AppendSection(section);
+    header = lines.size() - 1;
+  }
+  const auto at = static_cast<std::ptrdiff_t>(impl_->InsertionPoint(header));
+  std::string text(key);
+  text.append("=").append(value);
+  lines.insert(lines.begin() + at, ParseLine(std::move(text)));
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -136,8 +256,11 @@ void IniFile::WriteSwitch(std::string_view section, std::string_view key, bool o
 
 std::string IniFile::Text() const {
   std::string text;
-  impl_->ini.Save(text, false);
-  return WithCrLf(text);
+  for (const auto& line : impl_->lines) {
+    text += line.text;
+    text += "\r\n";
+  }
+  return text;
 }
 
 bool IniFile::Save(const std::filesystem::path& path, std::string* error) const {

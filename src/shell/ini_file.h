@@ -1,6 +1,7 @@
-// An INI text file held in memory: names match without regard to case, key order is kept,
-// a written key replaces its value where it stands. The settings file is read and written
-// through it; values are the file's own bytes (code page 1251).
+// An INI text file held in memory line by line: names match without regard to case, a written
+// key replaces its value where it stands, and every other line (comments, blank lines, lines it
+// cannot read) is written back as it was. The settings file is read and written through it;
+// values are the file's own bytes (code page 1251).
 #pragma once
 
 #include <filesystem>
@@ -28,6 +29,8 @@ class IniFile {
   // Replaces the content with INI text (either line end).
   void LoadText(std::string_view text);
 
+  // A key is looked up in the first section of that name, and there its first line counts;
+  // later ones are kept in the file but not read. The value is read without the blanks around it.
   bool HasKey(std::string_view section, std::string_view key) const;
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) const;
@@ -36,8 +39,9 @@ class IniFile {
   // A switch is on only when its text is exactly "On"; a missing key gives fallback.
   bool ReadSwitch(std::string_view section, std::string_view key, bool fallback) const;
 
-  // Replaces the value where the key stands, or appends the key to its section, or appends
-  // the section (spelled as given) at the end.
+  // Replaces the value text of the line the key is read from (the key keeps its spelling), or
+  // adds the key after the last entry of its section, or adds the section (spelled as given) at
+  // the end, two blank lines after the text before it. value is one line of text.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteSwitch(std::string_view section, std::string_view key, bool on);
