@@ -211,6 +211,28 @@ TEST(RecordCommand, AutomaticLevelGivesTheSameEventsOnEveryRun) {
   }
 }
 
+TEST(RecordCommand, RealTimeRecordingAutoSavesTheTable) {
+  test::TempFolder dir("sky_record_autosave");
+  // With a period of 60 minutes the save is due in the minute it was scheduled in, so the first
+  // tick of the 50-second timer (at 21:59:50 by the recording's clock) saves the table.
+  test::WriteWav8(dir.path() / "in.wav", kRate,
+                  Recording(53, {{2 * kRate + 100, 2 * kRate + 3000}}));
+  std::ofstream(dir.path() / "Skyecholog.ini", std::ios::binary)
+      << "[Other_Options]\r\nAutoSave=On\r\nAutoSavePeriod=60\r\n";
+  const auto r = RunCli(dir.path(),
+                        "record --input in.wav --table t.evt --realtime "
+                        "--start-time 2026-12-14T21:59:00Z" +
+                            kFixed);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.substr(0, r.out.find('\t', 2)), "1\t14_12_2026_21-59_0");
+  const std::string history = ReadFileBytes(dir.path() / "Skyecholog.hst");
+  // "Автосохранение - 14.12.2026 в 21 ч. 59 мин." in code page 1251.
+  EXPECT_NE(history.find("\xC0\xE2\xF2\xEE\xF1\xEE\xF5\xF0\xE0\xED\xE5\xED\xE8\xE5 - "
+                         "14.12.2026 \xE2 21 \xF7. 59 \xEC\xE8\xED.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "t.evt").substr(0, 4), Le32(1));
+}
+
 TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {
   test::TempFolder dir("sky_record_bad");
   test::WriteWav8(dir.path() / "in.wav", kRate, Recording(3, {{kRate + 100, kRate + 3000}}));
