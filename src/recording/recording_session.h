@@ -49,7 +49,8 @@ class RecordingSession {
 
   // Main thread.
   bool Recording() const { return recording_; }
-  // Any thread: audio the device dropped in the current or last recording.
+  // Any thread: audio the device dropped in the last recording, known once it has stopped (while
+  // it runs, each loss reaches the host through ReportLostAudio).
   uint64_t LostBytes() const { return lostBytes_.load(); }
 
  private:
