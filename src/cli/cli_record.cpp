@@ -13,6 +13,7 @@
 #include "cli/command_registry.h"
 #include "cli/headless_host.h"
 #include "cli/record_arguments.h"
+#include "cli/record_status.h"
 #include "cli/record_table.h"
 #include "cli/recording_clock.h"
 #include "cli/settings_option_source.h"
@@ -80,7 +81,18 @@ class SessionControl final : public RecordingControl {
   std::unique_lock<std::mutex>*& held_;
 };
 
-const char* ModeText(uint8_t mode) { return mode == kRecording ? "recording" : "waiting"; }
+// "-" is standard input, "default" and "device:NAME" a sound card, anything else a file.
+bool ChooseInput(const std::string& text, RecordingInputChoice& choice, std::string& error) {
+  if (text == "-") {
+    choice = {RecordingInputChoice::Kind::kStdin, {}};
+    return true;
+  }
+  if (text == "default" || text.rfind("device:", 0) == 0) {
+    return ParseRecordingInput(text, &choice, &error);
+  }
+  choice = {RecordingInputChoice::Kind::kFile, text};
+  return true;
+}
 
 int RunRecord(int argc, char** argv) {
   const ParsedRecordArguments parsed = ParseRecordArguments(argc, argv);
@@ -106,16 +118,9 @@ int RunRecord(int argc, char** argv) {
   ApplyOverrides(args, settings);
 
   RecordingInputChoice choice;
-  if (args.input == "-") {
-    choice.kind = RecordingInputChoice::Kind::kStdin;
-  } else if (args.input == "default" || args.input.rfind("device:", 0) == 0) {
-    std::string error;
-    if (!ParseRecordingInput(args.input, &choice, &error)) {
-      Error(error);
-      return 2;
-    }
-  } else {
-    choice = {RecordingInputChoice::Kind::kFile, args.input};
+  if (std::string error; !ChooseInput(args.input, choice, error)) {
+    Error(error);
+    return 2;
   }
   const bool live = choice.kind == RecordingInputChoice::Kind::kDevice;
   const bool paced = live || args.realtime;
@@ -143,7 +148,6 @@ int RunRecord(int argc, char** argv) {
     Error(table.error);
     return 1;
   }
-
 
   SharedRecordingState shared;
   shared.triggerLevel.store(static_cast<uint8_t>(std::clamp<int>(settings.triggerLevel, 1, 127)));
@@ -185,7 +189,6 @@ int RunRecord(int argc, char** argv) {
     Error("history log: " + historyError);
   }
 
-
   AutoSaveSchedule autoSave{settings.autoSave, settings.autoSavePeriod, -1};
   ScheduleAutoSave(autoSave, clock.NowUtc());
   const ShutdownSchedule shutdown{settings.shutDownEnable, settings.dayIndex, settings.monthIndex,
@@ -217,20 +220,19 @@ int RunRecord(int argc, char** argv) {
     }
     if (terminal && now >= nextStatus) {
       nextStatus = now + std::chrono::milliseconds(paced ? 200 : 500);
-      const uint64_t seconds = consumer.BuffersHandled();
-      int events = 0;
+      RecordStatus line{paced,
+                        host.Level(),
+                        shared.triggerLevel.load(),
+                        shared.recorderMode.load(),
+                        0,
+                        consumer.BuffersHandled(),
+                        length};
       {
         auto lock = sync.Lock();
-        events = log.Table().EventCount();
+        line.events = log.Table().EventCount();
       }
-      if (paced) {
-        std::fprintf(stderr, "\rlevel %3u  trigger %3u  %-9s  events %d  ", host.Level(),
-                     shared.triggerLevel.load(), ModeText(shared.recorderMode.load()), events);
-      } else if (length > 60) {
-        std::fprintf(stderr, "\r%3.0f %%  %llu of %.0f s recorded, %d events  ",
-                     100.0 * double(seconds) / length, static_cast<unsigned long long>(seconds),
-                     length, events);
-      }
+      const std::string text = FormatRecordStatus(line);
+      if (!text.empty()) std::fprintf(stderr, "\r%s", text.c_str());
     }
   }
   session.Stop();
