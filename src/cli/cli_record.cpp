@@ -87,6 +87,10 @@ bool ChooseInput(const std::string& text, RecordingInputChoice& choice, std::str
     choice = {RecordingInputChoice::Kind::kStdin, {}};
     return true;
   }
+  if (text == "device:") {
+    error = "--input device: needs a device name ('skyecholog-cli devices' lists them)";
+    return false;
+  }
   if (text == "default" || text.rfind("device:", 0) == 0) {
     return ParseRecordingInput(text, &choice, &error);
   }
@@ -124,6 +128,14 @@ int RunRecord(int argc, char** argv) {
   }
   const bool live = choice.kind == RecordingInputChoice::Kind::kDevice;
   const bool paced = live || args.realtime;
+
+  // The sound-file reader would only say that it does not know the format.
+  std::error_code folderError;
+  if (choice.kind == RecordingInputChoice::Kind::kFile &&
+      fs::is_directory(args.input, folderError)) {
+    Error(args.input + ": a folder, not a sound file");
+    return 1;
+  }
 
   int qtArgc = 1;
   QCoreApplication app(qtArgc, argv);
@@ -180,6 +192,7 @@ int RunRecord(int argc, char** argv) {
     const std::string reason = input->OpenError();
     Error("Ошибка при обращении к устройству записи звука!" +
           (reason.empty() ? std::string() : " (" + reason + ")"));
+    RemoveNewFolder(table);
     return 1;
   }
 

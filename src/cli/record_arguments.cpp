@@ -69,6 +69,7 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
     }
     if (i + 1 >= argc) return fail("option " + std::string(option) + " needs a value");
     const std::string_view value = argv[++i];
+    if (value.empty()) return fail("option " + std::string(option) + " needs a value");
     const std::string bad = "invalid value '" + std::string(value) + "' for " + std::string(option);
     int n = 0;
     if (option == "--input") {

@@ -6,11 +6,35 @@ namespace sky::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool IsFolder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// Removes folder only when it is empty.
+void RemoveEmptyFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove(folder, ec);
+}
+
+}  // namespace
+
 RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::string>& tablePath) {
   RecordTableResult result;
   const fs::path startDir = log.Identity().StartDir;
   const fs::path path =
       fs::absolute(tablePath ? fs::path(*tablePath) : startDir / std::string(kUnnamedTableFile));
+  const std::string fileName = path.filename().string();
+  const fs::path audioFolder = path.parent_path() / AudioFolderName(fileName);
+  if (AudioFolderName(fileName) == fileName) {
+    result.error = path.string() +
+                   ": the table needs a name with an extension, such as .evt: its audio folder "
+                   "takes the name without it";
+    return result;
+  }
+  const bool audioFolderExisted = IsFolder(audioFolder);
   std::error_code ec;
   const auto status = fs::status(path, ec);
   if (fs::exists(status)) {
@@ -18,8 +42,12 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
       result.error = path.string() + ": not a table file";
       return result;
     }
+    // A damaged table resets the log to the unnamed table, whose folder that creates.
+    const fs::path unnamedFolder = UnnamedTableIdentity(startDir).AudioFolder;
+    const bool unnamedFolderExisted = IsFolder(unnamedFolder);
     const OpenResult opened = log.OpenTable(path);
     if (!opened.ok) {
+      if (!unnamedFolderExisted) RemoveEmptyFolder(unnamedFolder);
       const auto& load = opened.load;
       result.error = path.string() + ": " + load.message.caption + ": " + load.message.text;
       if (!load.systemReason.empty()) result.error += " (" + load.systemReason + ")";
@@ -31,6 +59,7 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
       result.error = opened.folderError->Text();
       return result;
     }
+    if (!audioFolderExisted) result.newFolder = audioFolder;
     result.ok = true;
     return result;
   }
@@ -44,21 +73,27 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
       result.error = error->Text();
       return result;
     }
+    if (!audioFolderExisted) result.newFolder = audioFolder;
     result.ok = true;
     return result;
   }
   TableIdentity identity = log.Identity();
   identity.TableDir = dir;
-  identity.TableFileName = path.filename().string();
-  identity.AudioFolder = dir / AudioFolderName(identity.TableFileName);
+  identity.TableFileName = fileName;
+  identity.AudioFolder = audioFolder;
   fs::create_directories(identity.AudioFolder, ec);
   if (ec || !fs::is_directory(identity.AudioFolder)) {
     result.error = FolderError{identity.AudioFolder, ec ? ec.message() : "not a folder"}.Text();
     return result;
   }
   log.SetIdentity(identity);
+  if (!audioFolderExisted) result.newFolder = audioFolder;
   result.ok = true;
   return result;
+}
+
+void RemoveNewFolder(const RecordTableResult& table) {
+  if (table.newFolder) RemoveEmptyFolder(*table.newFolder);
 }
 
 }  // namespace sky::cli

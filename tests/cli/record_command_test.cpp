@@ -241,6 +241,7 @@ TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {
     std::ofstream(dir.path() / "damaged.evt", std::ios::binary) << damaged;
     std::ofstream(dir.path() / "bad.wav", std::ios::binary) << "RIFF????WAVEjunk";
   }
+  fs::create_directory(dir.path() / "folder.wav");
   struct Case {
     const char* args;
     int status;
@@ -256,6 +257,14 @@ TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {
       {"record --input in.wav --start-time 2026-02-30T00:00:00Z", 2, "--start-time"},
       {"record --input in.wav --bogus", 2, "--bogus"},
       {"record", 2, "--input"},
+      {"record --input in.wav --table ''", 2, "--table"},
+      {"record --input in.wav --settings ''", 2, "--settings"},
+      {"record --input '' --table a.evt", 2, "--input"},
+      {"record --input folder.wav --table a.evt", 1, "folder.wav: a folder"},
+      // Without an extension the audio folder would take the table's own name.
+      {"record --input in.wav --table a", 1, "extension"},
+      {"record --input device: --table a.evt", 2, "'skyecholog-cli devices'"},
+      {"record --input device:no-such-input --table a.evt", 1, "no-such-input"},
   };
   for (const auto& c : cases) {
     const auto r = RunCli(dir.path(), c.args);
@@ -266,6 +275,8 @@ TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(ReadFileBytes(dir.path() / "damaged.evt"), damaged);
   EXPECT_FALSE(fs::exists(dir.path() / "a.evt"));
   EXPECT_FALSE(fs::exists(dir.path() / "a"));
+  // Nor is the unnamed table's folder left behind by a table that could not be read.
+  EXPECT_FALSE(fs::exists(dir.path() / "noname"));
 }
 
 }  // namespace
