@@ -78,6 +78,18 @@ int RunView(int argc, char** argv) {
   view.UpDown8Changing(contrast);
   const FileViewOutcome outcome = view.FileView(file, width, sky::viewer::kViewHeight);
   if (outcome == FileViewOutcome::kNoFile) return Fail("no file " + file);
+  if (outcome != FileViewOutcome::kShown) {
+    // The labels say what the window would say; a blank picture is of no use, and the file
+    // named by --png may hold an earlier one.
+    std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
+                view.LabelFormat().c_str());
+    std::fprintf(stderr, "skyecholog-cli view: %s: %s; %s was not written\n", file.c_str(),
+                 outcome == FileViewOutcome::kOpenFailed
+                     ? "cannot be opened"
+                     : "not a mono WAV file of 8 bits or at 11025, 22050 or 44100 Hz",
+                 png.c_str());
+    return 1;
+  }
 
   sky::viewer::PixelSurface surface(width, sky::viewer::kViewHeight);
   view.PaintView(surface);
@@ -92,7 +104,7 @@ int RunView(int argc, char** argv) {
   if (!image.save(QString::fromStdString(png), "PNG")) return Fail("cannot write " + png);
   std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
               view.LabelFormat().c_str());
-  return outcome == FileViewOutcome::kShown ? 0 : 1;
+  return 0;
 }
 
 const sky::cli::CommandRegistrar kRegistrar{{"view", kUsage, RunView}};
