@@ -268,9 +268,9 @@ int RunRecord(int argc, char** argv) {
   return 0;
 }
 
-const CommandRegistrar registrar({"record",
-                                  "record events from a sound file, stdin or a sound card",
-                                  RunRecord});
+const CommandRegistrar registrar(
+    {"record", "--input SOURCE [options]  record events from a sound file, stdin or a sound card",
+     RunRecord});
 
 }  // namespace
 }  // namespace sky::cli

@@ -9,6 +9,7 @@
 #include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "eventlog/autosave_timer.h"
+#include "support/fixed_time.h"
 
 namespace sky {
 namespace {
@@ -16,16 +17,7 @@ namespace {
 using testing::CallLog;
 namespace fs = std::filesystem;
 
-UtcTime At(int year, int month, int day, int hour, int minute, int second = 0) {
-  UtcTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
+using test::At;
 
 TEST(AutoSaveMinuteTest, WrapsPastTheHour) {
   const struct {
@@ -169,11 +161,8 @@ TEST_F(AutoSaveRunTest, FailedWriteKeepsTheTableUnsavedAfterTheHistoryLine) {
 }
 
 TEST_F(AutoSaveRunTest, FailedWriteStillLeavesTheLineInTheTablesHistoryFile) {
-  class FixedClock final : public Clock {
-   public:
-    UtcTime NowUtc() const override { return At(2024, 5, 1, 9, 40); }
-    uint64_t TickMs() const override { return 0; }
-  } clock;
+  test::FixedClock clock;
+  clock.now = At(2024, 5, 1, 9, 40);
   const fs::path dir = fs::temp_directory_path() / ("sky_autosave_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);

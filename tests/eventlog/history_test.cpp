@@ -7,28 +7,15 @@
 #include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "eventlog/history_log.h"
+#include "support/fixed_time.h"
 
 namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
 
-UtcTime At(int year, int month, int day, int hour, int minute) {
-  UtcTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  return t;
-}
-
-class FixedClock final : public Clock {
- public:
-  UtcTime NowUtc() const override { return now; }
-  uint64_t TickMs() const override { return 0; }
-  UtcTime now;
-};
+using test::At;
+using test::FixedClock;
 
 class HistoryTest : public ::testing::Test {
  protected:

@@ -154,7 +154,7 @@ TEST_F(EventRecorderTest, NamesCountOrdinalsWithinTheMinuteFromTheHandlingTime) 
     UtcTime at;
     Buffer buffer;
   };
-  auto at = FakeClock::MakeTime;
+  auto at = test::At;
   const Buffer good = Burst(kRate, 100, 5000);
   const Buffer tooShort = Burst(kRate, 100, 110);
   const Buffer quiet = Quiet(kRate);

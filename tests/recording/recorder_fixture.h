@@ -11,25 +11,11 @@
 #include "common/clock.h"
 #include "common/safe_file.h"
 #include "recording/event_recorder.h"
+#include "support/fixed_time.h"
 
 namespace sky::testing {
 
-class FakeClock final : public Clock {
- public:
-  UtcTime now = MakeTime(2004, 3, 5, 7, 9, 30);
-  UtcTime NowUtc() const override { return now; }
-  uint64_t TickMs() const override { return 0; }
-  static UtcTime MakeTime(int year, int month, int day, int hour, int minute, int second) {
-    UtcTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return t;
-  }
-};
+using FakeClock = test::FixedClock;
 
 class FakeOptions final : public RecorderOptionSource {
  public:
