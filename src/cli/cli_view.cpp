@@ -18,6 +18,18 @@ using sky::viewer::ViewMode;
 constexpr std::string_view kUsage =
     "FILE.wav --mode oscillogram|spectrogram [--fill] [--contrast N] [--width W] --png OUT.png";
 
+constexpr char kHelp[] =
+    "usage: skyecholog-cli view FILE.wav --mode oscillogram|spectrogram [--fill] [--contrast N]\n"
+    "                           [--width W] --png OUT.png\n"
+    "\n"
+    "Draws an event's WAV file (mono, 8 bits or 11025, 22050 or 44100 Hz) as the signal view\n"
+    "does, 157 pixels high, writes it to OUT.png and prints the view's three labels.\n"
+    "  --mode MODE    oscillogram or spectrogram\n"
+    "  --fill         fill the oscillogram\n"
+    "  --contrast N   contrast of the spectrogram, 1..99 (default 10)\n"
+    "  --width W      width in pixels, 1..613 (default 399)\n"
+    "  --png OUT.png  the picture to write; a file that cannot be shown writes none\n";
+
 bool ParseInt(const char* text, int low, int high, int& value) {
   const std::string_view s = text;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -40,8 +52,7 @@ int RunView(int argc, char** argv) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
-      std::printf("usage: skyecholog-cli view %.*s\n", static_cast<int>(kUsage.size()),
-                  kUsage.data());
+      std::fputs(kHelp, stdout);
       return 0;
     } else if (arg == "--fill") {
       fill = true;
