@@ -1,7 +1,9 @@
 #include "cli/record_arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "cli/utc_text.h"
@@ -44,6 +46,11 @@ bool ParseSeconds(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && !text.empty() && value > 0;
 }
 
+constexpr std::string_view kValueOptions[] = {"--input",         "--settings",   "--table",
+                                              "--start-time",    "--duration",   "--rate",
+                                              "--trigger-level", "--auto-level", "--stop-after",
+                                              "--pulse-filter",  "--filter",     "--long-limit"};
+
 }  // namespace
 
 ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
@@ -66,6 +73,13 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
     if (option == "--no-audio-files") {
       a.noAudioFiles = true;
       continue;
+    }
+    if (!option.starts_with("--")) {
+      return fail("unexpected argument '" + std::string(option) + "'");
+    }
+    if (std::find(std::begin(kValueOptions), std::end(kValueOptions), option) ==
+        std::end(kValueOptions)) {
+      return fail("unknown option " + std::string(option));
     }
     if (i + 1 >= argc) return fail("option " + std::string(option) + " needs a value");
     const std::string_view value = argv[++i];
