@@ -10,6 +10,7 @@
 #include "cli/command_registry.h"
 #include "common/safe_file.h"
 #include "statistics/event_time_error.h"
+#include "statistics/hourly_counts.h"
 #include "statistics/station_file.h"
 #include "statistics/table_exports.h"
 #include "statistics/table_rows_file.h"
@@ -50,6 +51,23 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The first event whose start cannot be read back, as " (event N 'NAME')", the name left out
+// when the message has it already; the exports stop at it without saying which it is.
+std::string FirstBadEvent(const std::vector<EventRow>& rows, std::string_view message) {
+  for (const EventRow& row : rows) {
+    try {
+      ParseEventStart(row[kNameColumn]);
+    } catch (const EventTimeError&) {
+      const std::string quoted = "'" + row[kNameColumn] + "'";
+      if (message.find(quoted) != std::string_view::npos) {
+        return " (event " + row[kNumberColumn] + ")";
+      }
+      return " (event " + row[kNumberColumn] + " " + quoted + ")";
+    }
+  }
+  return {};
+}
+
 int RunExport(int argc, char** argv) {
   ExportRequest request;
   const char* tableArg = nullptr;
@@ -86,7 +104,7 @@ int RunExport(int argc, char** argv) {
       tableArg = argv[i];
     }
   }
-  if (!tableArg) return Usage("no table file given");
+  if (!tableArg || *tableArg == '\0') return Usage("no table file given");
   if (!request.rmobDat && !request.rmobTxt && !request.csv) {
     return Usage("choose at least one of --rmob-dat, --rmob-txt, --csv");
   }
@@ -124,7 +142,8 @@ int RunExport(int argc, char** argv) {
   try {
     files = BuildExports(rows, request);
   } catch (const EventTimeError& e) {
-    return Fail(std::string(tableArg) + ": " + e.what() + "; nothing was written");
+    return Fail(std::string(tableArg) + ": " + e.what() + FirstBadEvent(rows, e.what()) +
+                "; nothing was written");
   }
   std::vector<fs::path> written;
   const bool ok = WriteExports(files, force, written, message);

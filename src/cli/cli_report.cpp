@@ -21,7 +21,7 @@ int RunReport(int argc, char** argv) {
     std::printf("usage: skyecholog-cli report %s\n", kUsage);
     return 0;
   }
-  if (argc != 2 || argv[1][0] == '-') {
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: skyecholog-cli report %s\n", kUsage);
     return 2;
   }
