@@ -42,6 +42,9 @@ void InstallStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A reader that goes away (`record ... | head`) must not end the recording before the table
+  // is written; the lines it misses are in the table.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void Error(const std::string& message) {
