@@ -42,6 +42,12 @@ void InstallStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A terminal or a remote session that goes away stops the recording as Ctrl+C does, so that
+  // its table is written; under nohup the hangup stays ignored and the recording goes on.
+  struct sigaction hangup {};
+  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) {
+    sigaction(SIGHUP, &action, nullptr);
+  }
   // A reader that goes away (`record ... | head`) must not end the recording before the table
   // is written; the lines it misses are in the table.
   std::signal(SIGPIPE, SIG_IGN);
