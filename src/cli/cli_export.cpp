@@ -142,8 +142,8 @@ int RunExport(int argc, char** argv) {
   try {
     files = BuildExports(rows, request);
   } catch (const EventTimeError& e) {
-    return Fail(std::string(tableArg) + ": " + e.what() + FirstBadEvent(rows, e.what()) +
-                "; nothing was written");
+    return Fail(std::string(tableArg) + ": " + e.what() + "; nothing was written" +
+                FirstBadEvent(rows, e.what()));
   }
   std::vector<fs::path> written;
   const bool ok = WriteExports(files, force, written, message);
