@@ -22,7 +22,7 @@ const char kRecordUsage[] =
     "  --start-time T        UTC time of the first sample, YYYY-MM-DDTHH:MM:SSZ\n"
     "                        (default: the wall clock)\n"
     "  --realtime            pace a file at its own rate (auto-save and shutdown then work)\n"
-    "  --duration SECONDS    stop after this much audio\n"
+    "  --duration SECONDS    stop after this much audio, in whole seconds (at least 1)\n"
     "  --rate N              11025, 22050 or 44100 samples per second\n"
     "  --trigger-level N     trigger level 1..127\n"
     "  --auto-level on|off   automatic trigger level\n"
@@ -40,10 +40,12 @@ bool ParseInt(std::string_view text, int& value) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// Audio is taken a whole second at a time, so a duration counts its whole seconds; less than
+// one would never be reached. The upper bound keeps the count exact in 64 bits.
 bool ParseSeconds(std::string_view text, double& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty() && value > 0;
+  return ec == std::errc() && ptr == end && !text.empty() && value >= 1 && value <= 1e15;
 }
 
 constexpr std::string_view kValueOptions[] = {"--input",         "--settings",   "--table",
@@ -97,7 +99,7 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
       if (!a.startTime) return fail(bad + " (expected YYYY-MM-DDTHH:MM:SSZ)");
     } else if (option == "--duration") {
       double seconds = 0;
-      if (!ParseSeconds(value, seconds)) return fail(bad + " (expected seconds > 0)");
+      if (!ParseSeconds(value, seconds)) return fail(bad + " (expected at least 1 second)");
       a.durationSeconds = seconds;
     } else if (option == "--rate") {
       if (!ParseInt(value, n) || (n != 11025 && n != 22050 && n != 44100)) {

@@ -257,6 +257,10 @@ TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {
       {"record --input in.wav --start-time 2026-02-30T00:00:00Z", 2, "--start-time"},
       {"record --input in.wav --bogus", 2, "unknown option --bogus"},
       {"record --input in.wav stray", 2, "unexpected argument 'stray'"},
+      // Less than the one second recorded at a time would never end a sound card's recording.
+      {"record --input in.wav --duration 0.5", 2, "--duration"},
+      {"record --input in.wav --duration inf", 2, "--duration"},
+      {"record --input in.wav --duration 1e30", 2, "--duration"},
       {"record", 2, "--input"},
       {"record --input in.wav --table ''", 2, "--table"},
       {"record --input in.wav --settings ''", 2, "--settings"},
