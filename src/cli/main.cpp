@@ -1,4 +1,8 @@
 // skyecholog-cli: the headless front end. Dispatches to the registered subcommands.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -16,9 +20,21 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out, "\n'skyecholog-cli COMMAND --help' describes one command.\n");
 }
 
+// A standard stream that was closed when the program started would be taken by the next file
+// it opens: audio read from it as standard input, or output lines written into it. /dev/null
+// takes the place instead.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     PrintUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 11025;
 
-// Starts skyecholog-cli in dir with the given standard input and output (-1: /dev/null), its
+constexpr int kClosed = -2;
+
+// Starts skyecholog-cli in dir with the given standard input and output (-1: /dev/null,
+// kClosed: no file at all), its
 // standard error to /dev/null and the default action for SIGPIPE and SIGHUP, as a shell would.
 pid_t SpawnCli(const fs::path& dir, std::vector<std::string> args, int in, int out) {
   posix_spawn_file_actions_t actions;
@@ -26,6 +29,8 @@ pid_t SpawnCli(const fs::path& dir, std::vector<std::string> args, int in, int o
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   if (in >= 0) {
     posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+  } else if (in == kClosed) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
@@ -120,6 +125,18 @@ TEST(RecordProcess, AStopSignalEndsTheRecordingAndWritesTheTable) {
     ::close(out[0]);
     EXPECT_EQ(EventCountOf(dir.path() / "obs.evt"), std::string("\x01\0\0\0", 4)) << signal;
   }
+}
+
+// A closed standard input is an empty one: a file the program opens itself must not take its
+// place and be read as audio.
+TEST(RecordProcess, AClosedStandardInputIsAnEmptyOne) {
+  test::TempFolder dir("sky_record_closed_in");
+  auto args = kRecordArgs;
+  args.insert(args.end(), {"--input", "-", "--rate", "11025"});
+  const pid_t pid = SpawnCli(dir.path(), args, kClosed, -1);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitFor(pid), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "obs.evt"));
 }
 
 }  // namespace
