@@ -174,6 +174,10 @@ int RunRecord(int argc, char** argv) {
   shared.triggerLevel.store(static_cast<uint8_t>(std::clamp<int>(settings.triggerLevel, 1, 127)));
   SettingsOptionSource options(settings);
   RecorderRunState run;
+  if (const auto last = LastEventStart(log.Table())) {
+    run.lastStartTime = last->first;
+    run.minuteOrdinal = last->second;
+  }
   std::atomic<bool> limitReached{false};
   TableRecordingConsumer::Setup consumerSetup;
   consumerSetup.sampleRate = rate;

@@ -137,6 +137,20 @@ TEST(RecordCommand, AppendsToAnExistingTableWithoutReplacingItsFiles) {
   EXPECT_EQ(table.substr(0, 4), Le32(2));
 }
 
+TEST(RecordCommand, AnEventWithoutAFileKeepsItsNameFromTheNextRun) {
+  test::TempFolder dir("sky_record_nofile");
+  test::WriteWav8(dir.path() / "in.wav", kRate, Recording(4, {{kRate + 100, kRate + 3000}}));
+  const std::string args =
+      "record --input in.wav --table obs.evt --no-audio-files "
+      "--start-time 2026-12-14T21:59:00Z" +
+      kFixed;
+  ASSERT_EQ(RunCli(dir.path(), args).status, 0);
+  // The same minute again: no file holds the first name, yet the table does.
+  const auto again = RunCli(dir.path(), args);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out.substr(0, again.out.find('\t', 2)), "2\t14_12_2026_21-59_1");
+}
+
 TEST(RecordCommand, PartialLastSecondAndOpenEventAtTheEndLeaveNoEvent) {
   test::TempFolder dir("sky_record_end");
   struct Case {
