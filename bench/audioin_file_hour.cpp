@@ -55,14 +55,8 @@ void BM_FileInputOneHourAutoLevel(benchmark::State& state) {
     sky::SharedRecordingState shared;
     sky::LockedSyncCall sync;
     sky::RecordingSession session;
-    sky::RecordingSessionSetup setup;
-    setup.sampleRate = kRate;
-    setup.input = &input;
-    setup.consumer = &consumer;
-    setup.host = &host;
-    setup.sync = &sync;
-    setup.shared = &shared;
-    setup.pacer = input.AudioTimePacer();
+    const sky::RecordingSessionSetup setup{
+        kRate, &input, &consumer, &host, &sync, &shared, input.AudioTimePacer()};
     const long before = ResidentKb();
     if (session.Start(setup) != sky::WaveResult::kOk) {
       state.SkipWithError("start failed");

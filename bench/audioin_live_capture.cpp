@@ -55,13 +55,8 @@ void BM_LiveCaptureOneMinute(benchmark::State& state) {
     sky::SharedRecordingState shared;
     sky::LockedSyncCall sync;
     sky::RecordingSession session;
-    sky::RecordingSessionSetup setup;
-    setup.sampleRate = 44100;
-    setup.input = &input;
-    setup.consumer = &consumer;
-    setup.host = &host;
-    setup.sync = &sync;
-    setup.shared = &shared;
+    const sky::RecordingSessionSetup setup{44100, &input,  &consumer, &host,
+                                           &sync, &shared, nullptr};
     if (session.Start(setup) != sky::WaveResult::kOk) {
       state.SkipWithError(input.LastError().c_str());
       return;

@@ -36,14 +36,8 @@ FastRun RecordFast(int rate, uint64_t samples, const std::vector<GeneratedBurst>
     ended.set_value();
   });
   RecordingSession session;
-  RecordingSessionSetup setup;
-  setup.sampleRate = rate;
-  setup.input = &input;
-  setup.consumer = &consumer;
-  setup.host = &host;
-  setup.sync = &sync;
-  setup.shared = &shared;
-  setup.pacer = input.AudioTimePacer();
+  const RecordingSessionSetup setup{
+      rate, &input, &consumer, &host, &sync, &shared, input.AudioTimePacer()};
   EXPECT_EQ(session.Start(setup), WaveResult::kOk);
   ended.get_future().wait();
   session.Stop();

@@ -99,13 +99,7 @@ TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
       SharedRecordingState shared;
       LockedSyncCall sync;
       RecordingSession session;
-      RecordingSessionSetup setup;
-      setup.sampleRate = rate;
-      setup.input = &input;
-      setup.consumer = &consumer;
-      setup.host = &host;
-      setup.sync = &sync;
-      setup.shared = &shared;
+      const RecordingSessionSetup setup{rate, &input, &consumer, &host, &sync, &shared, nullptr};
       ASSERT_EQ(session.Start(setup), WaveResult::kOk) << input.LastError();
       const std::string play = "paplay --device=skyecholog_sink '" + wav.string() + "'";
       ASSERT_EQ(std::system(play.c_str()), 0);
