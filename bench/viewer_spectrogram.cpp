@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace sky::viewer;
+using namespace sky;
 
 constexpr uint32_t kRate = 44100;
 constexpr size_t kSamples = 60 * kRate;

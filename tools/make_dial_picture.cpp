@@ -11,8 +11,9 @@
 
 namespace {
 
-using sky::shell::DialColour;
-using sky::shell::DialPicture;
+using sky::Color;
+using sky::PixelSurface;
+using sky::Rgb;
 
 constexpr int kWidth = 120;
 constexpr int kHeight = 70;
@@ -22,12 +23,10 @@ constexpr double kAngleMin = 0.85;
 constexpr double kAngleMax = 2.25;
 constexpr int kMaxValue = 127;
 
-constexpr DialColour Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
-constexpr DialColour kFace = Rgb(238, 234, 214);
-constexpr DialColour kFrame = Rgb(70, 78, 74);
-constexpr DialColour kScale = Rgb(30, 34, 32);
-constexpr DialColour kHighZone = Rgb(210, 40, 30);
+constexpr Color kFace = Rgb(238, 234, 214);
+constexpr Color kFrame = Rgb(70, 78, 74);
+constexpr Color kScale = Rgb(30, 34, 32);
+constexpr Color kHighZone = Rgb(210, 40, 30);
 
 // 3 x 5 digits, one row per 3 bits, top row first.
 constexpr int kDigits[10][5] = {
@@ -43,7 +42,7 @@ void At(double angle, double radius, double& x, double& y) {
   y = kPivotY - std::sin(angle) * radius;
 }
 
-void DrawNumber(DialPicture& p, int value, double cx, double cy) {
+void DrawNumber(PixelSurface& p, int value, double cx, double cy) {
   const std::string text = std::to_string(value);
   const int width = static_cast<int>(text.size()) * 4 - 1;
   const int left = static_cast<int>(std::lround(cx - width / 2.0));
@@ -59,8 +58,8 @@ void DrawNumber(DialPicture& p, int value, double cx, double cy) {
   }
 }
 
-DialPicture Dial() {
-  DialPicture p(kWidth, kHeight, kFace);
+PixelSurface Dial() {
+  PixelSurface p(kWidth, kHeight, kFace);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       if (x < 2 || y < 2 || x >= kWidth - 2 || y >= kHeight - 2) p.SetPixel(x, y, kFrame);
@@ -93,7 +92,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!sky::WriteFileReplacing(argv[1], sky::shell::EncodeDialBitmap(Dial()), &error)) {
+  if (!sky::WriteFileReplacing(argv[1], sky::EncodeDialBitmap(Dial()), &error)) {
     std::fprintf(stderr, "make-dial-picture: cannot write %s: %s\n", argv[1], error.c_str());
     return 1;
   }

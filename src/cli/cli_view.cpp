@@ -12,8 +12,8 @@
 
 namespace {
 
-using sky::viewer::FileViewOutcome;
-using sky::viewer::ViewMode;
+using sky::FileViewOutcome;
+using sky::ViewMode;
 
 constexpr std::string_view kUsage =
     "FILE.wav --mode oscillogram|spectrogram [--fill] [--contrast N] [--width W] --png OUT.png";
@@ -68,8 +68,8 @@ int RunView(int argc, char** argv) {
     } else if (arg == "--contrast" && has_value) {
       if (!ParseInt(argv[++i], 1, 99, contrast)) return Fail("--contrast must be 1 to 99");
     } else if (arg == "--width" && has_value) {
-      if (!ParseInt(argv[++i], 1, sky::viewer::kSpectrogramColumns, width)) {
-        return Fail("--width must be 1 to " + std::to_string(sky::viewer::kSpectrogramColumns));
+      if (!ParseInt(argv[++i], 1, sky::kSpectrogramColumns, width)) {
+        return Fail("--width must be 1 to " + std::to_string(sky::kSpectrogramColumns));
       }
     } else if (arg == "--png" && has_value) {
       png = argv[++i];
@@ -83,11 +83,11 @@ int RunView(int argc, char** argv) {
     return Fail("usage: view " + std::string(kUsage));
   }
 
-  sky::viewer::WaveView view;
+  sky::WaveView view;
   view.SetViewMode(mode);
   view.SetFillMode(fill);
-  view.UpDown8Changing(contrast);
-  const FileViewOutcome outcome = view.FileView(file, width, sky::viewer::kViewHeight);
+  view.SetContrast(contrast);
+  const FileViewOutcome outcome = view.FileView(file, width, sky::kViewHeight);
   if (outcome == FileViewOutcome::kNoFile) return Fail("no file " + file);
   if (outcome != FileViewOutcome::kShown) {
     // The labels say what the window would say; a blank picture is of no use, and the file
@@ -102,14 +102,13 @@ int RunView(int argc, char** argv) {
     return 1;
   }
 
-  sky::viewer::PixelSurface surface(width, sky::viewer::kViewHeight);
+  sky::PixelSurface surface(width, sky::kViewHeight);
   view.PaintView(surface);
-  QImage image(width, sky::viewer::kViewHeight, QImage::Format_RGB32);
+  QImage image(width, sky::kViewHeight, QImage::Format_RGB32);
   for (int y = 0; y < surface.Height(); ++y) {
     for (int x = 0; x < surface.Width(); ++x) {
       const auto c = surface.Pixel(x, y);
-      image.setPixel(x, y,
-                     qRgb(sky::viewer::RedOf(c), sky::viewer::GreenOf(c), sky::viewer::BlueOf(c)));
+      image.setPixel(x, y, qRgb(sky::RedOf(c), sky::GreenOf(c), sky::BlueOf(c)));
     }
   }
   if (!image.save(QString::fromStdString(png), "PNG")) return Fail("cannot write " + png);

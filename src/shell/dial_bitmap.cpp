@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace sky::shell {
+namespace sky {
 
 namespace {
 
@@ -21,47 +21,32 @@ void PutLe(std::string& out, uint32_t v, int bytes) {
 
 }  // namespace
 
-DialPicture::DialPicture(int width, int height, DialColour fill)
-    : width_(width > 0 ? width : 0),
-      height_(height > 0 ? height : 0),
-      pixels_(static_cast<size_t>(width_) * height_, fill) {}
-
-DialColour DialPicture::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  return pixels_[static_cast<size_t>(y) * width_ + x];
-}
-
-void DialPicture::SetPixel(int x, int y, DialColour c) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  pixels_[static_cast<size_t>(y) * width_ + x] = c;
-}
-
-bool DecodeDialBitmap(const std::string& b, DialPicture& picture) {
+bool DecodeDialBitmap(const std::string& b, PixelSurface& picture) {
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
   const uint32_t offset = Le(b, 10, 4);
-  const uint32_t info_size = Le(b, 14, 4);
-  if (info_size < 40) return false;
+  const uint32_t infoSize = Le(b, 14, 4);
+  if (infoSize < 40) return false;
   const auto width = static_cast<int32_t>(Le(b, 18, 4));
-  const auto raw_height = static_cast<int32_t>(Le(b, 22, 4));
+  const auto rawHeight = static_cast<int32_t>(Le(b, 22, 4));
   const uint32_t planes = Le(b, 26, 2);
   const uint32_t bits = Le(b, 28, 2);
   const uint32_t compression = Le(b, 30, 4);
   if (planes != 1 || (bits != 24 && bits != 32) || compression != 0) return false;
-  if (width < 1 || width > kMaxSide || raw_height == 0 || raw_height < -kMaxSide ||
-      raw_height > kMaxSide) {
+  if (width < 1 || width > kMaxSide || rawHeight == 0 || rawHeight < -kMaxSide ||
+      rawHeight > kMaxSide) {
     return false;
   }
-  const bool top_down = raw_height < 0;
-  const int height = top_down ? -raw_height : raw_height;
-  const size_t bytes_per_pixel = bits / 8;
-  const size_t stride = (static_cast<size_t>(width) * bytes_per_pixel + 3) / 4 * 4;
-  if (offset < 14 + info_size || offset + stride * height > b.size()) return false;
+  const bool topDown = rawHeight < 0;
+  const int height = topDown ? -rawHeight : rawHeight;
+  const size_t bytesPerPixel = bits / 8;
+  const size_t stride = (static_cast<size_t>(width) * bytesPerPixel + 3) / 4 * 4;
+  if (offset < 14 + infoSize || offset + stride * height > b.size()) return false;
 
-  DialPicture p(width, height);
+  PixelSurface p(width, height);
   for (int row = 0; row < height; ++row) {
-    const size_t at = offset + stride * static_cast<size_t>(top_down ? row : height - 1 - row);
+    const size_t at = offset + stride * static_cast<size_t>(topDown ? row : height - 1 - row);
     for (int x = 0; x < width; ++x) {
-      const size_t px = at + x * bytes_per_pixel;  // stored blue, green, red
+      const size_t px = at + x * bytesPerPixel;  // stored blue, green, red
       p.SetPixel(x, row, Le(b, px + 2, 1) | (Le(b, px + 1, 1) << 8) | (Le(b, px, 1) << 16));
     }
   }
@@ -69,7 +54,7 @@ bool DecodeDialBitmap(const std::string& b, DialPicture& picture) {
   return true;
 }
 
-bool LoadDialBitmap(const std::filesystem::path& file, DialPicture& picture, std::string& error) {
+bool LoadDialBitmap(const std::filesystem::path& file, PixelSurface& picture, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in || std::filesystem::is_directory(file)) {
     error = "Cannot open file " + file.string();
@@ -83,11 +68,11 @@ bool LoadDialBitmap(const std::filesystem::path& file, DialPicture& picture, std
   return true;
 }
 
-std::string EncodeDialBitmap(const DialPicture& picture) {
+std::string EncodeDialBitmap(const PixelSurface& picture) {
   const size_t stride = (static_cast<size_t>(picture.Width()) * 3 + 3) / 4 * 4;
-  const auto image_size = static_cast<uint32_t>(stride * picture.Height());
+  const auto imageSize = static_cast<uint32_t>(stride * picture.Height());
   std::string out = "BM";
-  PutLe(out, 54 + image_size, 4);
+  PutLe(out, 54 + imageSize, 4);
   PutLe(out, 0, 4);
   PutLe(out, 54, 4);
   PutLe(out, 40, 4);
@@ -96,14 +81,14 @@ std::string EncodeDialBitmap(const DialPicture& picture) {
   PutLe(out, 1, 2);
   PutLe(out, 24, 2);
   PutLe(out, 0, 4);
-  PutLe(out, image_size, 4);
+  PutLe(out, imageSize, 4);
   PutLe(out, 2835, 4);  // 72 dots per inch
   PutLe(out, 2835, 4);
   PutLe(out, 0, 4);
   PutLe(out, 0, 4);
   for (int row = picture.Height() - 1; row >= 0; --row) {
     for (int x = 0; x < picture.Width(); ++x) {
-      const DialColour c = picture.Pixel(x, row);
+      const Color c = picture.Pixel(x, row);
       out.push_back(static_cast<char>((c >> 16) & 0xFF));
       out.push_back(static_cast<char>((c >> 8) & 0xFF));
       out.push_back(static_cast<char>(c & 0xFF));
@@ -113,4 +98,4 @@ std::string EncodeDialBitmap(const DialPicture& picture) {
   return out;
 }
 
-}  // namespace sky::shell
+}  // namespace sky

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace sky::shell {
+#include "shell/dial_bitmap.h"
+
+namespace sky {
 
 namespace {
 
@@ -21,12 +23,12 @@ long long RoundCoordinate(long double v) {
   return std::llrint(v);
 }
 
-void Add(HandPoints& points, long long x, long long y, DialColour saved = 0) {
+void Add(HandPoints& points, long long x, long long y, Color saved = 0) {
   points.entries[points.count] = {static_cast<uint16_t>(x), static_cast<uint16_t>(y), saved};
   ++points.count;
 }
 
-void Seed(HandPoints& points, const DialPicture& picture, int x, int y) {
+void Seed(HandPoints& points, const PixelSurface& picture, int x, int y) {
   points.count = 0;
   Add(points, x, y, picture.Pixel(x, y));
 }
@@ -63,39 +65,39 @@ void TraceLine(int x0, int y0, int x1, int y1, HandPoints& points) {
 
 std::unique_ptr<TIndicator> TIndicator::Create(const std::filesystem::path& file,
                                                std::string& error) {
-  DialPicture picture;
+  PixelSurface picture;
   if (!LoadDialBitmap(file, picture, error)) return nullptr;
   return std::make_unique<TIndicator>(std::move(picture));
 }
 
-TIndicator::TIndicator(DialPicture picture, std::function<void()> repaint)
+TIndicator::TIndicator(PixelSurface picture, std::function<void()> repaint)
     : picture_(std::move(picture)),
       repaint_(std::move(repaint)),
-      x_center_(static_cast<uint16_t>(picture_.Width() / 2)),
-      y_center_(static_cast<uint16_t>(picture_.Height() + 20)) {
-  Seed(level_points_, picture_, 1, 1);
-  Seed(compare_points_, picture_, 1, 2);
-  Seed(shadow_points_, picture_, 2, 2);
+      xCenter_(static_cast<uint16_t>(picture_.Width() / 2)),
+      yCenter_(static_cast<uint16_t>(picture_.Height() + 20)) {
+  Seed(levelPoints_, picture_, 1, 1);
+  Seed(comparePoints_, picture_, 1, 2);
+  Seed(shadowPoints_, picture_, 2, 2);
 }
 
 void TIndicator::SetLevel(uint16_t v) {
   level_ = v;
-  if (v == drawn_level_) return;
-  drawn_level_ = v;
+  if (v == drawnLevel_) return;
+  drawnLevel_ = v;
   DrawHands();
   if (repaint_) repaint_();
 }
 
 void TIndicator::SetCompareLevel(uint16_t v) {
-  compare_level_ = v;
-  if (v == drawn_compare_level_) return;
-  drawn_compare_level_ = v;
+  compareLevel_ = v;
+  if (v == drawnCompareLevel_) return;
+  drawnCompareLevel_ = v;
   DrawHands();
   if (repaint_) repaint_();
 }
 
 void TIndicator::EraseHands() {
-  for (const HandPoints* list : {&shadow_points_, &level_points_, &compare_points_}) {
+  for (const HandPoints* list : {&shadowPoints_, &levelPoints_, &comparePoints_}) {
     for (int i = 0; i < list->count; ++i) {
       const HandPoint& p = list->entries[i];
       picture_.SetPixel(p.X, p.Y, p.SavedColor);
@@ -104,58 +106,58 @@ void TIndicator::EraseHands() {
 }
 
 void TIndicator::DrawHands() {
-  const double step = (angle_max_ - angle_min_) / (static_cast<int>(max_) - static_cast<int>(min_));
-  level_angle_ = angle_min_ + (static_cast<int>(level_) - static_cast<int>(min_)) * step;
-  compare_angle_ = angle_min_ + (static_cast<int>(compare_level_) - static_cast<int>(min_)) * step;
+  const double step = (angleMax_ - angleMin_) / (static_cast<int>(max_) - static_cast<int>(min_));
+  levelAngle_ = angleMin_ + (static_cast<int>(level_) - static_cast<int>(min_)) * step;
+  compareAngle_ = angleMin_ + (static_cast<int>(compareLevel_) - static_cast<int>(min_)) * step;
   EraseHands();
 
-  const long double xc = x_center_;
-  const long double yc = y_center_;
-  const long double length = length_hands_;
+  const long double xc = xCenter_;
+  const long double yc = yCenter_;
+  const long double length = lengthHands_;
   const long long x1 =
-      RoundCoordinate(xc - std::cos(static_cast<long double>(level_angle_)) * length);
+      RoundCoordinate(xc - std::cos(static_cast<long double>(levelAngle_)) * length);
   const long long y1 =
-      RoundCoordinate(yc - std::sin(static_cast<long double>(level_angle_)) * length);
+      RoundCoordinate(yc - std::sin(static_cast<long double>(levelAngle_)) * length);
   const auto clip = [](long long v) { return static_cast<int>(std::clamp(v, -1LL, 1LL << 20)); };
-  TraceLine(x_center_, y_center_, clip(x1), clip(y1), level_points_);
-  TraceLine(x_center_ + 3, y_center_, clip(x1 + 3), clip(y1), shadow_points_);
+  TraceLine(xCenter_, yCenter_, clip(x1), clip(y1), levelPoints_);
+  TraceLine(xCenter_ + 3, yCenter_, clip(x1 + 3), clip(y1), shadowPoints_);
 
-  const long double compare_length = static_cast<long double>(length_hands_) - 10;
+  const long double compareLength = static_cast<long double>(lengthHands_) - 10;
   const long long cx1 =
-      RoundCoordinate(xc - std::cos(static_cast<long double>(compare_angle_)) * compare_length);
+      RoundCoordinate(xc - std::cos(static_cast<long double>(compareAngle_)) * compareLength);
   const long long cy1 =
-      RoundCoordinate(yc - std::sin(static_cast<long double>(compare_angle_)) * compare_length);
-  TraceLine(x_center_, y_center_, clip(cx1), clip(cy1), compare_points_);
+      RoundCoordinate(yc - std::sin(static_cast<long double>(compareAngle_)) * compareLength);
+  TraceLine(xCenter_, yCenter_, clip(cx1), clip(cy1), comparePoints_);
 
-  PaintHand(compare_points_, compare_colors_);
-  PaintHand(level_points_, level_colors_);
+  PaintHand(comparePoints_, compareColors_);
+  PaintHand(levelPoints_, levelColors_);
   PaintShadow();
 }
 
-void TIndicator::PaintHand(HandPoints& points, const std::array<DialColour, 3>& colours) {
+void TIndicator::PaintHand(HandPoints& points, const std::array<Color, 3>& colors) {
   const int count = points.count;
   for (int i = 1; i <= count; ++i) {
     HandPoint& p = points.entries[i - 1];
     p.SavedColor = picture_.Pixel(p.X, p.Y);
-    const DialColour c = i <= 30 ? colours[0] : (i > count - 7 ? colours[2] : colours[1]);
+    const Color c = i <= 30 ? colors[0] : (i > count - 7 ? colors[2] : colors[1]);
     picture_.SetPixel(p.X, p.Y, c);
   }
 }
 
 void TIndicator::PaintShadow() {
-  for (int i = 0; i < shadow_points_.count; ++i) {
-    HandPoint& p = shadow_points_.entries[i];
-    const DialColour c = picture_.Pixel(p.X, p.Y);
+  for (int i = 0; i < shadowPoints_.count; ++i) {
+    HandPoint& p = shadowPoints_.entries[i];
+    const Color c = picture_.Pixel(p.X, p.Y);
     p.SavedColor = c;
-    DialColour dark = 0;
+    Color dark = 0;
     for (int shift : {0, 8, 16}) {
       // In extended precision, where the double 0.7 times 10 stays just below 7.
       const auto channel =
           static_cast<uint8_t>(static_cast<long double>((c >> shift) & 0xFF) * kShadowFactor);
-      dark |= static_cast<DialColour>(channel) << shift;
+      dark |= static_cast<Color>(channel) << shift;
     }
     picture_.SetPixel(p.X, p.Y, dark);
   }
 }
 
-}  // namespace sky::shell
+}  // namespace sky

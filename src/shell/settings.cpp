@@ -25,15 +25,15 @@ int ListIndex(int value, int first, int last) {
   return value >= first && value <= last ? value - first : -1;
 }
 
-const char* WaveViewWord(WaveViewMode mode) {
+const char* WaveViewWord(ViewMode mode) {
   switch (mode) {
-    case WaveViewMode::kOscilloscope:
+    case ViewMode::kOscillogram:
       return kOscilloscope;
-    case WaveViewMode::kSpectrograph:
+    case ViewMode::kSpectrogram:
       return kSpectrograph;
-    case WaveViewMode::kSpectroscope:
+    case ViewMode::kSpectrum:
       return kSpectroscope;
-    case WaveViewMode::kNone:
+    case ViewMode::kNone:
       break;
   }
   return "";
@@ -80,9 +80,9 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
   settings.markerVisible = ini.ReadSwitch(kOther, "MarkerVisible", true);
   settings.enableFillWave = ini.ReadSwitch(kOther, "EnableFillWave", false);
   const std::string view = ini.ReadString(kOther, "WaveViewMode", "");
-  if (view == kOscilloscope) settings.waveViewMode = WaveViewMode::kOscilloscope;
-  if (view == kSpectrograph) settings.waveViewMode = WaveViewMode::kSpectrograph;
-  if (view == kSpectroscope) settings.waveViewMode = WaveViewMode::kSpectroscope;
+  if (view == kOscilloscope) settings.waveViewMode = ViewMode::kOscillogram;
+  if (view == kSpectrograph) settings.waveViewMode = ViewMode::kSpectrogram;
+  if (view == kSpectroscope) settings.waveViewMode = ViewMode::kSpectrum;
   settings.contrastOfSpectrogramma =
       std::clamp(ini.ReadInteger(kOther, "ContrastOfSpectrogramma", 10), 1, 99);
   settings.deleteEventFiles = ini.ReadSwitch(kOther, "DeleteEventFiles", false);
@@ -155,7 +155,7 @@ void TakeSettingsSnapshot(const Settings& settings, SettingsSnapshot& snapshot) 
   snapshot.AutoFillChart = settings.autoFillChart;
   snapshot.MarkerVisible = settings.markerVisible;
   snapshot.EnableFillWave = settings.enableFillWave;
-  if (settings.waveViewMode != WaveViewMode::kNone) {
+  if (settings.waveViewMode != ViewMode::kNone) {
     snapshot.WaveViewMode = static_cast<int32_t>(settings.waveViewMode);
   }
   snapshot.ContrastOfSpectrogramma = settings.contrastOfSpectrogramma;

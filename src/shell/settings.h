@@ -6,18 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "viewer/view_mode.h"
+
 namespace sky {
 
 // Resolved against the working folder once at start-up.
 inline constexpr char kSettingsFileName[] = "Skyecholog.ini";
-
-// The checked view item; the numbers are the snapshot's codes.
-enum class WaveViewMode : int32_t {
-  kNone = 0,
-  kOscilloscope = 1,
-  kSpectrograph = 2,
-  kSpectroscope = 3
-};
 
 // Every persisted option as the window's controls hold it. The initial values are what a
 // missing settings file gives. Spin values are kept within their controls' ranges.
@@ -36,8 +30,8 @@ struct Settings {
   bool autoFillChart = false;
   bool markerVisible = true;
   bool enableFillWave = false;
-  WaveViewMode waveViewMode = WaveViewMode::kNone;
-  int contrastOfSpectrogramma = 10;  // 1..99
+  ViewMode waveViewMode = ViewMode::kNone;  // the checked view item
+  int contrastOfSpectrogramma = 10;         // 1..99
   bool deleteEventFiles = false;
   bool autoSave = false;
   int autoSavePeriod = 30;  // minutes, 5..60

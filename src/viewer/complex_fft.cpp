@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-namespace sky::viewer {
+namespace sky {
 
 namespace {
 
@@ -66,4 +66,4 @@ void ComplexFFT(uint16_t order, const long double* inRe, const long double* inIm
 
 uint16_t TwiddleTableOrder() { return TableOrder; }
 
-}  // namespace sky::viewer
+}  // namespace sky

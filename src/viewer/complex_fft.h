@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace sky::viewer {
+namespace sky {
 
 // in* hold at least 2^order values and are only read; out* receive 2^order values.
 // Inputs and outputs must be distinct arrays.
@@ -15,4 +15,4 @@ void ComplexFFT(uint16_t order, const long double* inRe, const long double* inIm
 // Order of the twiddle tables now held (0 before any table was built).
 uint16_t TwiddleTableOrder();
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace sky::viewer {
+namespace sky {
 
 std::string DurationText(uint32_t dataBytes, uint32_t rate) {
   const long double seconds = static_cast<long double>(dataBytes) / static_cast<long double>(rate);
@@ -16,4 +16,4 @@ std::string DurationText(uint32_t dataBytes, uint32_t rate) {
   return text;
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

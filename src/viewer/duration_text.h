@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace sky::viewer {
+namespace sky {
 
 // rate must not be 0 (the header check rejects such files).
 std::string DurationText(uint32_t dataBytes, uint32_t rate);
 
-}  // namespace sky::viewer
+}  // namespace sky

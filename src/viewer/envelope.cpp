@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace sky::viewer {
+namespace sky {
 
 namespace {
 
@@ -70,4 +70,4 @@ void ComputeEnvelopes(const WaveData& data, int width, int height, Envelope& upp
   }
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

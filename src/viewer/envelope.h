@@ -6,7 +6,7 @@
 
 #include "viewer/wave_data.h"
 
-namespace sky::viewer {
+namespace sky {
 
 constexpr int kEnvelopeColumns = 2048;
 using Envelope = std::array<uint8_t, kEnvelopeColumns>;
@@ -18,4 +18,4 @@ using Envelope = std::array<uint8_t, kEnvelopeColumns>;
 void ComputeEnvelopes(const WaveData& data, int width, int height, Envelope& upper,
                       Envelope& lower);
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace sky::viewer {
+namespace sky {
 
 namespace {
 
@@ -168,4 +168,4 @@ FrameMagnitudes FrameSpectrum(const uint8_t* frame, uint32_t rate) {
   return out;
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace sky::viewer {
+namespace sky {
 
 constexpr int kFrameSamples = 256;
 constexpr int kSpectrumBins = 128;
@@ -23,4 +23,4 @@ uint16_t FftOrderForRate(uint32_t rate);
 // It uses only constant tables, so frames may be transformed on several threads at once.
 FrameMagnitudes FrameSpectrum(const uint8_t* frame, uint32_t rate);
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -6,7 +6,7 @@
 
 #include "viewer/spectrum_color.h"
 
-namespace sky::viewer {
+namespace sky {
 
 namespace {
 
@@ -99,7 +99,7 @@ void ComputeSpectrumColumns(const WaveData& data, int width, SpectrumColumns& co
          });
 }
 
-void ColourSpectrum(const SpectrumColumns& columns, int width, int contrast, SpectrumImage& image) {
+void ColorSpectrum(const SpectrumColumns& columns, int width, int contrast, SpectrumImage& image) {
   width = std::clamp(width, 0, kSpectrogramColumns);
   for (int col = 0; col < width; ++col) {
     for (int k = 0; k < kSpectrumBins; ++k) {
@@ -109,4 +109,4 @@ void ColourSpectrum(const SpectrumColumns& columns, int width, int contrast, Spe
   }
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -4,16 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "common/pixel_surface.h"
 #include "viewer/frame_spectrum.h"
-#include "viewer/pixel_surface.h"
 #include "viewer/wave_data.h"
 
-namespace sky::viewer {
+namespace sky {
 
 constexpr int kSpectrogramColumns = 613;  // the widest view
 
 using SpectrumColumns = std::array<FrameMagnitudes, kSpectrogramColumns>;
-using SpectrumImage = std::array<std::array<Colour, kSpectrumBins>, kSpectrogramColumns>;
+using SpectrumImage = std::array<std::array<Color, kSpectrumBins>, kSpectrogramColumns>;
 
 // Fills columns 0 .. width - 1 (width 1 .. 613); the others become 0. With at least as many
 // columns as whole frames every column gets a frame of its own, spread from sample 0 to
@@ -23,7 +23,7 @@ using SpectrumImage = std::array<std::array<Colour, kSpectrumBins>, kSpectrogram
 void ComputeSpectrumColumns(const WaveData& data, int width, SpectrumColumns& columns,
                             unsigned threads = 0);
 
-// Colour of every bin: SpectrumColor(trunc(magnitude) * contrast).
-void ColourSpectrum(const SpectrumColumns& columns, int width, int contrast, SpectrumImage& image);
+// Color of every bin: SpectrumColor(trunc(magnitude) * contrast).
+void ColorSpectrum(const SpectrumColumns& columns, int width, int contrast, SpectrumImage& image);
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -1,8 +1,8 @@
 #include "viewer/spectrum_color.h"
 
-namespace sky::viewer {
+namespace sky {
 
-Colour SpectrumColor(int32_t v) {
+Color SpectrumColor(int32_t v) {
   if (v < 0) v = 0;
   auto c = [](int32_t x) { return static_cast<uint8_t>(x); };
   if (v <= 255) return Rgb(c(v), 0, 0);
@@ -16,4 +16,4 @@ Colour SpectrumColor(int32_t v) {
   return Rgb(100, 0, 100);
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

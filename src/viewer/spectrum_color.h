@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "viewer/pixel_surface.h"
+#include "common/pixel_surface.h"
 
-namespace sky::viewer {
+namespace sky {
 
 // v >= 0 (a magnitude times the contrast); negative values are treated as 0.
-Colour SpectrumColor(int32_t v);
+Color SpectrumColor(int32_t v);
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-namespace sky::viewer {
+namespace sky {
 
 namespace {
 
@@ -62,4 +62,4 @@ WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data) {
   return WaveReadResult::kAccepted;
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

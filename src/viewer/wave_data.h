@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace sky::viewer {
+namespace sky {
 
 constexpr size_t kWaveHeaderBytes = 44;
 
@@ -37,4 +37,4 @@ enum class WaveReadResult { kNoFile, kOpenFailed, kUnsupported, kAccepted };
 // No file means nothing exists at the path or it is a folder.
 WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data);
 
-}  // namespace sky::viewer
+}  // namespace sky

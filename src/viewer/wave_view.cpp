@@ -4,7 +4,7 @@
 
 #include "viewer/duration_text.h"
 
-namespace sky::viewer {
+namespace sky {
 
 WaveView::WaveView()
     : columns_(std::make_unique<SpectrumColumns>()), image_(std::make_unique<SpectrumImage>()) {
@@ -21,13 +21,13 @@ FileViewOutcome WaveView::FileView(const std::filesystem::path& path, int width,
     case WaveReadResult::kNoFile:
       return FileViewOutcome::kNoFile;
     case WaveReadResult::kOpenFailed:
-      label_name_ = "Файл:" + name + " - Ошибка при открытии файла!";
+      labelName_ = "Файл:" + name + " - Ошибка при открытии файла!";
       return FileViewOutcome::kOpenFailed;
     case WaveReadResult::kUnsupported:
-      label_name_ = "Файл:" + name + " - неподдерживаемый формат";
-      label_time_ = "Время:";
-      label_format_ = "Формат:";
-      wave_loaded_ = false;
+      labelName_ = "Файл:" + name + " - неподдерживаемый формат";
+      labelTime_ = "Время:";
+      labelFormat_ = "Формат:";
+      waveLoaded_ = false;
       return FileViewOutcome::kUnsupported;
     case WaveReadResult::kAccepted:
       break;
@@ -35,35 +35,35 @@ FileViewOutcome WaveView::FileView(const std::filesystem::path& path, int width,
   if (mode_ == ViewMode::kOscillogram) ComputeEnvelopes(data, width, height, upper_, lower_);
   if (mode_ == ViewMode::kSpectrogram) {
     ComputeSpectrumColumns(data, width, *columns_);
-    spectrum_width_ = width;
-    ColourSpectrum(*columns_, spectrum_width_, contrast_, *image_);
+    spectrumWidth_ = width;
+    ColorSpectrum(*columns_, spectrumWidth_, contrast_, *image_);
   }
-  label_name_ = "Файл: " + name;
-  label_time_ = "Время: " + DurationText(data.Size(), data.header.rate);
-  label_format_ = "Формат звука: PCM, " + std::to_string(data.header.rate) + "Гц, " +
-                  std::to_string(data.header.bits) + " бит, моно";
-  wave_loaded_ = true;
+  labelName_ = "Файл: " + name;
+  labelTime_ = "Время: " + DurationText(data.Size(), data.header.rate);
+  labelFormat_ = "Формат звука: PCM, " + std::to_string(data.header.rate) + "Гц, " +
+                 std::to_string(data.header.bits) + " бит, моно";
+  waveLoaded_ = true;
   return FileViewOutcome::kShown;
 }
 
-void WaveView::WavBoxClear() {
-  wave_loaded_ = false;
-  label_name_ = "Файл:";
-  label_time_ = "Время:";
-  label_format_ = "Формат:";
+void WaveView::Clear() {
+  waveLoaded_ = false;
+  labelName_ = "Файл:";
+  labelTime_ = "Время:";
+  labelFormat_ = "Формат:";
 }
 
-void WaveView::UpDown8Changing(int contrast) {
+void WaveView::SetContrast(int contrast) {
   contrast_ = contrast;
-  ColourSpectrum(*columns_, spectrum_width_, contrast_, *image_);
+  ColorSpectrum(*columns_, spectrumWidth_, contrast_, *image_);
 }
 
-void WaveView::WaveBoxPaint(PixelSurface& surface) const {
+void WaveView::PaintPicture(PixelSurface& surface) const {
   const int w = std::min(surface.Width(), kSpectrogramColumns);
   const int h = surface.Height();
-  const bool lines = wave_loaded_ && w >= 22;
+  const bool lines = waveLoaded_ && w >= 22;
   if (mode_ == ViewMode::kOscillogram) {
-    if (fill_mode_) {
+    if (fillMode_) {
       surface.SetPen(kWaveFillGreen);
       if (lines) {
         for (int x = 11; x <= w - 11; ++x) {
@@ -80,7 +80,7 @@ void WaveView::WaveBoxPaint(PixelSurface& surface) const {
       }
     }
   }
-  if (mode_ == ViewMode::kSpectrogram && wave_loaded_) {
+  if (mode_ == ViewMode::kSpectrogram && waveLoaded_) {
     for (int col = 0; col < w; ++col) {
       for (int r = 1; r <= 127; ++r) surface.SetPixel(col, 12 + r, (*image_)[col][128 - r]);
     }
@@ -89,7 +89,7 @@ void WaveView::WaveBoxPaint(PixelSurface& surface) const {
 
 void WaveView::PaintView(PixelSurface& surface) const {
   surface.Fill(kViewBackground);
-  WaveBoxPaint(surface);
+  PaintPicture(surface);
 }
 
-}  // namespace sky::viewer
+}  // namespace sky

@@ -7,19 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "common/pixel_surface.h"
 #include "viewer/envelope.h"
-#include "viewer/pixel_surface.h"
 #include "viewer/spectrogram.h"
+#include "viewer/view_mode.h"
 
-namespace sky::viewer {
-
-enum class ViewMode { kNone, kOscillogram, kSpectrum, kSpectrogram };
+namespace sky {
 
 constexpr int kViewHeight = 157;
 constexpr int kMaxViewHeight = 270;  // the envelope heights must fit their 8-bit entries
-constexpr Colour kViewBackground = Rgb(5, 22, 5);
-constexpr Colour kWaveLime = Rgb(0, 255, 0);
-constexpr Colour kWaveFillGreen = Rgb(0, 128, 0);
+constexpr Color kViewBackground = Rgb(5, 22, 5);
+constexpr Color kWaveLime = Rgb(0, 255, 0);
+constexpr Color kWaveFillGreen = Rgb(0, 128, 0);
 
 enum class FileViewOutcome { kNoFile, kOpenFailed, kUnsupported, kShown };
 
@@ -30,28 +29,29 @@ class WaveView {
   // Reads the file and prepares the pictures of the current mode for a view of width x height
   // (width is limited to 613 columns, height to 270 rows).
   FileViewOutcome FileView(const std::filesystem::path& path, int width, int height);
-  void WavBoxClear();
+  // Blanks the view: no picture, the labels without a file.
+  void Clear();
   // Draws the current picture over what the surface holds (the window paints the background).
-  void WaveBoxPaint(PixelSurface& surface) const;
+  void PaintPicture(PixelSurface& surface) const;
   // The whole view as the window shows it: background, then the picture.
   void PaintView(PixelSurface& surface) const;
 
-  void n12Click() { fill_mode_ = !fill_mode_; }
-  void SetFillMode(bool on) { fill_mode_ = on; }
-  bool FillMode() const { return fill_mode_; }
+  void ToggleFillMode() { fillMode_ = !fillMode_; }
+  void SetFillMode(bool on) { fillMode_ = on; }
+  bool FillMode() const { return fillMode_; }
 
   // The window's mode handlers set the mode and then re-view the current file.
   void SetViewMode(ViewMode mode) { mode_ = mode; }
   ViewMode Mode() const { return mode_; }
 
-  // The contrast control's step: recolours the stored magnitudes, never reads the file.
-  void UpDown8Changing(int contrast);
+  // Recolors the stored magnitudes with the new contrast; never reads the file.
+  void SetContrast(int contrast);
   int Contrast() const { return contrast_; }
 
-  bool WaveLoaded() const { return wave_loaded_; }
-  const std::string& LabelName() const { return label_name_; }
-  const std::string& LabelTime() const { return label_time_; }
-  const std::string& LabelFormat() const { return label_format_; }
+  bool WaveLoaded() const { return waveLoaded_; }
+  const std::string& LabelName() const { return labelName_; }
+  const std::string& LabelTime() const { return labelTime_; }
+  const std::string& LabelFormat() const { return labelFormat_; }
 
   const Envelope& UpperEnvelope() const { return upper_; }
   const Envelope& LowerEnvelope() const { return lower_; }
@@ -59,18 +59,18 @@ class WaveView {
   const SpectrumImage& Image() const { return *image_; }
 
  private:
-  bool wave_loaded_ = false;
+  bool waveLoaded_ = false;
   ViewMode mode_ = ViewMode::kNone;
-  bool fill_mode_ = false;
+  bool fillMode_ = false;
   int contrast_ = 10;
-  int spectrum_width_ = 0;  // columns of the stored spectrogram
-  std::string label_name_ = "Файл:";
-  std::string label_time_ = "Время:";
-  std::string label_format_ = "Формат:";
+  int spectrumWidth_ = 0;  // columns of the stored spectrogram
+  std::string labelName_ = "Файл:";
+  std::string labelTime_ = "Время:";
+  std::string labelFormat_ = "Формат:";
   Envelope upper_{};
   Envelope lower_{};
   std::unique_ptr<SpectrumColumns> columns_;  // large: kept off the stack
   std::unique_ptr<SpectrumImage> image_;
 };
 
-}  // namespace sky::viewer
+}  // namespace sky

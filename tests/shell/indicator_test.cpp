@@ -11,17 +11,17 @@
 
 #include "shell/dial_bitmap.h"
 
-namespace sky::shell {
+namespace sky {
 namespace {
 
-constexpr DialColour kFace = 0x00D6EAEE;
+constexpr Color kFace = 0x00D6EAEE;
 
 // A picture with some structure, so that a wrong restore shows.
-DialPicture Patterned(int w, int h) {
-  DialPicture p(w, h);
+PixelSurface Patterned(int w, int h) {
+  PixelSurface p(w, h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x)
-      p.SetPixel(x, y, static_cast<DialColour>((x * 7 + y * 131) * 2654435761u) & 0xFFFFFF);
+      p.SetPixel(x, y, static_cast<Color>((x * 7 + y * 131) * 2654435761u) & 0xFFFFFF);
   }
   return p;
 }
@@ -33,7 +33,7 @@ std::vector<std::pair<int, int>> Coordinates(const HandPoints& points) {
 }
 
 TEST(IndicatorTest, StartsWithItsInitialPropertiesAndPaintsNoHand) {
-  const DialPicture picture = Patterned(120, 70);
+  const PixelSurface picture = Patterned(120, 70);
   TIndicator dial(picture);
   EXPECT_EQ(dial.Min(), 0);
   EXPECT_EQ(dial.Max(), 127);
@@ -74,7 +74,7 @@ TEST(IndicatorTest, OnlyAChangedLevelOrCompareLevelRepaints) {
   EXPECT_EQ(level_hand.front(), (std::pair<int, int>{70, 90}));
   EXPECT_EQ(level_hand.back(), (std::pair<int, int>{37, 52}));
   EXPECT_EQ(level_hand.size(), 39u);
-  const DialPicture painted = dial.Picture();
+  const PixelSurface painted = dial.Picture();
   dial.SetLevel(0);
   dial.SetCompareLevel(80);
   EXPECT_EQ(repaints, 1);
@@ -85,7 +85,7 @@ TEST(IndicatorTest, OnlyAChangedLevelOrCompareLevelRepaints) {
 }
 
 TEST(IndicatorTest, ErasingAfterAnySequenceGivesBackThePicture) {
-  const DialPicture picture = Patterned(120, 70);
+  const PixelSurface picture = Patterned(120, 70);
   TIndicator dial(picture);
   std::mt19937 gen(2024);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
@@ -128,15 +128,15 @@ TEST(IndicatorTest, ErasingAfterAnySequenceGivesBackThePicture) {
 
 TEST(IndicatorTest, HandStraightUpIsAVerticalRunWithItsColoursAndShadow) {
   struct Case {
-    DialColour face;
-    DialColour shadow_of_face;
+    Color face;
+    Color shadow_of_face;
   };
   // Each channel times the double 0.7, the product in extended precision, truncated: 0.7 is
   // held a little low, so a channel of 10, 50, 100 or 200 loses one more than 0.7 exactly.
   for (const Case c : {Case{0xFFFFFF, 0xB2B2B2}, Case{0x000000, 0x000000}, Case{0x3264C8, 0x22458B},
                        Case{0x0A0103, 0x060002}}) {
     SCOPED_TRACE(c.face);
-    TIndicator dial(DialPicture(120, 70, c.face));
+    TIndicator dial(PixelSurface(120, 70, c.face));
     dial.SetMin(0);
     dial.SetMax(2);
     dial.SetAngleMin(0);
@@ -152,7 +152,7 @@ TEST(IndicatorTest, HandStraightUpIsAVerticalRunWithItsColoursAndShadow) {
       const HandPoint& p = hand.entries[i - 1];
       ASSERT_EQ(p.X, 60);
       ASSERT_EQ(p.Y, 90 - (i - 1));
-      const DialColour expected = i <= 30 ? 0x0000FF : (i > 69 ? 0xFF0000 : 0x00FF00);
+      const Color expected = i <= 30 ? 0x0000FF : (i > 69 ? 0xFF0000 : 0x00FF00);
       if (p.Y < 70) {
         ASSERT_EQ(dial.Picture().Pixel(60, p.Y), expected) << i;
         ASSERT_EQ(dial.Picture().Pixel(63, p.Y), c.shadow_of_face) << i;
@@ -164,7 +164,7 @@ TEST(IndicatorTest, HandStraightUpIsAVerticalRunWithItsColoursAndShadow) {
 }
 
 TEST(IndicatorTest, FlatCompareHandIsTracedAlongX) {
-  TIndicator dial(DialPicture(120, 70, kFace));
+  TIndicator dial(PixelSurface(120, 70, kFace));
   dial.SetCompareLevel(200);
   EXPECT_GT(dial.CompareAngle(), 3 * std::numbers::pi / 4);
   const auto xy = Coordinates(dial.ComparePoints());
@@ -174,7 +174,7 @@ TEST(IndicatorTest, FlatCompareHandIsTracedAlongX) {
 }
 
 TEST(IndicatorTest, HandsAreCutAtTheListAndAtTheCoordinateRange) {
-  TIndicator dial(DialPicture(120, 70, kFace));
+  TIndicator dial(PixelSurface(120, 70, kFace));
   dial.SetLengthHands(250);
   dial.SetYCenter(300);
   dial.SetLevel(64);
@@ -219,8 +219,8 @@ TEST(TraceLineTest, OnePointPerStepAlongTheLongerAxisRoundingHalfToEven) {
 
 TEST(DialBitmapTest, EncodedPictureDecodesToItself) {
   for (int width : {1, 2, 3, 4, 5, 121}) {
-    const DialPicture p = Patterned(width, 7);
-    DialPicture back;
+    const PixelSurface p = Patterned(width, 7);
+    PixelSurface back;
     ASSERT_TRUE(DecodeDialBitmap(EncodeDialBitmap(p), back)) << width;
     EXPECT_EQ(back, p) << width;
   }
@@ -228,7 +228,7 @@ TEST(DialBitmapTest, EncodedPictureDecodesToItself) {
 
 TEST(DialBitmapTest, ReadsTopDown32BitAndRejectsWhatItCannotRead) {
   // 2 x 2, 32 bits, top-down: rows given from the top.
-  std::string bmp = EncodeDialBitmap(DialPicture(2, 2));
+  std::string bmp = EncodeDialBitmap(PixelSurface(2, 2));
   bmp.resize(54);
   auto put = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -239,7 +239,7 @@ TEST(DialBitmapTest, ReadsTopDown32BitAndRejectsWhatItCannotRead) {
     bmp.append(4, '\0');
     put(bmp.size() - 4, bgra);
   }
-  DialPicture p;
+  PixelSurface p;
   ASSERT_TRUE(DecodeDialBitmap(bmp, p));
   EXPECT_EQ(p.Pixel(0, 0), 0x00332211u);  // stored blue, green, red
   EXPECT_EQ(p.Pixel(1, 1), 0x00CCBBAAu);
@@ -281,7 +281,7 @@ TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {
   ASSERT_NE(dial, nullptr) << error;
   EXPECT_EQ(dial->Picture().Width(), 120);
   EXPECT_EQ(dial->Picture().Height(), 70);
-  const DialPicture loaded = dial->Picture();
+  const PixelSurface loaded = dial->Picture();
   for (uint16_t level : {0, 1, 64, 127, 128}) {
     dial->SetLevel(level);
     dial->SetCompareLevel(static_cast<uint16_t>(127 - level));
@@ -301,4 +301,4 @@ TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {
 }
 
 }  // namespace
-}  // namespace sky::shell
+}  // namespace sky

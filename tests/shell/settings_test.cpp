@@ -44,7 +44,7 @@ Settings EveryOptionChanged() {
   s.autoFillChart = true;
   s.markerVisible = false;
   s.enableFillWave = true;
-  s.waveViewMode = WaveViewMode::kSpectroscope;
+  s.waveViewMode = ViewMode::kSpectrum;
   s.contrastOfSpectrogramma = 33;
   s.deleteEventFiles = true;
   s.autoSave = true;
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault) {
   EXPECT_EQ(s.timeStop, 2);
   EXPECT_EQ(s.triggerLevel, 20);
   EXPECT_TRUE(s.markerVisible);
-  EXPECT_EQ(s.waveViewMode, WaveViewMode::kNone);
+  EXPECT_EQ(s.waveViewMode, ViewMode::kNone);
   EXPECT_EQ(s.contrastOfSpectrogramma, 10);
   EXPECT_EQ(s.autoSavePeriod, 30);
   EXPECT_EQ(s.dayIndex, 0);
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, SavedFileReadsBackEveryOption) {
   expected.waveViewMode = changed.waveViewMode;
   EXPECT_EQ(Load(changed), expected) << "a save over an older file replaces every value";
 
-  for (auto mode : {WaveViewMode::kOscilloscope, WaveViewMode::kSpectrograph}) {
+  for (auto mode : {ViewMode::kOscillogram, ViewMode::kSpectrogram}) {
     Settings s;
     s.waveViewMode = mode;
     ASSERT_TRUE(SaveSettings(path_, s));
@@ -345,10 +345,9 @@ TEST(SettingsSnapshotTest, TakesEveryOptionAndKeepsTheViewCodeWhenNoneIsChosen) 
   EXPECT_EQ(snapshot.ContrastOfSpectrogramma, 33);
 
   const struct {
-    WaveViewMode mode;
+    ViewMode mode;
     int code;
-  } views[] = {
-      {WaveViewMode::kOscilloscope, 1}, {WaveViewMode::kSpectrograph, 2}, {WaveViewMode::kNone, 2}};
+  } views[] = {{ViewMode::kOscillogram, 1}, {ViewMode::kSpectrogram, 2}, {ViewMode::kNone, 2}};
   for (const auto& v : views) {
     Settings changed = s;
     changed.waveViewMode = v.mode;

@@ -8,10 +8,10 @@
 
 #include "viewer/wav_fixture.h"
 
-namespace sky::viewer {
+namespace sky {
 namespace {
 
-using testing::ScratchDir;
+using test::ScratchDir;
 
 struct CliRun {
   int status;
@@ -41,8 +41,7 @@ std::pair<uint32_t, uint32_t> PngSize(const std::filesystem::path& p) {
 TEST(CliViewTest, WritesThePictureAndPrintsTheLabels) {
   ScratchDir dir("cli");
   const auto wav = dir.path() / "1_2_2025_3-4_1.wav";
-  testing::WriteFile(wav,
-                     testing::WavBytes(testing::Tone(22050, 1000, 22050, 90), {.rate = 22050}));
+  test::WriteFile(wav, test::WavBytes(test::Tone(22050, 1000, 22050, 90), {.rate = 22050}));
   for (const std::string mode : {"oscillogram --fill", "spectrogram --contrast 20 --width 613"}) {
     SCOPED_TRACE(mode);
     const auto png = dir.path() / "out.png";
@@ -61,7 +60,7 @@ TEST(CliViewTest, WritesThePictureAndPrintsTheLabels) {
 TEST(CliViewTest, RefusesBadArgumentsAndReportsRejectedFiles) {
   ScratchDir dir("cli_bad");
   const auto wav = dir.path() / "a.wav";
-  testing::WriteFile(wav, testing::WavBytes(std::vector<uint8_t>(100, 128), {.channels = 2}));
+  test::WriteFile(wav, test::WavBytes(std::vector<uint8_t>(100, 128), {.channels = 2}));
   const auto png = (dir.path() / "o.png").string();
   EXPECT_EQ(RunCli(wav.string() + " --mode oscillogram --png " + png).out,
             "Файл:a.wav - неподдерживаемый формат\nВремя:\nФормат:\n");
@@ -76,4 +75,4 @@ TEST(CliViewTest, RefusesBadArgumentsAndReportsRejectedFiles) {
 }
 
 }  // namespace
-}  // namespace sky::viewer
+}  // namespace sky

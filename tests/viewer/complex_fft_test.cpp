@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace sky::viewer {
+namespace sky {
 namespace {
 
 using Cx = std::complex<long double>;
@@ -158,4 +158,4 @@ TEST(ComplexFFTTest, SmallerOrderReusesTheLargerTables) {
 }
 
 }  // namespace
-}  // namespace sky::viewer
+}  // namespace sky

@@ -9,12 +9,12 @@
 #include "viewer/plain_spectrum.h"
 #include "viewer/wav_fixture.h"
 
-namespace sky::viewer {
+namespace sky {
 namespace {
 
-using testing::NoiseBytes;
-using testing::PlainSpectrum;
-using testing::Tone;
+using test::NoiseBytes;
+using test::PlainSpectrum;
+using test::Tone;
 
 int PeakBin(const FrameMagnitudes& m) {
   return static_cast<int>(std::max_element(m.begin() + 1, m.end()) - m.begin());
@@ -74,4 +74,4 @@ TEST(FrameSpectrumTest, SilenceHasNoEnergy) {
 }
 
 }  // namespace
-}  // namespace sky::viewer
+}  // namespace sky

@@ -7,7 +7,7 @@
 #include "viewer/complex_fft.h"
 #include "viewer/frame_spectrum.h"
 
-namespace sky::viewer::testing {
+namespace sky::test {
 
 // The frame's magnitudes the plain way: windowed samples / 3, zero-padded, ComplexFFT.
 inline FrameMagnitudes PlainSpectrum(const uint8_t* frame, uint32_t rate) {
@@ -22,4 +22,4 @@ inline FrameMagnitudes PlainSpectrum(const uint8_t* frame, uint32_t rate) {
   return m;
 }
 
-}  // namespace sky::viewer::testing
+}  // namespace sky::test

@@ -9,10 +9,10 @@
 #include "viewer/spectrum_color.h"
 #include "viewer/wav_fixture.h"
 
-namespace sky::viewer {
+namespace sky {
 namespace {
 
-using testing::NoiseBytes;
+using test::NoiseBytes;
 
 WaveData Data(std::vector<uint8_t> bytes, uint32_t rate = 11025, int64_t claimed = -1) {
   WaveData d;
@@ -100,7 +100,7 @@ TEST(SpectrogramTest, SpreadOverThreadsEqualsThePlainTransformFrameByFrame) {
   const size_t frames = d.bytes.size() / 256;
   for (size_t j = 0; j < frames; ++j) {
     const auto col = static_cast<size_t>(j * (static_cast<long double>(width) / frames));
-    const FrameMagnitudes m = testing::PlainSpectrum(d.bytes.data() + 256 * j, 44100);
+    const FrameMagnitudes m = test::PlainSpectrum(d.bytes.data() + 256 * j, 44100);
     for (int k = 0; k < kSpectrumBins; ++k) (*plain)[col][k] = std::max((*plain)[col][k], m[k]);
   }
   for (int col = 0; col < width; ++col) {
@@ -115,7 +115,7 @@ TEST(SpectrogramTest, ToneLandsInItsBinAtEachRate) {
   for (uint32_t rate : {11025u, 22050u, 44100u}) {
     for (size_t seconds : {1, 20}) {  // both branches: fewer and more frames than columns
       SCOPED_TRACE(::testing::Message() << rate << " Hz, " << seconds << " s");
-      const auto c = Columns(Data(testing::Tone(rate * seconds, 2000, rate, 100), rate), 399);
+      const auto c = Columns(Data(test::Tone(rate * seconds, 2000, rate, 100), rate), 399);
       for (int col : {0, 200, 398}) {
         const auto& m = (*c)[col];
         EXPECT_EQ(std::max_element(m.begin(), m.end()) - m.begin(), 46) << col;
@@ -148,13 +148,13 @@ TEST(SpectrogramTest, ColoursAreTheTruncatedMagnitudeTimesContrast) {
   (*columns)[0][5] = 50.9L;
   (*columns)[2][127] = 200;
   auto image = std::make_unique<SpectrumImage>();
-  ColourSpectrum(*columns, 3, 10, *image);
+  ColorSpectrum(*columns, 3, 10, *image);
   EXPECT_EQ((*image)[0][5], Rgb(255, 244, 0));  // trunc(50.9) * 10 = 500
   EXPECT_EQ((*image)[2][127], Rgb(100, 0, 100));
   EXPECT_EQ((*image)[1][5], Rgb(0, 0, 0));
-  ColourSpectrum(*columns, 3, 3, *image);
+  ColorSpectrum(*columns, 3, 3, *image);
   EXPECT_EQ((*image)[0][5], Rgb(150, 0, 0));
 }
 
 }  // namespace
-}  // namespace sky::viewer
+}  // namespace sky

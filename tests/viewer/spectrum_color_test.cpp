@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace sky::viewer {
+namespace sky {
 namespace {
 
 TEST(SpectrumColorTest, RampsAtTheirEdges) {
@@ -28,4 +28,4 @@ TEST(SpectrumColorTest, ColourValueHasRedInTheLowByte) {
 }
 
 }  // namespace
-}  // namespace sky::viewer
+}  // namespace sky

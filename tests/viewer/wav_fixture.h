@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace sky::viewer::testing {
+namespace sky::test {
 
 struct HeaderFields {
   std::string riff = "RIFF", wave = "WAVE", fmt = "fmt ", data = "data";
@@ -92,4 +92,4 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-}  // namespace sky::viewer::testing
+}  // namespace sky::test

@@ -11,14 +11,14 @@
 #include "viewer/spectrum_color.h"
 #include "viewer/wav_fixture.h"
 
-namespace sky::viewer {
+namespace sky {
 namespace {
 
-using testing::HeaderFields;
-using testing::NoiseBytes;
-using testing::ScratchDir;
-using testing::WavBytes;
-using testing::WriteFile;
+using test::HeaderFields;
+using test::NoiseBytes;
+using test::ScratchDir;
+using test::WavBytes;
+using test::WriteFile;
 
 constexpr int kW = 399;
 constexpr int kH = kViewHeight;
@@ -36,7 +36,7 @@ class WaveViewTest : public ::testing::Test {
     return s;
   }
   // Rows of the column that hold the colour.
-  static std::set<int> RowsOf(const PixelSurface& s, int x, Colour c) {
+  static std::set<int> RowsOf(const PixelSurface& s, int x, Color c) {
     std::set<int> rows;
     for (int y = 0; y < s.Height(); ++y) {
       if (s.Pixel(x, y) == c) rows.insert(y);
@@ -137,16 +137,16 @@ TEST_F(WaveViewTest, UnreadableFileChangesOnlyTheNameLabel) {
   EXPECT_TRUE(view_.WaveLoaded());
 }
 
-TEST_F(WaveViewTest, WavBoxClearBlanksViewAndLabels) {
+TEST_F(WaveViewTest, ClearBlanksViewAndLabels) {
   view_.SetViewMode(ViewMode::kOscillogram);
   ASSERT_EQ(view_.FileView(Wav("a.wav", WavBytes(NoiseBytes(3000, 9))), kW, kH),
             FileViewOutcome::kShown);
-  view_.WavBoxClear();
+  view_.Clear();
   EXPECT_FALSE(view_.WaveLoaded());
   ExpectLabels("Файл:", "Время:", "Формат:");
   const auto pixels = Paint().Pixels();
   EXPECT_TRUE(
-      std::all_of(pixels.begin(), pixels.end(), [](Colour c) { return c == kViewBackground; }));
+      std::all_of(pixels.begin(), pixels.end(), [](Color c) { return c == kViewBackground; }));
 }
 
 TEST_F(WaveViewTest, ConstantBytesDrawOneFlatLineAtTheirRow) {
@@ -179,7 +179,7 @@ TEST_F(WaveViewTest, FillModeStrokesGreenBetweenTheEnvelopes) {
   for (int y = 16; y < 142; ++y) band.insert(y);
   EXPECT_EQ(RowsOf(Paint(), 200, kWaveLime), (std::set<int>{15, 142}));
   EXPECT_TRUE(RowsOf(Paint(), 200, kWaveFillGreen).empty());
-  view_.n12Click();
+  view_.ToggleFillMode();
   EXPECT_TRUE(view_.FillMode());
   const PixelSurface filled = Paint();
   EXPECT_EQ(RowsOf(filled, 200, kWaveLime), (std::set<int>{15, 142}));
@@ -194,7 +194,7 @@ TEST_F(WaveViewTest, NarrowViewDrawsNoLine) {
             FileViewOutcome::kShown);
   const auto pixels = Paint(21).Pixels();
   EXPECT_TRUE(
-      std::all_of(pixels.begin(), pixels.end(), [](Colour c) { return c == kViewBackground; }));
+      std::all_of(pixels.begin(), pixels.end(), [](Color c) { return c == kViewBackground; }));
 }
 
 TEST(EnvelopeTest, ViewsNarrowerThanTenColumnsWriteOnlyColumnsOfTheArrays) {
@@ -285,7 +285,7 @@ TEST_F(WaveViewTest, EmptyDataIsAcceptedWithZeroDuration) {
 TEST_F(WaveViewTest, SpectrogramRowsAndContrastRecolourWithoutTheFile) {
   view_.SetViewMode(ViewMode::kSpectrogram);
   std::vector<uint8_t> samples(11025, 128);
-  const auto tone = testing::Tone(5000, 2000, 11025, 100);
+  const auto tone = test::Tone(5000, 2000, 11025, 100);
   std::copy(tone.begin(), tone.end(), samples.begin() + 3000);
   const auto p = Wav("t.wav", WavBytes(samples));
   ASSERT_EQ(view_.FileView(p, kW, kH), FileViewOutcome::kShown);
@@ -299,7 +299,7 @@ TEST_F(WaveViewTest, SpectrogramRowsAndContrastRecolourWithoutTheFile) {
   EXPECT_EQ(s.Pixel(0, 100), Rgb(0, 0, 0));              // silence is black
   EXPECT_NE(s.Pixel(200, 12 + 128 - 46), Rgb(0, 0, 0));  // 2000 Hz: bin 46
 
-  view_.UpDown8Changing(31);
+  view_.SetContrast(31);
   EXPECT_EQ(view_.Contrast(), 31);
   for (int col = 0; col < kW; ++col) {
     for (int k = 0; k < kSpectrumBins; ++k) {
@@ -323,4 +323,4 @@ TEST(DurationTextTest, TwoDecimalsUnderTenSecondsThenOne) {
 }
 
 }  // namespace
-}  // namespace sky::viewer
+}  // namespace sky
