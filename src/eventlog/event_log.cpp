@@ -107,7 +107,7 @@ OpenResult EventLog::OpenTable(const fs::path& path) {
   const fs::path full = path.is_absolute() ? path : identity_.StartDir / path;
   result.load = LoadTable(full);
   if (!result.load.ok()) return result;
-  table_.popupenable();
+  table_.EnableTableCommands();
   identity_.TableDir = full.parent_path();
   identity_.TableFileName = full.filename().string();
   const std::string name = AudioFolderName(full.string());
@@ -136,17 +136,16 @@ void EventLog::MarkAudioFiles() {
   // One listing of the folder instead of one file lookup per row: a table of 10^6 events
   // would otherwise take seconds to open.
   const std::unordered_set<std::string> present = AudioFileNamesIn(identity_.AudioFolder);
-  for (int row = 1; row <= table_.RowCount(); ++row) {
-    const std::string& name = table_.Cell(row, kNameColumn);
+  table_.SetAudioMarks([&present](const EventRow& row) -> std::string {
+    const std::string& name = row[kNameColumn];
     const bool exists = IsEventName(name) && present.contains(FoldedFileName(name + ".wav"));
-    table_.SetAudioMark(row, exists ? " +" : "");
-  }
-  table_.NotifyTableReset();
+    return exists ? " +" : "";
+  });
 }
 
-void EventLog::DelEventClick(bool deleteAudioFile) {
+void EventLog::DeleteCurrentEvent(bool deleteAudioFile) {
   if (table_.EventCount() < 1) return;
-  if (EventTableObserver* observer = table_.Observer()) observer->ClearSignalView();
+  table_.NotifyClearSignalView();
   if (deleteAudioFile) {
     if (const auto file = AudioPathOfRow(table_.CurrentRow())) {
       // A missing or undeletable file leaves the command to go on; a folder of that name is no
@@ -156,7 +155,7 @@ void EventLog::DelEventClick(bool deleteAudioFile) {
     }
   }
   table_.DeleteCurrentRow();
-  if (EventTableObserver* observer = table_.Observer()) observer->RebuildChart();
+  table_.NotifyChartRebuilt();
 }
 
 }  // namespace sky

@@ -80,10 +80,10 @@ class EventLog {
   // Column 3 of every data row: " +" when its audio file exists, empty otherwise.
   void MarkAudioFiles();
 
-  // DelEventClick after the user said Yes: clears the signal view, deletes the row's audio
-  // file when asked (silently skipped when missing, undeletable or not an event name), removes
-  // the row and rebuilds the chart. Does nothing on an empty table.
-  void DelEventClick(bool deleteAudioFile);
+  // Deleting the current event after the user said Yes: clears the signal view, deletes the row's
+  // audio file when asked (silently skipped when missing, undeletable or not an event name),
+  // removes the row and rebuilds the chart. Does nothing on an empty table.
+  void DeleteCurrentEvent(bool deleteAudioFile);
 
  private:
   EventTable table_;

@@ -5,30 +5,72 @@
 
 namespace sky {
 
-EventTable::EventTable() : rows_(1) {}
+void EventTable::AddListener(EventTableListener* listener) {
+  if (!listener || std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
+    return;
+  }
+  listeners_.push_back(listener);
+}
+
+void EventTable::RemoveListener(EventTableListener* listener) {
+  const auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+  if (it == listeners_.end()) return;
+  // While a notice walks the list, erasing would shift the listeners still to be told.
+  if (notifying_ > 0) {
+    *it = nullptr;
+  } else {
+    listeners_.erase(it);
+  }
+}
+
+template <typename Call>
+void EventTable::Notify(const Call& call) {
+  ++notifying_;
+  // Indexes, not iterators: a listener added during the notice may grow the list.
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    if (EventTableListener* listener = listeners_[i]) call(*listener);
+  }
+  if (--notifying_ == 0) std::erase(listeners_, nullptr);
+}
+
+void EventTable::NotifyBefore(const TableChange& change) {
+  Notify([&](EventTableListener& l) { l.TableAboutToChange(change); });
+}
+
+void EventTable::NotifyAfter(const TableChange& change) {
+  Notify([&](EventTableListener& l) { l.TableChanged(change); });
+}
+
+void EventTable::NotifyClearSignalView() {
+  Notify([](EventTableListener& l) { l.ClearSignalView(); });
+}
+
+void EventTable::NotifyChartRebuilt() {
+  Notify([](EventTableListener& l) { l.ChartRebuilt(); });
+}
 
 void EventTable::SetCurrentRow(int row) {
-  row = std::clamp(row, 1, RowCount());
+  row = std::clamp(row, 1, std::max(RowCount(), 1));
   if (row == currentRow_) return;
   currentRow_ = row;
-  eventtableClick();
+  ShowCurrentRowFile();
 }
 
 std::string EventTable::CountLabel() const {
-  return (labelAfterLoad_ ? "Всего событий: " : " Всего событий: ") + std::to_string(eventCount_);
+  return (labelAfterLoad_ ? "Всего событий: " : " Всего событий: ") + std::to_string(EventCount());
 }
 
 void EventTable::SetPopup(const PopupState& state) {
   if (state == popup_) return;
   popup_ = state;
-  if (observer_) observer_->PopupChanged();
+  Notify([](EventTableListener& l) { l.PopupChanged(); });
 }
 
-void EventTable::popupenable() {
+void EventTable::EnableTableCommands() {
   PopupState state = popup_;
   state.DelAllEvent = true;
   state.Loadfile = true;
-  if (eventCount_ != 0) {
+  if (EventCount() != 0) {
     state.SaveFile = true;
     state.DelEvent = true;
     state.Report = true;
@@ -36,85 +78,89 @@ void EventTable::popupenable() {
   SetPopup(state);
 }
 
-void EventTable::popupdisable() { SetPopup(PopupState{false, false, false, false, false}); }
+void EventTable::DisableTableCommands() { SetPopup(PopupState{false, false, false, false, false}); }
 
 void EventTable::PopupForEmptyTable() { SetPopup(PopupState{true, true, false, false, false}); }
 
-void EventTable::eventtableClick() {
-  if (eventCount_ > 0 && observer_) observer_->ShowRowFile(currentRow_);
+void EventTable::ShowCurrentRowFile() {
+  if (rows_.empty()) return;
+  const int row = currentRow_;
+  Notify([row](EventTableListener& l) { l.ShowRowFile(row); });
 }
 
 void EventTable::AppendEventRow(std::string name, std::string durationText,
                                 std::optional<std::string> mark) {
-  ++eventCount_;
-  const bool inserted = eventCount_ > 1;
-  if (inserted) rows_.emplace_back();
-  EventRow& row = rows_.back();
-  row[kNumberColumn] = std::to_string(eventCount_);
+  const int last = RowCount() + 1;
+  const TableChange change{TableChangeKind::RowsInserted, last, 1, TableChange::kAllColumns};
+  NotifyBefore(change);
+  EventRow& row = rows_.emplace_back();
+  row[kNumberColumn] = std::to_string(last);
   row[kNameColumn] = std::move(name);
   row[kDurationColumn] = std::move(durationText);
   if (mark) row[kMarkColumn] = std::move(*mark);
-  const int last = RowCount();
-  if (observer_) observer_->RowAppended(last, inserted);
-  SetCurrentRow(last);
   labelAfterLoad_ = false;
   tableSaved_ = false;
+  NotifyAfter(change);
+  SetCurrentRow(last);
   // The first event lands in row 1, which is already current, so no row change shows it.
-  if (eventCount_ == 1) eventtableClick();
-  if (observer_) observer_->UpdateChartForEvent(row[kNameColumn]);
+  if (last == 1) ShowCurrentRowFile();
+  const std::string& appended = Cell(last, kNameColumn);
+  Notify([&](EventTableListener& l) { l.ChartEventAppended(appended); });
 }
 
 bool EventTable::DeleteCurrentRow() {
-  if (eventCount_ < 1) return false;
-  if (eventCount_ == 1) {
-    rows_.assign(1, EventRow{});
+  if (rows_.empty()) return false;
+  const int removed = currentRow_;
+  const TableChange change{TableChangeKind::RowsRemoved, removed, 1, TableChange::kAllColumns};
+  NotifyBefore(change);
+  rows_.erase(rows_.begin() + (removed - 1));
+  labelAfterLoad_ = false;
+  if (rows_.empty()) {
     currentRow_ = 1;
-    eventCount_ = 0;
-    labelAfterLoad_ = false;
-    if (observer_) observer_->TableReset();
+    NotifyAfter(change);
     PopupForEmptyTable();
     tableSaved_ = true;
     return true;
   }
-  const int removed = currentRow_;
-  rows_.erase(rows_.begin() + (removed - 1));
   for (int row = removed; row <= RowCount(); ++row) {
     rows_[static_cast<size_t>(row - 1)][kNumberColumn] = " " + std::to_string(row);
   }
-  --eventCount_;
-  labelAfterLoad_ = false;
   tableSaved_ = false;
   currentRow_ = std::min(removed, RowCount());
-  if (observer_) observer_->TableReset();
-  eventtableClick();
+  NotifyAfter(change);
+  const int renumbered = RowCount() - removed + 1;
+  if (renumbered > 0) {
+    NotifyAfter(TableChange{TableChangeKind::CellChanged, removed, renumbered, kNumberColumn});
+  }
+  ShowCurrentRowFile();
   return true;
 }
 
 void EventTable::Clear() {
-  rows_.assign(1, EventRow{});
+  const TableChange change{TableChangeKind::Reset, 0, 0, TableChange::kAllColumns};
+  NotifyBefore(change);
+  rows_.clear();
   rows_.shrink_to_fit();
   currentRow_ = 1;
-  eventCount_ = 0;
   tableSaved_ = true;
   labelAfterLoad_ = false;
-  if (observer_) observer_->TableReset();
+  NotifyAfter(change);
 }
 
 void EventTable::SetLoadedRows(std::vector<EventRow> rows) {
   if (rows.empty()) return Clear();
+  const TableChange change{TableChangeKind::Reset, 0, 0, TableChange::kAllColumns};
+  NotifyBefore(change);
   rows_ = std::move(rows);
-  eventCount_ = static_cast<int32_t>(rows_.size());
   currentRow_ = std::min(currentRow_, RowCount());
   labelAfterLoad_ = true;
-  if (observer_) observer_->TableReset();
+  NotifyAfter(change);
 }
 
-void EventTable::SetAudioMark(int row, std::string mark) {
-  rows_[static_cast<size_t>(row - 1)][kMarkColumn] = std::move(mark);
-}
-
-void EventTable::NotifyTableReset() {
-  if (observer_) observer_->TableReset();
+void EventTable::SetAudioMarks(const std::function<std::string(const EventRow&)>& markOf) {
+  if (rows_.empty()) return;
+  for (EventRow& row : rows_) row[kMarkColumn] = markOf(row);
+  NotifyAfter(TableChange{TableChangeKind::CellChanged, 1, RowCount(), kMarkColumn});
 }
 
 }  // namespace sky

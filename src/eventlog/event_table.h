@@ -1,9 +1,13 @@
-// The event table: data rows of four UTF-8 cells, the current row, EventCount, TableSaved, the
-// count label and the enabling of the table commands. Main thread only.
+// The event table: the events as rows of four UTF-8 cells, the current row, EventCount,
+// TableSaved, the count label and the enabling of the table commands. The rows are the events
+// alone; the empty row that a grid shows for an empty table belongs to the grid's adapter.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,67 +19,80 @@ namespace sky {
 
 class EventTable {
  public:
-  EventTable();
+  EventTable() = default;
 
-  // Not owned; may be null. Receives every notification from then on.
-  void SetObserver(EventTableObserver* observer) { observer_ = observer; }
+  // Not owned; each receives every notice from then on, in the order they were added. Adding
+  // one twice or removing one that is not there changes nothing. A listener may remove itself
+  // (or another) while it is being told something; none may change the rows from a notice.
+  void AddListener(EventTableListener* listener);
+  void RemoveListener(EventTableListener* listener);
 
-  int32_t EventCount() const { return eventCount_; }
+  int32_t EventCount() const { return static_cast<int32_t>(rows_.size()); }
   bool TableSaved() const { return tableSaved_; }
   void SetTableSaved(bool saved) { tableSaved_ = saved; }
 
-  // Data rows in the grid: max(EventCount, 1). Rows are numbered from 1.
+  // Rows are numbered from 1; RowCount() == EventCount().
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const EventRow& Row(int row) const { return rows_[static_cast<size_t>(row - 1)]; }
   const std::string& Cell(int row, EventColumn column) const { return Row(row)[column]; }
+  std::span<const EventRow> Rows() const { return rows_; }
 
+  // The selected row: 1..RowCount, and 1 for an empty table.
   int CurrentRow() const { return currentRow_; }
-  // Selects a data row (clamped to 1..RowCount); a change shows the row's file.
+  // Selects a row (clamped to the rows there are); a change shows the row's file.
   void SetCurrentRow(int row);
 
   // " Всего событий: N", or without the leading blank right after a load.
   std::string CountLabel() const;
 
   const PopupState& Popup() const { return popup_; }
-  void popupenable();
-  void popupdisable();
-  // popupdisable, then "Начать новую таблицу" and "Загрузить таблицу из файла" offered again.
+  // All five table commands offered; the three that act on events only when there are events.
+  void EnableTableCommands();
+  // None of the five table commands offered.
+  void DisableTableCommands();
+  // DisableTableCommands, then "Начать новую таблицу" and "Загрузить таблицу из файла" offered
+  // again.
   void PopupForEmptyTable();
 
-  // eventtableClick: shows the current row's file when the table is not empty.
-  void eventtableClick();
+  // Shows the current row's file when the table is not empty.
+  void ShowCurrentRowFile();
 
   // One counted event: EventCount rises and its row is appended in the same step. An empty mark
-  // optional leaves column 3 as it is (audio files not kept).
+  // optional leaves column 3 empty (audio files not kept).
   void AppendEventRow(std::string name, std::string durationText, std::optional<std::string> mark);
 
   // Removes the current event (the question and the audio file are the caller's). Does nothing
   // and returns false when the table is empty.
   bool DeleteCurrentRow();
 
-  // Back to one empty data row, EventCount 0, saved, label with the leading blank.
+  // No events, saved, label with the leading blank.
   void Clear();
 
-  // Replaces all rows with loaded ones (at least one); the label loses its leading blank and the
-  // current row keeps its position within the new rows. TableSaved is left to the caller.
+  // Replaces all rows with loaded ones; the label loses its leading blank and the current row
+  // keeps its position within the new rows. TableSaved is left to the caller.
   void SetLoadedRows(std::vector<EventRow> rows);
 
-  // Column 3 of data row `row`. Call NotifyTableReset after a batch of changes.
-  void SetAudioMark(int row, std::string mark);
-  void NotifyTableReset();
+  // Column 3 of every row, from markOf(row); one notice for the whole column.
+  void SetAudioMarks(const std::function<std::string(const EventRow&)>& markOf);
 
-  EventTableObserver* Observer() const { return observer_; }
+  // The signal view is to be cleared / the hourly chart rebuilt: told to every listener.
+  void NotifyClearSignalView();
+  void NotifyChartRebuilt();
 
  private:
+  template <typename Call>
+  void Notify(const Call& call);
+  void NotifyBefore(const TableChange& change);
+  void NotifyAfter(const TableChange& change);
   void SetPopup(const PopupState& state);
 
   std::vector<EventRow> rows_;
-  int32_t eventCount_ = 0;
   int currentRow_ = 1;
   bool tableSaved_ = true;
   bool labelAfterLoad_ = false;
   PopupState popup_;
-  EventTableObserver* observer_ = nullptr;
+  std::vector<EventTableListener*> listeners_;
+  int notifying_ = 0;  // depth of notices under way; removals then only blank the slot
 };
 
 }  // namespace sky

@@ -2,26 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace sky {
 namespace {
 
-// Writes every notification as one line, so a test can check order and count.
-class RecordingObserver : public EventTableObserver {
+// Writes every notice as one line, so a test can check order and count.
+class RecordingListener : public EventTableListener {
  public:
-  void ShowRowFile(int row) override { log.push_back("show " + std::to_string(row)); }
-  void RowAppended(int row, bool inserted) override {
-    log.push_back("append " + std::to_string(row) + (inserted ? " new" : " reuse"));
+  void TableAboutToChange(const TableChange& change) override {
+    log.push_back("before " + Describe(change));
   }
-  void TableReset() override { log.push_back("reset"); }
-  void UpdateChartForEvent(std::string_view name) override {
+  void TableChanged(const TableChange& change) override {
+    log.push_back("after " + Describe(change));
+  }
+  void ShowRowFile(int row) override { log.push_back("show " + std::to_string(row)); }
+  void ClearSignalView() override { log.push_back("clear"); }
+  void ChartEventAppended(std::string_view name) override {
     log.push_back("chart " + std::string(name));
   }
-  void RebuildChart() override { log.push_back("rebuild"); }
-  void ClearSignalView() override { log.push_back("clear"); }
+  void ChartRebuilt() override { log.push_back("rebuild"); }
   void PopupChanged() override { log.push_back("popup"); }
+
+  static std::string Describe(const TableChange& c) {
+    const std::string rows = std::to_string(c.first) + " +" + std::to_string(c.count);
+    switch (c.kind) {
+      case TableChangeKind::RowsInserted:
+        return "insert " + rows;
+      case TableChangeKind::RowsRemoved:
+        return "remove " + rows;
+      case TableChangeKind::CellChanged:
+        return "cells " + rows + " col " + std::to_string(c.column);
+      case TableChangeKind::Reset:
+        return "reset";
+    }
+    return "?";
+  }
+
   std::vector<std::string> log;
 };
 
@@ -39,33 +61,27 @@ std::vector<std::string> Column(const EventTable& table, EventColumn column) {
 
 void ExpectEmptyTable(const EventTable& table) {
   EXPECT_EQ(table.EventCount(), 0);
-  ASSERT_EQ(table.RowCount(), 1);
-  EXPECT_EQ(table.Row(1), EventRow{});
+  EXPECT_EQ(table.RowCount(), 0) << "the empty row of a grid is not the table's";
+  EXPECT_TRUE(table.Rows().empty());
   EXPECT_EQ(table.CurrentRow(), 1);
   EXPECT_EQ(table.CountLabel(), " Всего событий: 0");
 }
 
-TEST(EventTableTest, StartsAsOneEmptySavedRow) {
+TEST(EventTableTest, StartsEmptyAndSaved) {
   EventTable table;
   ExpectEmptyTable(table);
   EXPECT_TRUE(table.TableSaved());
   EXPECT_EQ(table.Popup(), (PopupState{true, true, false, false, false}));
 }
 
-TEST(EventTableTest, FirstAppendFillsRowOneAndShowsItOnceThenRowsAreAdded) {
+TEST(EventTableTest, EachAppendAddsOneRowAndSelectsIt) {
   EventTable table;
-  RecordingObserver observer;
-  table.SetObserver(&observer);
-
   table.AppendEventRow(Name(0), " 0.35", "+");
-  EXPECT_EQ(observer.log,
-            (std::vector<std::string>{"append 1 reuse", "show 1", "chart " + Name(0)}));
+  EXPECT_EQ(table.RowCount(), 1);
   EXPECT_EQ(table.Row(1), (EventRow{"1", Name(0), " 0.35", "+"}));
   EXPECT_FALSE(table.TableSaved());
 
-  observer.log.clear();
   table.AppendEventRow(Name(1), " 12.40", std::nullopt);
-  EXPECT_EQ(observer.log, (std::vector<std::string>{"append 2 new", "show 2", "chart " + Name(1)}));
   EXPECT_EQ(table.Row(2), (EventRow{"2", Name(1), " 12.40", ""}));
   EXPECT_EQ(table.EventCount(), 2);
   EXPECT_EQ(table.RowCount(), 2);
@@ -73,7 +89,7 @@ TEST(EventTableTest, FirstAppendFillsRowOneAndShowsItOnceThenRowsAreAdded) {
   EXPECT_EQ(table.CountLabel(), " Всего событий: 2");
 }
 
-TEST(EventTableTest, AppendWithoutMarkKeepsColumnThreeOfTheReusedRow) {
+TEST(EventTableTest, AppendWithoutMarkAfterADeletionLeavesColumnThreeEmpty) {
   EventTable table;
   table.AppendEventRow(Name(0), " 0.35", "Ошибка при создании файла");
   ASSERT_TRUE(table.DeleteCurrentRow());
@@ -87,6 +103,7 @@ struct DeleteCase {
   std::vector<std::string> numbers;
   std::vector<int> remainingEvents;  // which appended events stay, in order
   int currentAfter;
+  std::vector<std::string> notices;
 };
 
 class EventTableDeleteTest : public ::testing::TestWithParam<DeleteCase> {};
@@ -96,10 +113,9 @@ TEST_P(EventTableDeleteTest, RemovesTheCurrentRowAndRenumbersFromThere) {
   EventTable table;
   AppendEvents(table, c.events);
   table.SetTableSaved(true);
-  RecordingObserver observer;
-  table.SetObserver(&observer);
   table.SetCurrentRow(c.current);
-  observer.log.clear();
+  RecordingListener listener;
+  table.AddListener(&listener);
 
   ASSERT_TRUE(table.DeleteCurrentRow());
 
@@ -111,29 +127,38 @@ TEST_P(EventTableDeleteTest, RemovesTheCurrentRowAndRenumbersFromThere) {
   EXPECT_EQ(table.CurrentRow(), c.currentAfter);
   EXPECT_EQ(table.CountLabel(), " Всего событий: " + std::to_string(c.events - 1));
   EXPECT_FALSE(table.TableSaved());
-  EXPECT_EQ(observer.log,
-            (std::vector<std::string>{"reset", "show " + std::to_string(c.currentAfter)}));
+  EXPECT_EQ(listener.log, c.notices);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EventTableDeleteTest,
-    ::testing::Values(DeleteCase{5, 2, {"1", " 2", " 3", " 4"}, {1, 3, 4, 5}, 2},
-                      DeleteCase{3, 1, {" 1", " 2"}, {2, 3}, 1},
-                      DeleteCase{3, 3, {"1", "2"}, {1, 2}, 2}, DeleteCase{2, 2, {"1"}, {1}, 1}));
+    ::testing::Values(
+        DeleteCase{5,
+                   2,
+                   {"1", " 2", " 3", " 4"},
+                   {1, 3, 4, 5},
+                   2,
+                   {"before remove 2 +1", "after remove 2 +1", "after cells 2 +3 col 0", "show 2"}},
+        DeleteCase{3,
+                   1,
+                   {" 1", " 2"},
+                   {2, 3},
+                   1,
+                   {"before remove 1 +1", "after remove 1 +1", "after cells 1 +2 col 0", "show 1"}},
+        DeleteCase{
+            3, 3, {"1", "2"}, {1, 2}, 2, {"before remove 3 +1", "after remove 3 +1", "show 2"}},
+        DeleteCase{2, 2, {"1"}, {1}, 1, {"before remove 2 +1", "after remove 2 +1", "show 1"}}));
 
 TEST(EventTableTest, DeletingTheOnlyEventLeavesAnEmptySavedTableWithTwoCommands) {
   EventTable table;
   AppendEvents(table, 1);
-  table.popupenable();
-  RecordingObserver observer;
-  table.SetObserver(&observer);
+  table.EnableTableCommands();
 
   ASSERT_TRUE(table.DeleteCurrentRow());
 
   ExpectEmptyTable(table);
   EXPECT_TRUE(table.TableSaved());
   EXPECT_EQ(table.Popup(), (PopupState{true, true, false, false, false}));
-  EXPECT_EQ(observer.log, (std::vector<std::string>{"reset", "popup"}));
   EXPECT_FALSE(table.DeleteCurrentRow()) << "an empty table has nothing to delete";
 }
 
@@ -150,40 +175,40 @@ TEST(EventTableTest, RenumberedRowsKeepTheirTextWhenLaterRowsAreDeleted) {
 
 TEST(EventTableTest, CurrentRowIsClampedAndOnlyAChangeShowsTheFile) {
   EventTable table;
-  RecordingObserver observer;
-  table.SetObserver(&observer);
+  RecordingListener listener;
+  table.AddListener(&listener);
   table.SetCurrentRow(5);
   EXPECT_EQ(table.CurrentRow(), 1);
-  table.eventtableClick();
-  EXPECT_TRUE(observer.log.empty()) << "an empty table shows nothing";
+  table.ShowCurrentRowFile();
+  EXPECT_TRUE(listener.log.empty()) << "an empty table shows nothing";
 
   AppendEvents(table, 3);
-  observer.log.clear();
+  listener.log.clear();
   table.SetCurrentRow(3);
   table.SetCurrentRow(0);
   table.SetCurrentRow(1);
   table.SetCurrentRow(99);
-  EXPECT_EQ(observer.log, (std::vector<std::string>{"show 1", "show 3"}));
+  EXPECT_EQ(listener.log, (std::vector<std::string>{"show 1", "show 3"}));
 }
 
 TEST(EventTableTest, PopupEnableOffersTheEventCommandsOnlyWithEvents) {
   EventTable table;
-  table.popupdisable();
+  table.DisableTableCommands();
   EXPECT_EQ(table.Popup(), (PopupState{false, false, false, false, false}));
-  table.popupenable();
+  table.EnableTableCommands();
   EXPECT_EQ(table.Popup(), (PopupState{true, true, false, false, false}));
 
   AppendEvents(table, 1);
-  table.popupenable();
+  table.EnableTableCommands();
   EXPECT_EQ(table.Popup(), (PopupState{true, true, true, true, true}));
   table.DeleteCurrentRow();
-  table.popupenable();
+  table.EnableTableCommands();
   EXPECT_EQ(table.Popup(), (PopupState{true, true, false, false, false}));
 
   AppendEvents(table, 1);
-  table.popupenable();
+  table.EnableTableCommands();
   table.Clear();
-  table.popupenable();  // "else unchanged": an empty table does not take the commands away
+  table.EnableTableCommands();  // "else unchanged": an empty table does not take the commands away
   EXPECT_EQ(table.Popup(), (PopupState{true, true, true, true, true}));
   table.PopupForEmptyTable();
   EXPECT_EQ(table.Popup(), (PopupState{true, true, false, false, false}));
@@ -211,6 +236,225 @@ TEST(EventTableTest, ClearReturnsToTheEmptySavedTable) {
   table.AppendEventRow(Name(1), " 0.35", "+");
   EXPECT_EQ(table.RowCount(), 1);
   EXPECT_EQ(table.Cell(1, kNumberColumn), "1");
+}
+
+// What one operation tells the listeners, from a table prepared by `setup`.
+struct NoticeCase {
+  const char* what;
+  std::function<void(EventTable&)> setup;
+  std::function<void(EventTable&)> operation;
+  std::vector<std::string> notices;
+};
+
+class EventTableNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(EventTableNoticeTest, TellsWhatChangedBeforeAndAfter) {
+  const NoticeCase& c = GetParam();
+  EventTable table;
+  c.setup(table);
+  RecordingListener listener;
+  table.AddListener(&listener);
+  c.operation(table);
+  EXPECT_EQ(listener.log, c.notices);
+}
+
+void Nothing(EventTable&) {}
+void ThreeEvents(EventTable& table) { AppendEvents(table, 3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, EventTableNoticeTest,
+    ::testing::Values(
+        NoticeCase{"first append: the one row is inserted and shown once",
+                   Nothing,
+                   [](EventTable& t) { t.AppendEventRow(Name(0), " 0.35", "+"); },
+                   {"before insert 1 +1", "after insert 1 +1", "show 1", "chart " + Name(0)}},
+        NoticeCase{"later append: a row at the end, selected, shown",
+                   [](EventTable& t) {
+                     ThreeEvents(t);
+                     t.SetCurrentRow(1);
+                   },
+                   [](EventTable& t) { t.AppendEventRow(Name(4), " 0.35", std::nullopt); },
+                   {"before insert 4 +1", "after insert 4 +1", "show 4", "chart " + Name(4)}},
+        NoticeCase{"deleting the only event",
+                   [](EventTable& t) { AppendEvents(t, 1); },
+                   [](EventTable& t) { t.DeleteCurrentRow(); },
+                   {"before remove 1 +1", "after remove 1 +1"}},
+        NoticeCase{"deleting the only event with every command offered",
+                   [](EventTable& t) {
+                     AppendEvents(t, 1);
+                     t.EnableTableCommands();
+                   },
+                   [](EventTable& t) { t.DeleteCurrentRow(); },
+                   {"before remove 1 +1", "after remove 1 +1", "popup"}},
+        NoticeCase{"deleting from an empty table",
+                   Nothing,
+                   [](EventTable& t) { t.DeleteCurrentRow(); },
+                   {}},
+        NoticeCase{"new table",
+                   ThreeEvents,
+                   [](EventTable& t) { t.Clear(); },
+                   {"before reset", "after reset"}},
+        NoticeCase{"loaded rows",
+                   ThreeEvents,
+                   [](EventTable& t) {
+                     t.SetLoadedRows({EventRow{"1", Name(7), " 0.50", ""}});
+                   },
+                   {"before reset", "after reset"}},
+        NoticeCase{"audio marks of every row",
+                   ThreeEvents,
+                   [](EventTable& t) { t.SetAudioMarks([](const EventRow&) { return " +"; }); },
+                   {"after cells 1 +3 col 3"}},
+        NoticeCase{"audio marks of an empty table",
+                   Nothing,
+                   [](EventTable& t) { t.SetAudioMarks([](const EventRow&) { return " +"; }); },
+                   {}},
+        NoticeCase{"selecting rows",
+                   ThreeEvents,
+                   [](EventTable& t) {
+                     t.SetCurrentRow(3);
+                     t.SetCurrentRow(2);
+                   },
+                   {"show 2"}},
+        NoticeCase{"commands enabled twice",
+                   ThreeEvents,
+                   [](EventTable& t) {
+                     t.DisableTableCommands();
+                     t.EnableTableCommands();
+                     t.EnableTableCommands();
+                   },
+                   {"popup", "popup"}},
+        NoticeCase{"view cleared and chart rebuilt",
+                   Nothing,
+                   [](EventTable& t) {
+                     t.NotifyClearSignalView();
+                     t.NotifyChartRebuilt();
+                   },
+                   {"clear", "rebuild"}}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      }
+      return name;
+    });
+
+TEST(EventTableTest, EveryListenerIsToldInTheOrderAddedUntilRemoved) {
+  EventTable table;
+  std::vector<std::string> log;
+  struct Named : EventTableListener {
+    Named(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+    void ShowRowFile(int row) override { log.push_back(name + " " + std::to_string(row)); }
+    std::string name;
+    std::vector<std::string>& log;
+  } grid("grid", log), viewer("viewer", log);
+  table.AddListener(&grid);
+  table.AddListener(&viewer);
+  table.AddListener(&grid);
+  table.AppendEventRow(Name(1), " 0.35", "+");
+  table.RemoveListener(&grid);
+  table.AppendEventRow(Name(2), " 0.35", "+");
+  table.RemoveListener(&viewer);
+  table.AppendEventRow(Name(3), " 0.35", "+");
+  EXPECT_EQ(log, (std::vector<std::string>{"grid 1", "viewer 1", "viewer 2"}));
+}
+
+TEST(EventTableTest, AListenerMayLeaveWhileBeingTold) {
+  EventTable table;
+  struct Leaving : EventTableListener {
+    void ShowRowFile(int) override {
+      ++shown;
+      table->RemoveListener(this);
+      table->RemoveListener(other);
+    }
+    EventTable* table = nullptr;
+    EventTableListener* other = nullptr;
+    int shown = 0;
+  } first, second;
+  RecordingListener last;
+  first.table = &table;
+  first.other = &second;
+  table.AddListener(&first);
+  table.AddListener(&second);
+  table.AddListener(&last);
+  table.AppendEventRow(Name(1), " 0.35", "+");
+  table.AppendEventRow(Name(2), " 0.35", "+");
+  EXPECT_EQ(first.shown, 1);
+  EXPECT_EQ(second.shown, 0) << "removed before its turn";
+  EXPECT_EQ(std::count(last.log.begin(), last.log.end(), "show 1"), 1);
+  EXPECT_EQ(std::count(last.log.begin(), last.log.end(), "show 2"), 1);
+}
+
+// A copy of the rows kept up to date from the notices alone, as a grid's model would keep it.
+class MirrorListener : public EventTableListener {
+ public:
+  explicit MirrorListener(const EventTable& table) : table_(table), rows_(Copy()) {}
+
+  void TableAboutToChange(const TableChange& change) override {
+    // Before the change the table must still be what the mirror knows.
+    EXPECT_EQ(rows_, Copy()) << RecordingListener::Describe(change);
+  }
+  void TableChanged(const TableChange& c) override {
+    const auto at = rows_.begin() + (c.first - 1);
+    switch (c.kind) {
+      case TableChangeKind::RowsInserted:
+        rows_.insert(at, static_cast<size_t>(c.count), EventRow{});
+        [[fallthrough]];
+      case TableChangeKind::CellChanged:
+        for (int r = c.first; r < c.first + c.count; ++r) {
+          for (int col = 0; col < 4; ++col) {
+            if (c.column == TableChange::kAllColumns || c.column == col) {
+              rows_[static_cast<size_t>(r - 1)][col] = table_.Cell(r, EventColumn(col));
+            }
+          }
+        }
+        break;
+      case TableChangeKind::RowsRemoved:
+        rows_.erase(at, at + c.count);
+        break;
+      case TableChangeKind::Reset:
+        rows_ = Copy();
+        break;
+    }
+  }
+
+  const std::vector<EventRow>& Rows() const { return rows_; }
+  std::vector<EventRow> Copy() const { return {table_.Rows().begin(), table_.Rows().end()}; }
+
+ private:
+  const EventTable& table_;
+  std::vector<EventRow> rows_;
+};
+
+TEST(EventTableTest, TheNoticesAloneKeepACopyOfTheRowsTrue) {
+  EventTable table;
+  MirrorListener mirror(table);
+  table.AddListener(&mirror);
+  std::mt19937 random(8);
+  for (int step = 0; step < 400; ++step) {
+    const int row = std::uniform_int_distribution<int>(0, table.RowCount() + 1)(random);
+    switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+      case 0:
+        table.Clear();
+        break;
+      case 1:
+        table.SetLoadedRows(
+            {EventRow{" 1", Name(step), " 0.50", ""}, EventRow{"2", Name(step), "", ""}});
+        break;
+      case 2:
+        table.SetAudioMarks([step](const EventRow&) { return step % 2 ? " +" : ""; });
+        break;
+      case 3:
+      case 4:
+      case 5:
+        table.SetCurrentRow(row);
+        table.DeleteCurrentRow();
+        break;
+      default:
+        table.AppendEventRow(Name(step), " 0.35",
+                             step % 3 ? std::optional<std::string>("+") : std::nullopt);
+    }
+    ASSERT_EQ(mirror.Rows(), mirror.Copy()) << "after step " << step;
+  }
 }
 
 }  // namespace

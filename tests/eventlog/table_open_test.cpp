@@ -48,7 +48,7 @@ TEST_F(TableOpenTest, OpenMarksOnlyRowsWhoseFileExists) {
   Put("obs/x.wav", "outside the audio folder");
   Put("obs/a.b/a/b.wav", "below the audio folder");
   EventLog log(dir_);
-  log.Table().popupdisable();
+  log.Table().DisableTableCommands();
 
   const OpenResult result = log.OpenTable(table);
 
@@ -152,8 +152,7 @@ TEST_P(TableRefusalTest, RefusedFileGivesItsMessageAndKeepsOrResetsTheTable) {
     EXPECT_EQ(log.Identity().AudioFolder, dir_ / "noname");
     EXPECT_TRUE(fs::is_directory(dir_ / "noname"));
     EXPECT_EQ(log.Table().EventCount(), 0);
-    EXPECT_EQ(log.Table().RowCount(), 1);
-    EXPECT_EQ(log.Table().Row(1), EventRow{});
+    EXPECT_EQ(log.Table().RowCount(), 0);
     EXPECT_TRUE(log.Table().TableSaved());
     EXPECT_EQ(log.Table().CountLabel(), " Всего событий: 0");
   } else {
@@ -196,7 +195,7 @@ TEST_F(TableOpenTest, WriteThenOpenGivesTheSameCellsAndFreshMarks) {
   EventLog log(dir_);
   FillUnnamed(log);
   log.Table().SetCurrentRow(1);
-  log.DelEventClick(false);  // the remaining row now reads " 1"
+  log.DeleteCurrentEvent(false);  // the remaining row now reads " 1"
   log.Table().AppendEventRow("5_3_2004_7-12_2", " 12.40", "Ошибка при создании файла");
   const auto path = dir_ / "round.evt";
   ASSERT_TRUE(WriteTable(log.Table(), path));
@@ -246,13 +245,13 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
   fs::create_directories(folderNamedLikeTheFile);
 
   log.Table().SetCurrentRow(1);
-  log.DelEventClick(false);
+  log.DeleteCurrentEvent(false);
   EXPECT_TRUE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_0.wav"));
-  log.DelEventClick(true);  // row 1 is now 5_3_2004_7-12_1
+  log.DeleteCurrentEvent(true);  // row 1 is now 5_3_2004_7-12_1
   EXPECT_FALSE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_1.wav"));
-  log.DelEventClick(true);  // "../x"
-  log.DelEventClick(true);  // "a/b"
-  log.DelEventClick(true);  // a folder, not an audio file
+  log.DeleteCurrentEvent(true);  // "../x"
+  log.DeleteCurrentEvent(true);  // "a/b"
+  log.DeleteCurrentEvent(true);  // a folder, not an audio file
   EXPECT_EQ(log.Table().EventCount(), 0);
   EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile));
   EXPECT_EQ(Read(outside), "must stay");
@@ -260,22 +259,18 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
 }
 
 TEST_F(TableOpenTest, DeleteTellsTheWindowToClearTheViewAndRebuildTheChart) {
-  struct Log : EventTableObserver {
+  struct Log : EventTableListener {
     void ShowRowFile(int row) override { calls.push_back("show " + std::to_string(row)); }
-    void RowAppended(int, bool) override {}
-    void TableReset() override {}
-    void UpdateChartForEvent(std::string_view) override {}
-    void RebuildChart() override { calls.push_back("rebuild"); }
+    void ChartRebuilt() override { calls.push_back("rebuild"); }
     void ClearSignalView() override { calls.push_back("clear"); }
-    void PopupChanged() override {}
     std::vector<std::string> calls;
   } observer;
   EventLog log(dir_);
   FillUnnamed(log);
-  log.Table().SetObserver(&observer);
-  log.DelEventClick(false);
-  log.DelEventClick(false);
-  log.DelEventClick(false);
+  log.Table().AddListener(&observer);
+  log.DeleteCurrentEvent(false);
+  log.DeleteCurrentEvent(false);
+  log.DeleteCurrentEvent(false);
   EXPECT_EQ(observer.calls,
             (std::vector<std::string>{"clear", "show 1", "rebuild", "clear", "rebuild"}));
 }
