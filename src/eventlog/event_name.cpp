@@ -1,6 +1,7 @@
 #include "eventlog/event_name.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace sky {
@@ -34,6 +35,22 @@ bool IsEventName(std::string_view name) {
     ++pos;
   }
   return false;
+}
+
+std::optional<EventNameFields> ParseEventName(std::string_view name) {
+  if (!IsEventName(name)) return std::nullopt;
+  int64_t values[kFields.size()] = {};
+  const char* next = name.data();
+  const char* const end = name.data() + name.size();
+  for (int64_t& value : values) {
+    // The form is checked above: each field is digits followed by its terminator.
+    const auto [stop, error] = std::from_chars(next, end, value);
+    if (error != std::errc()) return std::nullopt;
+    next = stop + (stop == end ? 0 : 1);
+  }
+  return EventNameFields{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                         static_cast<int>(values[2]), static_cast<int>(values[3]),
+                         static_cast<int>(values[4]), values[5]};
 }
 
 std::optional<std::filesystem::path> AudioFilePath(const std::filesystem::path& folder,

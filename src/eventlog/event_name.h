@@ -2,6 +2,7 @@
 // Names come from table files too, so only a name of that form is ever joined into a path.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -12,6 +13,20 @@ namespace sky {
 // two digits, year one to four, ordinal one to ten), four '_' and one '-' in those places,
 // nothing else.
 bool IsEventName(std::string_view name);
+
+// The six numbers of an event name, as written in it.
+struct EventNameFields {
+  int day = 0;
+  int month = 0;
+  int year = 0;
+  int hour = 0;
+  int minute = 0;
+  int64_t ordinal = 0;
+  bool operator==(const EventNameFields&) const = default;
+};
+
+// The fields of a name of the event-name form; nothing for any other text.
+std::optional<EventNameFields> ParseEventName(std::string_view name);
 
 // The audio file of an event: folder, the platform separator, name, ".wav". Empty when name does
 // not have the event-name form.
