@@ -15,17 +15,16 @@
 #include "cli/record_arguments.h"
 #include "cli/record_status.h"
 #include "cli/record_table.h"
-#include "cli/recording_clock.h"
 #include "cli/settings_option_source.h"
-#include "cli/table_recording_consumer.h"
 #include "eventlog/autosave_event_log.h"
 #include "eventlog/autosave_timer.h"
 #include "eventlog/history_log.h"
 #include "eventlog/table_file.h"
 #include "platform/recording_input.h"
 #include "platform/system_power_logind.h"
-#include "recording/recording_session.h"
+#include "recording/recording_clock.h"
 #include "recording/sync_call.h"
+#include "recording/table_recorder.h"
 
 namespace sky::cli {
 namespace {
@@ -76,18 +75,38 @@ class ConsoleStatus final : public StatusDisplay {
 // lock is let go for the stop, so that a worker waiting for it can end.
 class SessionControl final : public RecordingControl {
  public:
-  SessionControl(RecordingSession& session, std::unique_lock<std::mutex>*& held)
-      : session_(session), held_(held) {}
+  SessionControl(TableRecorder& recorder, std::unique_lock<std::mutex>*& held)
+      : recorder_(recorder), held_(held) {}
   void StopRecording() override {
     if (held_) held_->unlock();
-    session_.Stop();
+    recorder_.Stop();
     if (held_) held_->lock();
     stopRequested.store(true);
   }
 
  private:
-  RecordingSession& session_;
+  TableRecorder& recorder_;
   std::unique_lock<std::mutex>*& held_;
+};
+
+// Each recorded row goes to standard output as it is appended, numbered as in the table.
+class RowPrinter final : public RecordedRowListener {
+ public:
+  // clearStatusLine: a status line shares the terminal and is wiped before a row.
+  RowPrinter(const EventTable& table, bool clearStatusLine)
+      : table_(table), clearStatusLine_(clearStatusLine) {}
+  // Capture worker, under the workers' lock.
+  void EventRowAppended(int number) override {
+    const EventRow& row = table_.Row(number);
+    if (clearStatusLine_) std::fputs("\r\033[K", stdout);
+    std::fprintf(stdout, "%s\t%s\t%s\t%s\n", row[kNumberColumn].c_str(), row[kNameColumn].c_str(),
+                 row[kDurationColumn].c_str(), row[kMarkColumn].c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  const EventTable& table_;
+  const bool clearStatusLine_;
 };
 
 // "-" is standard input, "default" and "device:NAME" a sound card, anything else a file.
@@ -173,34 +192,26 @@ int RunRecord(int argc, char** argv) {
   SharedRecordingState shared;
   shared.triggerLevel.store(static_cast<uint8_t>(std::clamp<int>(settings.triggerLevel, 1, 127)));
   SettingsOptionSource options(settings);
-  RecorderRunState run;
-  if (const auto last = LastEventStart(log.Table())) {
-    run.lastStartTime = last->first;
-    run.minuteOrdinal = last->second;
-  }
-  std::atomic<bool> limitReached{false};
-  TableRecordingConsumer::Setup consumerSetup;
-  consumerSetup.sampleRate = rate;
-  consumerSetup.run = &run;
-  consumerSetup.options = &options;
-  consumerSetup.clock = &clock;
-  consumerSetup.shared = &shared;
-  consumerSetup.log = &log;
-  consumerSetup.clearStatusLine = ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
-  if (args.durationSeconds) {
-    consumerSetup.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
-    consumerSetup.onLimitReached = [&limitReached] { limitReached.store(true); };
-  }
-  consumerSetup.streamLength = [&input] { return input->StreamLength(); };
-  TableRecordingConsumer consumer(consumerSetup);
   HeadlessHost host({settings.autoLevel, settings.autoLevelShift}, clock,
                     [&log] { return log.Identity().TableDir; });
   LockedSyncCall sync;
-  RecordingSession session;
+  RowPrinter printer(log.Table(), ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
+  TableRecorder recorder({log, options, host, sync, shared, clock, &printer});
+  recorder.ContinueOrdinalsFromTable();
+
+  std::atomic<bool> limitReached{false};
+  TableRecordingInput recording;
+  recording.wave = &input->Input();
+  recording.sampleRate = rate;
+  recording.pacer = input->Pacer();
+  recording.streamLength = [&input] { return input->StreamLength(); };
+  if (args.durationSeconds) {
+    recording.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
+    recording.onLimitReached = [&limitReached] { limitReached.store(true); };
+  }
 
   InstallStopSignals();
-  const WaveResult started =
-      session.Start({rate, &input->Input(), &consumer, &host, &sync, &shared, input->Pacer()});
+  const WaveResult started = recorder.Start(recording);
   if (started != WaveResult::kOk) {
     const std::string reason = input->OpenError();
     Error("Ошибка при обращении к устройству записи звука!" +
@@ -225,7 +236,7 @@ int RunRecord(int argc, char** argv) {
       [](const std::string& e) { Error("history log: " + e); });
   ConsoleStatus status;
   std::unique_lock<std::mutex>* held = nullptr;
-  SessionControl control(session, held);
+  SessionControl control(recorder, held);
   LogindSystemPower power;
   const StationHooks hooks{writer, history, status, control, power};
 
@@ -241,7 +252,7 @@ int RunRecord(int argc, char** argv) {
       nextTick += std::chrono::milliseconds(kAutoSaveTimerMs);
       auto lock = sync.Lock();
       held = &lock;
-      AutoSaveTimerTimer(session.Recording(), autoSave, shutdown, clock.NowUtc(), hooks);
+      AutoSaveTimerTimer(recorder.Recording(), autoSave, shutdown, clock.NowUtc(), hooks);
       held = nullptr;
     }
     if (terminal && now >= nextStatus) {
@@ -251,7 +262,7 @@ int RunRecord(int argc, char** argv) {
                         shared.triggerLevel.load(),
                         shared.recorderMode.load(),
                         0,
-                        consumer.BuffersHandled(),
+                        recorder.BuffersHandled(),
                         length};
       {
         auto lock = sync.Lock();
@@ -261,10 +272,10 @@ int RunRecord(int argc, char** argv) {
       if (!text.empty()) std::fprintf(stderr, "\r%s", text.c_str());
     }
   }
-  session.Stop();
+  recorder.Stop();
   if (terminal) std::fputs("\r\033[K", stderr);
 
-  const uint64_t seconds = consumer.BuffersHandled();
+  const uint64_t seconds = recorder.BuffersHandled();
   const int events = log.Table().EventCount();
   std::fprintf(stderr, "skyecholog-cli record: %llu s of audio, %d events in %s\n",
                static_cast<unsigned long long>(seconds), events,

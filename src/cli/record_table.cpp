@@ -1,9 +1,6 @@
 #include "cli/record_table.h"
 
-#include <cstdio>
 #include <system_error>
-
-#include "eventlog/event_name.h"
 
 namespace sky::cli {
 
@@ -97,19 +94,6 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
 
 void RemoveNewFolder(const RecordTableResult& table) {
   if (table.newFolder) RemoveEmptyFolder(*table.newFolder);
-}
-
-std::optional<std::pair<StartMinute, int64_t>> LastEventStart(const EventTable& table) {
-  if (table.EventCount() < 1) return std::nullopt;
-  const std::string& name = table.Cell(table.EventCount(), kNameColumn);
-  if (!IsEventName(name)) return std::nullopt;
-  StartMinute m;
-  long long ordinal = 0;
-  if (std::sscanf(name.c_str(), "%d_%d_%d_%d-%d_%lld", &m.day, &m.month, &m.year, &m.hour,
-                  &m.minute, &ordinal) != 6) {
-    return std::nullopt;
-  }
-  return std::pair{m, static_cast<int64_t>(ordinal)};
 }
 
 }  // namespace sky::cli

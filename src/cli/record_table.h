@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "eventlog/event_log.h"
-#include "recording/event_text.h"
 
 namespace sky::cli {
 
@@ -26,10 +24,5 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
 // Main thread. Takes back the audio folder PrepareRecordTable created, for a recording that
 // could not start; a folder that has files in it by now stays.
 void RemoveNewFolder(const RecordTableResult& table);
-
-// The start minute and ordinal of the table's last event, so that an event recorded in the same
-// minute goes on from its ordinal even when that event has no file; nothing when the table is
-// empty or its last name is not an event name.
-std::optional<std::pair<StartMinute, int64_t>> LastEventStart(const EventTable& table);
 
 }  // namespace sky::cli

@@ -1,10 +1,10 @@
-#include "cli/recording_clock.h"
+#include "recording/recording_clock.h"
 
-namespace sky::cli {
+namespace sky {
 
 UtcTime RecordingClock::NowUtc() const {
   if (!startTime_) return wall_.NowUtc();
   return UtcFromUnixSeconds(*startTime_ + static_cast<int64_t>(bufferIndex_.load()) + 1);
 }
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -9,11 +9,13 @@
 
 #include "common/clock.h"
 
-namespace sky::cli {
+namespace sky {
 
 class RecordingClock final : public Clock {
  public:
-  explicit RecordingClock(std::optional<int64_t> startTime) : startTime_(startTime) {}
+  // wall: the clock used without a start time and for ticks; null for the system's clock.
+  explicit RecordingClock(std::optional<int64_t> startTime, const Clock* wall = nullptr)
+      : startTime_(startTime), wall_(wall ? *wall : system_) {}
   // Capture worker, before handing buffer `index` (from 0) to the recorder.
   void SetBufferIndex(uint64_t index) { bufferIndex_.store(index); }
   // Any thread.
@@ -23,7 +25,8 @@ class RecordingClock final : public Clock {
  private:
   std::optional<int64_t> startTime_;
   std::atomic<uint64_t> bufferIndex_{0};
-  SystemClock wall_;
+  SystemClock system_;
+  const Clock& wall_;
 };
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -1,0 +1,101 @@
+#include "recording/table_recorder.h"
+
+#include <string>
+#include <utility>
+
+#include "eventlog/event_name.h"
+
+namespace sky {
+
+// The capture worker's side: the event recorder on each buffer, the row for each counted event.
+class TableRecorder::Consumer final : public CaptureBufferConsumer, public AudioFolderSource {
+ public:
+  Consumer(TableRecorder& owner, TableRecordingInput input)
+      : owner_(owner), services_(owner.services_), input_(std::move(input)) {}
+
+  void BeginRecording() override {
+    RecorderConfig config;
+    config.sampleRate = input_.sampleRate;
+    recorder_ = std::make_unique<EventRecorder>(
+        config, owner_.run_,
+        RecorderServices{services_.options, *this, services_.clock, services_.shared, files_});
+  }
+
+  bool ProcessBuffer(uint8_t* buffer) override {
+    const uint64_t index = owner_.buffersHandled_.load();
+    if (input_.maxBuffers && index >= *input_.maxBuffers) return false;
+    if (input_.streamLength) {
+      const auto length = input_.streamLength();
+      if (length && (index + 1) * static_cast<uint64_t>(input_.sampleRate) > *length) {
+        return false;
+      }
+    }
+    services_.clock.SetBufferIndex(index);
+    const bool counted = recorder_->ProcessBuffer(buffer);
+    owner_.buffersHandled_.store(index + 1);
+    if (input_.maxBuffers && index + 1 == *input_.maxBuffers && input_.onLimitReached) {
+      input_.onLimitReached();
+    }
+    return counted;
+  }
+
+  void AppendEventRow() override {
+    EventTable& table = services_.log.Table();
+    const auto mark = recorder_->ClosedMark();
+    table.AppendEventRow(std::string(recorder_->ClosedName()), recorder_->ClosedDurationText(),
+                         mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
+    if (services_.rows) services_.rows->EventRowAppended(table.EventCount());
+  }
+
+  void DropOpenEvent() override {
+    if (recorder_) recorder_->DropOpenEvent();
+    recorder_.reset();
+  }
+
+  // Capture worker. The table (and with it the folder) may change on the host's side while
+  // recording, so the folder is read there.
+  std::filesystem::path AudioFolder() override {
+    std::filesystem::path folder;
+    auto read = [&] { folder = services_.log.Identity().AudioFolder; };
+    services_.sync.Run(read);
+    return folder;
+  }
+
+ private:
+  TableRecorder& owner_;
+  const TableRecorderServices& services_;
+  const TableRecordingInput input_;
+  StdEventFileSystem files_;
+  std::unique_ptr<EventRecorder> recorder_;
+};
+
+TableRecorder::TableRecorder(const TableRecorderServices& services) : services_(services) {}
+
+TableRecorder::~TableRecorder() { Stop(); }
+
+void TableRecorder::ContinueOrdinalsFromTable() {
+  const EventTable& table = services_.log.Table();
+  if (table.EventCount() < 1) return;
+  const auto fields = ParseEventName(table.Cell(table.EventCount(), kNameColumn));
+  if (!fields) return;
+  StartMinute minute;
+  minute.year = fields->year;
+  minute.month = fields->month;
+  minute.day = fields->day;
+  minute.hour = fields->hour;
+  minute.minute = fields->minute;
+  run_.lastStartTime = minute;
+  run_.minuteOrdinal = fields->ordinal;
+}
+
+WaveResult TableRecorder::Start(const TableRecordingInput& input) {
+  if (session_.Recording()) return WaveResult::kFailed;
+  buffersHandled_.store(0);
+  consumer_ = std::make_unique<Consumer>(*this, input);
+  return session_.Start({input.sampleRate, input.wave, consumer_.get(), &services_.host,
+                         &services_.sync, &services_.shared, input.pacer});
+}
+
+void TableRecorder::Stop() { session_.Stop(); }
+
+}  // namespace sky

@@ -1,0 +1,94 @@
+// Recording into the event table: one object that both front ends own for the whole run. It
+// starts and stops a recording on a wave input, runs the event recorder on every buffer and
+// appends a row to the table for every counted event.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "eventlog/event_log.h"
+#include "recording/event_recorder.h"
+#include "recording/recorder_options.h"
+#include "recording/recording_clock.h"
+#include "recording/recording_session.h"
+#include "recording/shared_state.h"
+#include "recording/sync_call.h"
+#include "recording/wave_input.h"
+
+namespace sky {
+
+// Told of each row the recording appends.
+class RecordedRowListener {
+ public:
+  virtual ~RecordedRowListener() = default;
+  // Inside the synchronised call that appended the row (the main thread in the window, the
+  // capture worker under the host's lock in the headless front end); row numbered from 1.
+  virtual void EventRowAppended(int row) = 0;
+};
+
+// What the front end lends the recorder for the whole run; all of it must outlive it.
+struct TableRecorderServices {
+  EventLog& log;                  // rows go to its table, files to its audio folder
+  RecorderOptionSource& options;  // the option reads of every buffer
+  RecordingHost& host;            // level, mode and lost-audio reports
+  SyncCall& sync;                 // how the workers reach the host's side
+  SharedRecordingState& shared;   // trigger level and recorder mode
+  RecordingClock& clock;          // names the events
+  RecordedRowListener* rows = nullptr;
+};
+
+// One recording's input.
+struct TableRecordingInput {
+  WaveInput* wave = nullptr;
+  int sampleRate = 44100;
+  // The level monitor's pause; null for the live pause (see RecordingSessionSetup).
+  LevelPollPacer* pacer = nullptr;
+  // Capture worker: the input's length in samples once its end was read; the buffer that holds
+  // that end is only partly real and is not recorded. Empty for a sound card.
+  std::function<std::optional<uint64_t>()> streamLength;
+  // At most this many buffers are recorded; onLimitReached runs on the capture worker, once,
+  // after the last of them.
+  std::optional<uint64_t> maxBuffers;
+  std::function<void()> onLimitReached;
+};
+
+class TableRecorder {
+ public:
+  explicit TableRecorder(const TableRecorderServices& services);
+  ~TableRecorder();
+  TableRecorder(const TableRecorder&) = delete;
+  TableRecorder& operator=(const TableRecorder&) = delete;
+
+  // Main thread, before a start: the next event of the table's last minute goes on from that
+  // event's ordinal, whether or not it has a file (a new run of the program knows no earlier
+  // event otherwise). Nothing changes for an empty table or a last name of another form.
+  void ContinueOrdinalsFromTable();
+
+  // Main thread. Starts the input and both workers (RecordingSession::Start); on a refusal of
+  // the device nothing is left running and the device's answer is returned.
+  WaveResult Start(const TableRecordingInput& input);
+  // Main thread. Ends the recording, serving the workers' calls while it waits; an open event is
+  // dropped. Does nothing when not recording.
+  void Stop();
+
+  // Main thread.
+  bool Recording() const { return session_.Recording(); }
+  // Any thread: buffers recorded since the last start.
+  uint64_t BuffersHandled() const { return buffersHandled_.load(); }
+  // Any thread: audio the device dropped in the last recording, known once it has stopped.
+  uint64_t LostBytes() const { return session_.LostBytes(); }
+
+ private:
+  class Consumer;
+
+  TableRecorderServices services_;
+  RecorderRunState run_;
+  std::atomic<uint64_t> buffersHandled_{0};
+  std::unique_ptr<Consumer> consumer_;
+  RecordingSession session_;
+};
+
+}  // namespace sky
