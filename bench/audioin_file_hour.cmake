@@ -1,1 +1,1 @@
-skyecholog_bench(audioin_file_hour sky_platform sky_recording)
+skyecholog_bench(audioin_file_hour sky_platform sky_recording sky_test_support)

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <future>
 
-#include "platform/burst_generator.h"
 #include "platform/producer_wave_input.h"
 #include "platform/session_test_support.h"
+#include "support/burst_generator.h"
 
 namespace {
 

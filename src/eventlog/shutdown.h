@@ -5,7 +5,7 @@
 #include "common/clock.h"
 #include "eventlog/autosave.h"
 #include "eventlog/history_log.h"
-#include "platform/system_power.h"
+#include "eventlog/system_power.h"
 
 namespace sky {
 

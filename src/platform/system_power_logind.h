@@ -5,7 +5,7 @@
 
 #include <QDBusConnection>
 
-#include "platform/system_power.h"
+#include "eventlog/system_power.h"
 
 namespace sky {
 

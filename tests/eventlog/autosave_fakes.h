@@ -8,7 +8,7 @@
 #include "eventlog/autosave.h"
 #include "eventlog/history_log.h"
 #include "eventlog/shutdown.h"
-#include "platform/system_power.h"
+#include "eventlog/system_power.h"
 
 namespace sky::testing {
 

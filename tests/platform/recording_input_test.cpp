@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <future>
 
-#include "platform/burst_generator.h"
 #include "session_test_support.h"
+#include "support/burst_generator.h"
 
 namespace sky {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <future>
 
-#include "platform/burst_generator.h"
 #include "platform/producer_wave_input.h"
 #include "session_test_support.h"
+#include "support/burst_generator.h"
 
 namespace sky {
 namespace {

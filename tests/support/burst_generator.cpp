@@ -1,4 +1,4 @@
-#include "platform/burst_generator.h"
+#include "support/burst_generator.h"
 
 #include <algorithm>
 #include <cmath>
