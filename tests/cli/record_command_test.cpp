@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cli/cli_run.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {

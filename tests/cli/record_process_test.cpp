@@ -1,15 +1,12 @@
 // The recorder as a process among others: its standard output read by nobody any more
 // (`record ... | head -1`), or a stop signal from outside. Either way the table is written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <csignal>
 
-#include "cli/cli_run.h"
-
-extern char** environ;
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -18,54 +15,10 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 11025;
 
-constexpr int kClosed = -2;
-
-// Starts skyecholog-cli in dir with the given standard input and output (-1: /dev/null,
-// kClosed: no file at all), its
-// standard error to /dev/null and the default action for SIGPIPE and SIGHUP, as a shell would.
-pid_t SpawnCli(const fs::path& dir, std::vector<std::string> args, int in, int out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (in >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-  } else if (in == kClosed) {
-    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  if (out >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGHUP);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  args.insert(args.begin(), SKYECHOLOG_CLI);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, SKYECHOLOG_CLI, &actions, &attributes, argv.data(), environ) != 0) {
-    pid = -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return pid;
-}
-
-// The exit status, or 128 + the signal that ended the process.
-int WaitFor(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// skyecholog-cli ARGS in dir, its standard error to /dev/null.
+test::ChildProcess StartCli(const fs::path& dir, const std::vector<std::string>& args, int in,
+                            int out) {
+  return test::ChildProcess(SKYECHOLOG_CLI, args, dir, {in, out, test::kNullStream, {}});
 }
 
 // Quiet seconds with a loud burst in each of the given seconds.
@@ -91,10 +44,10 @@ TEST(RecordProcess, AClosedStandardOutputStillGivesTheTable) {
   ::close(fds[0]);
   auto args = kRecordArgs;
   args.insert(args.end(), {"--input", "in.wav"});
-  const pid_t pid = SpawnCli(dir.path(), args, -1, fds[1]);
+  test::ChildProcess cli = StartCli(dir.path(), args, test::kNullStream, fds[1]);
   ::close(fds[1]);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitFor(pid), 0);
+  ASSERT_TRUE(cli.Started());
+  EXPECT_EQ(cli.Wait(), 0);
   EXPECT_EQ(EventCountOf(dir.path() / "obs.evt"), std::string("\x03\0\0\0", 4));
   EXPECT_TRUE(fs::exists(dir.path() / "obs" / "14_12_2026_21-59_2.wav"));
 }
@@ -107,10 +60,10 @@ TEST(RecordProcess, AStopSignalEndsTheRecordingAndWritesTheTable) {
     ASSERT_EQ(::pipe(out), 0);
     auto args = kRecordArgs;
     args.insert(args.end(), {"--input", "-", "--rate", "11025"});
-    const pid_t pid = SpawnCli(dir.path(), args, in[0], out[1]);
+    test::ChildProcess cli = StartCli(dir.path(), args, in[0], out[1]);
     ::close(in[0]);
     ::close(out[1]);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(cli.Started());
     // One event, closed by the quiet second after it; the input then stays open.
     const auto samples = Bursts(3, {1});
     ASSERT_EQ(::write(in[1], samples.data(), samples.size()), ssize_t(samples.size()));
@@ -119,8 +72,8 @@ TEST(RecordProcess, AStopSignalEndsTheRecordingAndWritesTheTable) {
     char c = 0;
     while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
     EXPECT_EQ(line.substr(0, 20), "1\t14_12_2026_21-59_0") << signal;
-    ::kill(pid, signal);
-    EXPECT_EQ(WaitFor(pid), 0) << signal;
+    cli.Signal(signal);
+    EXPECT_EQ(cli.Wait(), 0) << signal;
     ::close(in[1]);
     ::close(out[0]);
     EXPECT_EQ(EventCountOf(dir.path() / "obs.evt"), std::string("\x01\0\0\0", 4)) << signal;
@@ -133,9 +86,9 @@ TEST(RecordProcess, AClosedStandardInputIsAnEmptyOne) {
   test::TempFolder dir("sky_record_closed_in");
   auto args = kRecordArgs;
   args.insert(args.end(), {"--input", "-", "--rate", "11025"});
-  const pid_t pid = SpawnCli(dir.path(), args, kClosed, -1);
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitFor(pid), 0);
+  test::ChildProcess cli = StartCli(dir.path(), args, test::kClosedStream, test::kNullStream);
+  ASSERT_TRUE(cli.Started());
+  EXPECT_EQ(cli.Wait(), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "obs.evt"));
 }
 

@@ -4,7 +4,9 @@
 
 #include <map>
 
-#include "cli/cli_run.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {

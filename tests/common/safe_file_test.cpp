@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "support/temp_folder.h"
+
 namespace sky {
 namespace {
 
@@ -13,16 +15,8 @@ namespace fs = std::filesystem;
 
 class SafeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sky_safe_file_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  test::TempFolder temp_{"sky_safe_file"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(SafeFileTest, ReplacesContentAndLeavesNoTemporaryFile) {

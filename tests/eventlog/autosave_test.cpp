@@ -10,6 +10,7 @@
 #include "common/safe_file.h"
 #include "eventlog/autosave_timer.h"
 #include "support/fixed_time.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -163,9 +164,8 @@ TEST_F(AutoSaveRunTest, FailedWriteKeepsTheTableUnsavedAfterTheHistoryLine) {
 TEST_F(AutoSaveRunTest, FailedWriteStillLeavesTheLineInTheTablesHistoryFile) {
   test::FixedClock clock;
   clock.now = At(2024, 5, 1, 9, 40);
-  const fs::path dir = fs::temp_directory_path() / ("sky_autosave_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test::TempFolder temp("sky_autosave");
+  const fs::path dir = temp.path();
   FolderHistory fileHistory(clock, [&] { return dir; });
   table.writeSucceeds = false;
   AutoSaveSchedule schedule{true, 30, 40};
@@ -174,7 +174,6 @@ TEST_F(AutoSaveRunTest, FailedWriteStillLeavesTheLineInTheTablesHistoryFile) {
   EXPECT_TRUE(ReadWholeFile(dir / kHistoryFileName, bytes));
   EXPECT_EQ(Cp1251ToUtf8(bytes),
             "Время по Гринвичу.\r\nАвтосохранение -  1. 5.2024 в  9 ч. 40 мин.\r\n");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/safe_file.h"
 #include "eventlog/history_log.h"
 #include "support/fixed_time.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -19,20 +20,13 @@ using test::FixedClock;
 
 class HistoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sky_history_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Read(const fs::path& path) {
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
     return bytes;
   }
-  fs::path dir_;
+  test::TempFolder temp_{"sky_history"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST(HistoryLineTest, FieldsAreRightAlignedWithBlanksAndNeverZeroPadded) {

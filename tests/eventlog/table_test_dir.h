@@ -2,27 +2,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "common/safe_file.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 
 class TableDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sky_eventlog_" + std::to_string(::getpid()) + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::filesystem::path Put(const std::filesystem::path& relative, std::string_view bytes) {
     const auto path = dir_ / relative;
     std::filesystem::create_directories(path.parent_path());
@@ -35,7 +26,8 @@ class TableDirTest : public ::testing::Test {
     return bytes;
   }
 
-  std::filesystem::path dir_;
+  test::TempFolder temp_{"sky_eventlog"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 }  // namespace sky

@@ -10,6 +10,7 @@
 
 #include "session_test_support.h"
 #include "support/burst_generator.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -49,8 +50,8 @@ TEST(RecordingInputTest, ArgumentNamesTheInput) {
 }
 
 TEST(RecordingInputTest, FileKeepsItsRecordingRateAndIsRecordedWhole) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("skyecholog-input-" + std::to_string(getpid()) + ".wav");
+  const test::TempFolder temp("sky_recording_input");
+  const auto path = temp / "input.wav";
   constexpr int kRate = 22050;
   const auto samples = GenerateBursts(kRate, 3 * kRate, {{kRate / 2, kRate, 60, 440}});
   SF_INFO info{};

@@ -10,24 +10,12 @@
 
 #include "platform/sound_file_decoder.h"
 #include "platform/stdin_sample_source.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() / ("skyecholog-sources-" + std::to_string(getpid()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 // Writes interleaved float frames as a file of the given libsndfile format.
 void WriteSound(const fs::path& path, int format, int rate, int channels,
@@ -50,7 +38,7 @@ std::vector<uint8_t> ReadAll(SoundFileDecoder& d) {
 }
 
 TEST(SoundFileDecoderTest, EightBitMonoAtARecordingRateComesBackSampleForSample) {
-  TempDir dir;
+  const test::TempFolder dir("sky_sound_sources");
   std::vector<uint8_t> expected;
   for (int i = 0; i < 3000; ++i) expected.push_back(static_cast<uint8_t>((i * 37) % 256));
   // The raw bytes are written as they are, so the file holds exactly these samples.
@@ -70,7 +58,7 @@ TEST(SoundFileDecoderTest, EightBitMonoAtARecordingRateComesBackSampleForSample)
 }
 
 TEST(SoundFileDecoderTest, RateIsKeptOrConvertedAndChannelsAreMixed) {
-  TempDir dir;
+  const test::TempFolder dir("sky_sound_sources");
   struct Case {
     int format, fileRate, channels, targetRate, outputRate;
   };
@@ -116,7 +104,7 @@ TEST(SoundFileDecoderTest, RateIsKeptOrConvertedAndChannelsAreMixed) {
 }
 
 TEST(SoundFileDecoderTest, UnreadableFileOrBadRateGivesAMessageNamingIt) {
-  TempDir dir;
+  const test::TempFolder dir("sky_sound_sources");
   const fs::path junk = dir / "junk.wav";
   std::FILE* f = std::fopen(junk.c_str(), "wb");
   std::fputs("RIFF this is not a sound file", f);

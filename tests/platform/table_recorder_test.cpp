@@ -4,7 +4,6 @@
 #include "recording/table_recorder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <future>
@@ -16,6 +15,7 @@
 #include "session_test_support.h"
 #include "support/burst_generator.h"
 #include "support/fixed_time.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -55,21 +55,9 @@ const std::vector<GeneratedBurst> kTwoBursts = {{kRate * 12 / 10, kRate / 5, 90,
                                                 {kRate * 45 / 10, kRate / 5, 90, 700}};
 constexpr uint64_t kSamples = kRate * 85 / 10;
 
-// A new folder under the temporary folder; empty when none could be made.
-fs::path MakeFolder() {
-  std::string pattern = (fs::temp_directory_path() / "sky_table_recorder_XXXXXX").string();
-  return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-}
-
 class TableRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(dir_.empty());
-    ASSERT_FALSE(log_.NewTable().has_value());
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  void SetUp() override { ASSERT_FALSE(log_.NewTable().has_value()); }
 
   // Records the generated input to its end and stops.
   void Record(TableRecorder& recorder, const std::vector<GeneratedBurst>& bursts,
@@ -94,7 +82,8 @@ class TableRecorderTest : public ::testing::Test {
     EXPECT_FALSE(recorder.Recording());
   }
 
-  const fs::path dir_ = MakeFolder();
+  test::TempFolder temp_{"sky_table_recorder"};
+  const fs::path dir_ = temp_.path();
   EventLog log_{dir_};
   PlainOptions options_;
   test::NotingHost host_;

@@ -27,7 +27,7 @@ std::string ExpectedWav(int32_t rate, const std::string& samples) {
 
 class EventRecorderTest : public ::testing::Test {
  protected:
-  TempFolder temp;
+  test::TempFolder temp{"sky_recorder"};
   RecorderHarness h{temp.path()};
 
   EventRecorder& Start(int32_t rate = kRate) {

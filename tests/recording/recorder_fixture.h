@@ -12,6 +12,7 @@
 #include "common/safe_file.h"
 #include "recording/event_recorder.h"
 #include "support/fixed_time.h"
+#include "support/temp_folder.h"
 
 namespace sky::testing {
 
@@ -88,29 +89,6 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
   return bytes;
 }
-
-// A fresh folder under the system's temporary folder, removed with the test.
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("sky-") + info->test_suite_name() + "-" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // One recording over the fakes: the run state, the shared state and the fakes outlive it.
 struct RecorderHarness {

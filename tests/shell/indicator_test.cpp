@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "shell/dial_bitmap.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -262,16 +263,14 @@ TEST(DialBitmapTest, ReadsTopDown32BitAndRejectsWhatItCannotRead) {
 }
 
 TEST(DialBitmapTest, CreateNamesTheMissingFileOrRejectsAnInvalidOne) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("sky_dial_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempFolder temp("sky_dial");
+  const auto dir = temp.path();
   std::string error;
   EXPECT_EQ(TIndicator::Create(dir / "nope.bmp", error), nullptr);
   EXPECT_EQ(error, "Cannot open file " + (dir / "nope.bmp").string());
   { std::ofstream(dir / "bad.bmp") << "not a bitmap"; }
   EXPECT_EQ(TIndicator::Create(dir / "bad.bmp", error), nullptr);
   EXPECT_EQ(error, "Bitmap image is not valid");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/safe_file.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -205,9 +206,8 @@ TEST(IniFileTest, ReadsTheFirstKeyOfTheFirstSectionOfThatName) {
 }
 
 TEST(IniFileTest, LoadReplacesTheContentAndAnUnreadableFileLeavesItEmpty) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("ini_file_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempFolder temp("sky_ini_file");
+  const auto dir = temp.path();
   IniFile ini;
   ini.LoadText("[A]\r\nk=v\r\n");
   EXPECT_TRUE(ini.Load(dir / "missing.ini"));
@@ -226,7 +226,6 @@ TEST(IniFileTest, LoadReplacesTheContentAndAnUnreadableFileLeavesItEmpty) {
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(dir / "s.ini", bytes));
   EXPECT_EQ(bytes, "; mine\r\n[A]\r\nk=2\r\n");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(IniFileTest, KeepsCommentsAndWritesEveryLineEndAsCrLf) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/safe_file.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -58,16 +59,6 @@ Settings EveryOptionChanged() {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("sky_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = dir_ / kSettingsFileName;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   void WriteFile(const std::string& text) { ASSERT_TRUE(WriteFileReplacing(path_, text)); }
   std::string ReadFile() {
     std::string bytes;
@@ -80,8 +71,9 @@ class SettingsTest : public ::testing::Test {
     return before;
   }
 
-  fs::path dir_;
-  fs::path path_;
+  test::TempFolder temp_{"sky_settings"};
+  const fs::path dir_ = temp_.path();
+  const fs::path path_ = dir_ / kSettingsFileName;
 };
 
 TEST_F(SettingsTest, NoFileGivesEveryDefault) {

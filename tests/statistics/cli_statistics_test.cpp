@@ -1,10 +1,7 @@
 // The report and export commands of skyecholog-cli, run as a station would run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +10,8 @@
 #include "common/safe_file.h"
 #include "statistics/observation_report.h"
 #include "statistics_fixtures.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -35,32 +34,13 @@ std::string TableImage(const std::vector<EventRow>& rows) {
   return image;
 }
 
-struct CliRun {
-  int status;
-  std::string out;  // stdout and stderr
-};
-
-CliRun Cli(const std::string& arguments) {
-  const std::string command = std::string(SKYECHOLOG_CLI) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  CliRun run{-1, {}};
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
 class StatisticsCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sky_stats_cli_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "obs");
     rows_ = RowsNamed({"31_1_2004_22-5_0", "31_1_2004_23-5_0", "1_2_2004_1-5_0"});
     Write(dir_ / "obs.evt", TableImage(rows_));
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void Write(const fs::path& path, const std::string& bytes) {
     ASSERT_TRUE(WriteFileReplacing(path, bytes));
   }
@@ -71,14 +51,17 @@ class StatisticsCliTest : public ::testing::Test {
   }
   size_t Entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
   std::string Q(const fs::path& path) { return "'" + path.string() + "'"; }
+  test::ProcessResult Cli(const std::string& arguments) { return test::RunCli(dir_, arguments); }
 
-  fs::path dir_;
+  test::TempFolder temp_{"sky_stats_cli"};
+  const fs::path dir_ = temp_.path();
   std::vector<EventRow> rows_;
 };
 
 TEST_F(StatisticsCliTest, ReportIsWrittenBesideTheTableAndSaysWhere) {
-  const CliRun run = Cli("report " + Q(dir_ / "obs.evt"));
-  EXPECT_EQ(run.status, 0) << run.out;
+  const auto run = Cli("report " + Q(dir_ / "obs.evt"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "Отчет о наблюдениях сохранен в файле obs.rep\n" + (dir_ / "obs.rep").string() + "\n");
   EXPECT_EQ(Read(dir_ / "obs.rep"), BuildObservationReport(rows_, "obs.evt").bytes);
@@ -98,9 +81,9 @@ TEST_F(StatisticsCliTest, DamagedOrEmptyTablesAreRefusedWithoutLeavingFiles) {
     Write(dir_ / "bad.evt", c.image);
     const size_t before = Entries();
     for (const char* command : {"report ", "export --csv --rmob-dat "}) {
-      const CliRun run = Cli(command + Q(dir_ / "bad.evt"));
+      const auto run = Cli(command + Q(dir_ / "bad.evt"));
       EXPECT_EQ(run.status, 1) << c.what;
-      EXPECT_NE(run.out.find(c.message), std::string::npos) << c.what << ": " << run.out;
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
       EXPECT_EQ(Entries(), before) << c.what << ": " << command;
     }
   }
@@ -109,9 +92,10 @@ TEST_F(StatisticsCliTest, DamagedOrEmptyTablesAreRefusedWithoutLeavingFiles) {
 TEST_F(StatisticsCliTest, ExportWritesTheAskedFilesAndListsThem) {
   Write(dir_ / "station.ini", "Observer = Ivanov_A\nCity = Kazan\n");
   fs::create_directories(dir_ / "out");
-  const CliRun run = Cli("export --rmob-dat --rmob-txt --csv " + Q(dir_ / "obs.evt") +
-                         " --station " + Q(dir_ / "station.ini") + " --out " + Q(dir_ / "out"));
-  EXPECT_EQ(run.status, 0) << run.out;
+  const auto run = Cli("export --rmob-dat --rmob-txt --csv " + Q(dir_ / "obs.evt") + " --station " +
+                       Q(dir_ / "station.ini") + " --out " + Q(dir_ / "out"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   const fs::path out = dir_ / "out";
   EXPECT_EQ(run.out, (out / "RMOB-200401.dat").string() + "\n" +
                          (out / "Ivanov_A_012004rmob.TXT").string() + "\n" +
@@ -128,9 +112,9 @@ TEST_F(StatisticsCliTest, ExportGoesIntoTheTablesFolderAndReplacesOnlyWithForce)
   const std::string table = Q(dir_ / "obs.evt");
   ASSERT_EQ(Cli("export --rmob-dat " + table).status, 0);
   Write(dir_ / "RMOB-200401.dat", "kept");
-  const CliRun refused = Cli("export --rmob-dat " + table);
+  const auto refused = Cli("export --rmob-dat " + table);
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.out.find("exists already; nothing was written"), std::string::npos);
+  EXPECT_NE(refused.err.find("exists already; nothing was written"), std::string::npos);
   EXPECT_EQ(Read(dir_ / "RMOB-200401.dat"), "kept");
   EXPECT_EQ(Cli("export --rmob-dat --force " + table).status, 0);
   EXPECT_EQ(Read(dir_ / "RMOB-200401.dat"), "2004013122 , 22 , 1\r\n2004013123 , 23 , 1\r\n");
@@ -160,9 +144,9 @@ TEST_F(StatisticsCliTest, ExportRefusesBadInputAndWritesNothing) {
   };
   const size_t before = Entries();
   for (const Case& c : cases) {
-    const CliRun run = Cli(c.arguments);
-    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.out;
-    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.arguments << "\n" << run.out;
+    const auto run = Cli(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
   }
   EXPECT_EQ(Entries(), before);
 }

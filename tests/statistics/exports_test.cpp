@@ -14,6 +14,7 @@
 #include "statistics/station_file.h"
 #include "statistics/table_exports.h"
 #include "statistics_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -150,13 +151,9 @@ TEST(ObserverName, OnlyPlainFileNameCharacters) {
 
 class ExportFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sky_exports_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "obs");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  void SetUp() override { fs::create_directories(dir_ / "obs"); }
+  test::TempFolder temp_{"sky_exports"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ExportFilesTest, CsvHasOneRowPerEventAndPathsOnlyOfFilesThatExist) {

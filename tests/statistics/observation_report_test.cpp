@@ -11,6 +11,7 @@
 #include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "statistics_fixtures.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -134,21 +135,13 @@ TEST(ObservationReportPath, IsTheTablesBaseNameWithRepBesideIt) {
 
 class ReportFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("sky_report_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
   std::string Read(const fs::path& path) {
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes));
     return bytes;
   }
-  fs::path dir_;
+  test::TempFolder temp_{"sky_report"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(ReportFileTest, WritesOverAnOldReportAndSaysWhere) {

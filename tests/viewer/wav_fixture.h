@@ -1,7 +1,5 @@
-// Small generated WAV files and a scratch folder for the viewer tests.
+// Small generated WAV files for the viewer tests.
 #pragma once
-
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -72,24 +70,5 @@ inline std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed) {
   }
   return s;
 }
-
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& tag)
-      : path_(std::filesystem::temp_directory_path() /
-              ("sky_viewer_" + tag + "_" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace sky::test

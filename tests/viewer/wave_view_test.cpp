@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "support/temp_folder.h"
 #include "viewer/duration_text.h"
 #include "viewer/spectrum_color.h"
 #include "viewer/wav_fixture.h"
@@ -16,7 +17,6 @@ namespace {
 
 using test::HeaderFields;
 using test::NoiseBytes;
-using test::ScratchDir;
 using test::WavBytes;
 using test::WriteFile;
 
@@ -48,7 +48,7 @@ class WaveViewTest : public ::testing::Test {
     EXPECT_EQ(view_.LabelTime(), time);
     EXPECT_EQ(view_.LabelFormat(), format);
   }
-  ScratchDir dir_{"view"};
+  test::TempFolder dir_{"sky_viewer"};
   WaveView view_;
 };
 

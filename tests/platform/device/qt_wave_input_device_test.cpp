@@ -15,6 +15,8 @@
 #include "platform/audio_input_devices.h"
 #include "platform/qt_wave_input.h"
 #include "session_test_support.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -50,9 +52,7 @@ struct Burst {
 };
 
 // A 44100 Hz 16-bit WAV of silence with 800 Hz bursts at 60 % of full scale.
-fs::path WriteBurstFile(const std::vector<Burst>& bursts, double seconds) {
-  const fs::path path =
-      fs::temp_directory_path() / ("skyecholog-device-" + std::to_string(getpid()) + ".wav");
+void WriteBurstFile(const fs::path& path, const std::vector<Burst>& bursts, double seconds) {
   constexpr int kRate = 44100;
   std::vector<float> samples(static_cast<size_t>(seconds * kRate), 0.0f);
   for (const auto& b : bursts) {
@@ -69,7 +69,6 @@ fs::path WriteBurstFile(const std::vector<Burst>& bursts, double seconds) {
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
   sf_close(f);
-  return path;
 }
 
 // Runs of magnitude >= 30, joining gaps shorter than 10 ms (the tone's zero crossings).
@@ -89,7 +88,9 @@ std::vector<std::pair<size_t, size_t>> FindRuns(const std::vector<uint8_t>& s, i
 
 TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
   const std::vector<Burst> bursts = {{1.0, 0.30}, {2.5, 0.50}, {3.7, 0.20}};
-  const fs::path wav = WriteBurstFile(bursts, 4.5);
+  const test::TempFolder temp("sky_device");
+  const fs::path wav = temp / "bursts.wav";
+  WriteBurstFile(wav, bursts, 4.5);
   // The input by its id, by its description and as the default.
   for (const std::string name : {"skyecholog_input", "SkyechologInput", "default"}) {
     for (int rate : {11025, 44100}) {
@@ -101,8 +102,9 @@ TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
       RecordingSession session;
       const RecordingSessionSetup setup{rate, &input, &consumer, &host, &sync, &shared, nullptr};
       ASSERT_EQ(session.Start(setup), WaveResult::kOk) << input.LastError();
-      const std::string play = "paplay --device=skyecholog_sink '" + wav.string() + "'";
-      ASSERT_EQ(std::system(play.c_str()), 0);
+      const auto played =
+          test::RunProcess("paplay", {"--device=skyecholog_sink", wav.string()}, temp.path());
+      ASSERT_EQ(played.status, 0) << played.err;
       // Two more buffers after the playback has ended hold all of it.
       const int wanted = consumer.taken.load() + 2;
       while (consumer.taken.load() < wanted) {
@@ -126,7 +128,6 @@ TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
       EXPECT_GT(host.polls, 100);
     }
   }
-  fs::remove(wav);
 }
 
 TEST_F(DeviceTest, AnUnknownInputIsRefusedWithItsName) {
@@ -141,12 +142,9 @@ TEST_F(DeviceTest, AnUnknownInputIsRefusedWithItsName) {
 }
 
 TEST_F(DeviceTest, DevicesCommandListsTheInputWithTheDefaultMarked) {
-  std::FILE* out = popen(SKYECHOLOG_CLI " devices", "r");
-  ASSERT_NE(out, nullptr);
-  std::string text;
-  char line[512];
-  while (std::fgets(line, sizeof line, out)) text += line;
-  EXPECT_EQ(pclose(out), 0);
+  const auto listed = test::RunCli(fs::current_path(), "devices");
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  const std::string& text = listed.out;
   EXPECT_NE(text.find("* skyecholog_input\tSkyechologInput\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("monitor"), std::string::npos) << text;
 }
