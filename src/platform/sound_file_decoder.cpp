@@ -4,20 +4,33 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace sky {
 
 namespace {
-constexpr size_t kFramesPerRead = 4096;
+
+// Samples read from the file and taken from the rate converter at a time. The memory this
+// takes does not depend on the file's rate, channel count or claimed length.
+constexpr size_t kBlockFrames = 16384;
+constexpr size_t kBlockSamples = 65536;
 
 bool IsRecordingRate(int rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
+
+bool IsRawUnsigned8(const SF_INFO& info) {
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  return info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8 &&
+         (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && IsRecordingRate(info.samplerate);
+}
+
 }  // namespace
 
-uint8_t QuantiseToUnsigned8(float sample) {
-  const long v = std::lround(static_cast<double>(sample) * 128.0) + 128;
-  return static_cast<uint8_t>(std::clamp<long>(v, 0, 255));
-}
+struct SoundFileDecoder::Blocks {
+  float interleaved[kBlockSamples];
+  float mono[kBlockFrames];
+  float converted[kBlockFrames];
+};
+
+SoundFileDecoder::SoundFileDecoder() = default;
 
 SoundFileDecoder::~SoundFileDecoder() { CloseAll(); }
 
@@ -26,6 +39,7 @@ void SoundFileDecoder::CloseAll() {
   resampler_ = nullptr;
   if (file_) sf_close(file_);
   file_ = nullptr;
+  blocks_.reset();
 }
 
 bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string* error) {
@@ -45,10 +59,17 @@ bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string
     CloseAll();
     return false;
   }
+  if (info.samplerate < kMinimumFileRate) {
+    *error = "sound file '" + path + "' claims " + std::to_string(info.samplerate) +
+             " samples per second; the lowest rate taken is " + std::to_string(kMinimumFileRate);
+    CloseAll();
+    return false;
+  }
   fileRate_ = info.samplerate;
   channels_ = info.channels;
   fileFrames_ = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
   outputRate_ = IsRecordingRate(fileRate_) ? fileRate_ : targetRate;
+  rawBytes_ = IsRawUnsigned8(info);
   if (outputRate_ != fileRate_) {
     soxr_error_t soxrError = nullptr;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
@@ -60,51 +81,94 @@ bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string
       return false;
     }
   }
-  frames_.assign(kFramesPerRead * static_cast<size_t>(channels_), 0.0f);
-  mono_.assign(kFramesPerRead, 0.0f);
-  const double ratio = static_cast<double>(outputRate_) / fileRate_;
-  converted_.assign(static_cast<size_t>(kFramesPerRead * ratio) + 64, 0.0f);
-  convertedPos_ = convertedEnd_ = 0;
+  if (!rawBytes_) blocks_ = std::make_unique_for_overwrite<Blocks>();
+  monoPos_ = monoEnd_ = convertedPos_ = convertedEnd_ = 0;
   fileEnded_ = flushed_ = false;
   return true;
 }
 
-// Reads the next block of the file, mixed to mono and at the output rate, into converted_.
+// Up to frames frames of the file, mixed to mono; fewer than asked only at its end.
+size_t SoundFileDecoder::ReadMono(float* mono, size_t frames) {
+  if (channels_ > 1) {
+    // Many channels are read in shorter steps, so that one step fits the interleaved block.
+    const size_t step = std::max<size_t>(1, kBlockSamples / static_cast<size_t>(channels_));
+    size_t got = 0;
+    while (got < frames && !fileEnded_) got += ReadMixed(mono + got, std::min(step, frames - got));
+    return got;
+  }
+  const auto got = static_cast<size_t>(
+      std::max<sf_count_t>(0, sf_readf_float(file_, mono, static_cast<sf_count_t>(frames))));
+  if (got < frames) fileEnded_ = true;
+  return got;
+}
+
+size_t SoundFileDecoder::ReadMixed(float* mono, size_t frames) {
+  float* interleaved = blocks_->interleaved;
+  const auto got = static_cast<size_t>(
+      std::max<sf_count_t>(0, sf_readf_float(file_, interleaved, static_cast<sf_count_t>(frames))));
+  if (got < frames) fileEnded_ = true;
+  const auto channels = static_cast<size_t>(channels_);
+  for (size_t i = 0; i < got; ++i) {
+    float sum = 0;
+    for (size_t c = 0; c < channels; ++c) sum += interleaved[i * channels + c];
+    mono[i] = sum / static_cast<float>(channels_);
+  }
+  return got;
+}
+
+// The next samples at the output rate into converted; false once nothing more will come.
 bool SoundFileDecoder::Refill() {
   convertedPos_ = convertedEnd_ = 0;
   if (!file_ || flushed_) return false;
-  size_t frames = 0;
-  if (!fileEnded_) {
-    frames = static_cast<size_t>(sf_readf_float(file_, frames_.data(), kFramesPerRead));
-    if (frames < kFramesPerRead) fileEnded_ = true;
-    for (size_t i = 0; i < frames; ++i) {
-      float sum = 0;
-      for (int c = 0; c < channels_; ++c) sum += frames_[i * channels_ + c];
-      mono_[i] = sum / static_cast<float>(channels_);
-    }
-  }
   if (!resampler_) {
-    std::copy_n(mono_.begin(), frames, converted_.begin());
-    convertedEnd_ = frames;
+    convertedEnd_ = fileEnded_ ? 0 : ReadMono(blocks_->converted, kBlockFrames);
     if (fileEnded_) flushed_ = true;
-    return frames > 0;
+    return convertedEnd_ > 0;
+  }
+  if (monoPos_ == monoEnd_ && !fileEnded_) {
+    monoPos_ = 0;
+    monoEnd_ = ReadMono(blocks_->mono, kBlockFrames);
   }
   size_t done = 0;
-  // A null input after the end drains what the converter still holds.
-  soxr_process(resampler_, fileEnded_ && frames == 0 ? nullptr : mono_.data(), frames, nullptr,
-               converted_.data(), converted_.size(), &done);
-  if (fileEnded_ && frames == 0 && done == 0) flushed_ = true;
+  if (monoPos_ < monoEnd_) {
+    size_t taken = 0;
+    soxr_process(resampler_, blocks_->mono + monoPos_, monoEnd_ - monoPos_, &taken,
+                 blocks_->converted, kBlockFrames, &done);
+    monoPos_ += taken;
+  } else {
+    // A null input after the end drains what the converter still holds.
+    soxr_process(resampler_, nullptr, 0, nullptr, blocks_->converted, kBlockFrames, &done);
+    if (done == 0) flushed_ = true;
+  }
   convertedEnd_ = done;
   return done > 0 || !flushed_;
 }
 
-size_t SoundFileDecoder::Read(uint8_t* out, size_t count) {
+size_t SoundFileDecoder::ReadConverted(uint8_t* out, size_t count) {
   size_t written = 0;
   while (written < count) {
     if (convertedPos_ == convertedEnd_ && !Refill()) break;
-    while (written < count && convertedPos_ < convertedEnd_) {
-      out[written++] = QuantiseToUnsigned8(converted_[convertedPos_++]);
+    const size_t n = std::min(count - written, convertedEnd_ - convertedPos_);
+    const float* in = blocks_->converted + convertedPos_;
+    for (size_t i = 0; i < n; ++i) out[written + i] = QuantiseToUnsigned8(in[i]);
+    written += n;
+    convertedPos_ += n;
+  }
+  return written;
+}
+
+size_t SoundFileDecoder::Read(uint8_t* out, size_t count) {
+  if (!file_) return 0;
+  if (!rawBytes_) return ReadConverted(out, count);
+  size_t written = 0;
+  while (written < count && !fileEnded_) {
+    const sf_count_t got =
+        sf_read_raw(file_, out + written, static_cast<sf_count_t>(count - written));
+    if (got <= 0) {
+      fileEnded_ = true;
+      break;
     }
+    written += static_cast<size_t>(got);
   }
   return written;
 }

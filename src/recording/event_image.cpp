@@ -17,7 +17,7 @@ EventImage::EventImage(EventFileSystem& files, size_t spillThreshold, uint64_t m
     : files_(files),
       spillThreshold_(spillThreshold),
       maxFileLength_(maxFileLength),
-      memory_(spillThreshold),
+      memory_(std::make_unique_for_overwrite<uint8_t[]>(spillThreshold)),
       // Differs between runs so that two programs sharing a folder rarely try the same name;
       // the exclusive creation settles it when they do.
       temporaryCounter_(
@@ -66,7 +66,7 @@ std::unique_ptr<EventFile> EventImage::CreateTemporary(const std::filesystem::pa
 bool EventImage::MoveToDisk(AudioFolderSource& folders) {
   spill_ = CreateTemporary(folders.AudioFolder(), spillPath_);
   if (!spill_) return false;
-  if (!spill_->Append(memory_.data(), memoryUsed_)) return false;
+  if (!spill_->Append(memory_.get(), memoryUsed_)) return false;
   memoryUsed_ = 0;
   return true;
 }
@@ -79,7 +79,7 @@ void EventImage::Append(const uint8_t* data, size_t size, AudioFolderSource& fol
     return;
   }
   if (!spill_ && memoryUsed_ + size <= spillThreshold_) {
-    std::memcpy(memory_.data() + memoryUsed_, data, size);
+    std::memcpy(memory_.get() + memoryUsed_, data, size);
     memoryUsed_ += size;
     return;
   }
@@ -132,15 +132,15 @@ std::optional<int64_t> EventImage::Save(EventNameBuffer& name, size_t baseLength
     written = file->WriteAt(kRiffLengthOffset, riffLength.data(), riffLength.size()) &&
               file->WriteAt(kDataLengthOffset, dataLength.data(), dataLength.size());
   } else {
-    std::memcpy(memory_.data() + kRiffLengthOffset, riffLength.data(), riffLength.size());
-    std::memcpy(memory_.data() + kDataLengthOffset, dataLength.data(), dataLength.size());
+    std::memcpy(memory_.get() + kRiffLengthOffset, riffLength.data(), riffLength.size());
+    std::memcpy(memory_.get() + kDataLengthOffset, dataLength.data(), dataLength.size());
     file = CreateTemporary(folder, temporary);
     if (!file) {
       memoryUsed_ = 0;
       length_ = 0;
       return std::nullopt;
     }
-    written = file->Append(memory_.data(), memoryUsed_);
+    written = file->Append(memory_.get(), memoryUsed_);
   }
   written = file->Close() && written;
   file.reset();

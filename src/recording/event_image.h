@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "recording/event_file_system.h"
 #include "recording/event_text.h"
@@ -57,7 +56,9 @@ class EventImage {
   EventFileSystem& files_;
   const size_t spillThreshold_;
   const uint64_t maxFileLength_;
-  std::vector<uint8_t> memory_;  // sized once; memoryUsed_ of it holds the image
+  // Taken once and never cleared: only the memoryUsed_ bytes written so far are ever read, and
+  // filling megabytes that an event may never reach would cost every recording its start.
+  std::unique_ptr<uint8_t[]> memory_;
   size_t memoryUsed_ = 0;
   uint64_t length_ = 0;
   bool lost_ = false;

@@ -3,8 +3,11 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -101,6 +104,96 @@ TEST(SoundFileDecoderTest, RateIsKeptOrConvertedAndChannelsAreMixed) {
     EXPECT_LE(quietPeak, 1) << c.fileRate;
     EXPECT_NEAR(tonePeak, mixed, 2) << c.fileRate << " " << c.channels;
   }
+}
+
+// The quantiser as it was first written, through the C library's rounding.
+uint8_t ReferenceQuantise(float sample) {
+  const long v = std::lround(static_cast<double>(sample) * 128.0) + 128;
+  return static_cast<uint8_t>(std::clamp<long>(v, 0, 255));
+}
+
+TEST(QuantiseToUnsigned8Test, AgreesWithLibraryRoundingForEveryFloatWhereRoundingHappens) {
+  // Every float of magnitude 2^-10 .. 2^9 (each exponent, every mantissa, both signs): the whole
+  // range in which the result is neither 128 nor held at 0 or 255. Elsewhere a sparse sweep and
+  // the special values.
+  auto check = [](uint32_t bits) {
+    const float f = std::bit_cast<float>(bits);
+    if (QuantiseToUnsigned8(f) != ReferenceQuantise(f)) {
+      ADD_FAILURE() << "bits " << std::hex << bits << " value " << f;
+      return false;
+    }
+    return true;
+  };
+  for (uint32_t sign : {0u, 0x80000000u}) {
+    for (uint32_t exponent = 127 - 10; exponent <= 127 + 8; ++exponent) {
+      for (uint32_t mantissa = 0; mantissa < (1u << 23); ++mantissa) {
+        if (!check(sign | (exponent << 23) | mantissa)) return;
+      }
+    }
+  }
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+    if (!check(static_cast<uint32_t>(bits))) return;
+  }
+  for (float f : {0.0f, -0.0f, 1.0f, -1.0f, std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                  std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                  std::numeric_limits<float>::denorm_min(), 7.2057594e16f, 7.2057594e16f * 2}) {
+    check(std::bit_cast<uint32_t>(f));
+  }
+}
+
+TEST(SoundFileDecoderTest, EverySixteenBitValueDecodesAsTheLibrarysFloatRoundedToEightBits) {
+  TempDir dir;
+  std::vector<short> all;
+  for (int v = -32768; v <= 32767; ++v) all.push_back(static_cast<short>(v));
+  const fs::path path = dir / "all16.wav";
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  sf_write_short(f, all.data(), static_cast<sf_count_t>(all.size()));
+  sf_close(f);
+  std::vector<float> floats(all.size());
+  SF_INFO readInfo{};
+  f = sf_open(path.c_str(), SFM_READ, &readInfo);
+  ASSERT_EQ(sf_read_float(f, floats.data(), static_cast<sf_count_t>(floats.size())),
+            static_cast<sf_count_t>(floats.size()));
+  sf_close(f);
+
+  SoundFileDecoder d;
+  std::string error;
+  ASSERT_TRUE(d.Open(path, 44100, &error)) << error;
+  const auto out = ReadAll(d);
+  ASSERT_EQ(out.size(), all.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    ASSERT_EQ(out[i], ReferenceQuantise(floats[i])) << "sample value " << all[i];
+  }
+}
+
+TEST(SoundFileDecoderTest, RatesBelowTheFloorAreRefusedWithTheRateNamed) {
+  TempDir dir;
+  // A short file whose header claims a rate that a conversion would blow up to hours of audio.
+  for (int rate : {1, 999}) {
+    const fs::path path = dir / ("slow" + std::to_string(rate) + ".wav");
+    WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, rate, 1, std::vector<float>(5000, 0.25f));
+    SoundFileDecoder d;
+    std::string error;
+    EXPECT_FALSE(d.Open(path, 44100, &error)) << rate;
+    EXPECT_NE(error.find("claims " + std::to_string(rate) + " samples per second"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(path.filename().string()), std::string::npos) << error;
+  }
+  const fs::path slowest = dir / "slowest.wav";
+  WriteSound(slowest, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, kMinimumFileRate, 1,
+             std::vector<float>(1000, 0.25f));
+  SoundFileDecoder d;
+  std::string error;
+  ASSERT_TRUE(d.Open(slowest, 44100, &error)) << error;
+  // One second at the floor converts to about one second at the output rate.
+  EXPECT_NEAR(static_cast<double>(ReadAll(d).size()), 44100, 100);
 }
 
 TEST(SoundFileDecoderTest, UnreadableFileOrBadRateGivesAMessageNamingIt) {

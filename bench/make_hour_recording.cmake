@@ -1,0 +1,1 @@
+add_executable(make-hour-recording make_hour_recording.cpp)
