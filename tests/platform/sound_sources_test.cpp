@@ -143,7 +143,7 @@ TEST(QuantiseToUnsigned8Test, AgreesWithLibraryRoundingForEveryFloatWhereRoundin
 }
 
 TEST(SoundFileDecoderTest, EverySixteenBitValueDecodesAsTheLibrarysFloatRoundedToEightBits) {
-  TempDir dir;
+  const test::TempFolder dir("sky_sound_sources");
   std::vector<short> all;
   for (int v = -32768; v <= 32767; ++v) all.push_back(static_cast<short>(v));
   const fs::path path = dir / "all16.wav";
@@ -173,7 +173,7 @@ TEST(SoundFileDecoderTest, EverySixteenBitValueDecodesAsTheLibrarysFloatRoundedT
 }
 
 TEST(SoundFileDecoderTest, RatesBelowTheFloorAreRefusedWithTheRateNamed) {
-  TempDir dir;
+  const test::TempFolder dir("sky_sound_sources");
   // A short file whose header claims a rate that a conversion would blow up to hours of audio.
   for (int rate : {1, 999}) {
     const fs::path path = dir / ("slow" + std::to_string(rate) + ".wav");
