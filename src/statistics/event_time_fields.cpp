@@ -57,16 +57,19 @@ int ParseEventInteger(std::string_view text) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  // from_chars would take a second sign; only digits may follow ours.
+  // from_chars would take a second sign; only digits may follow ours. The magnitude is read
+  // unsigned, so no input (not even the smallest 64-bit value) is ever negated.
   const bool allDigits = !digits.empty() && digits.front() >= '0' && digits.front() <= '9';
-  if (negative) value = -value;
+  unsigned long long magnitude = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  constexpr unsigned long long kMaxMagnitude = std::numeric_limits<int>::max();
+  const unsigned long long limit = negative ? kMaxMagnitude + 1 : kMaxMagnitude;
   if (!allDigits || ec != std::errc() || end != digits.data() + digits.size() ||
-      value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+      magnitude > limit) {
     throw EventTimeError("'" + std::string(text) + "' is not a valid integer value");
   }
-  return static_cast<int>(value);
+  const long long value = static_cast<long long>(magnitude);
+  return static_cast<int>(negative ? -value : value);
 }
 
 int GetHour(std::string_view name) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/case_name.h"
+
 namespace sky {
 namespace {
 
@@ -41,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"123_3_2004_7-12_0", false}, NameCase{"5_3_20041_7-12_0", false},
                       NameCase{"5_3_2004_7-12_12345678901", false},
                       NameCase{"5_3_2004_7-12_0.wav", false}, NameCase{"５_3_2004_7-12_0", false},
-                      NameCase{std::string("5_3_2004_7-12_0\0x", 17), false}));
+                      NameCase{std::string("5_3_2004_7-12_0\0x", 17), false}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+      return ReadableCaseName(info.index, info.param.name);
+    });
 
 TEST(EventNameFieldsTest, EachFieldIsReadFromItsPlace) {
   const struct {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "statistics/event_time_error.h"
+#include "support/case_name.h"
 
 namespace sky {
 namespace {
@@ -41,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A long ordinal changes nothing.
         NameCase{"5_3_2004_7-9_12345", 5, 3, 2004, 7, "5_3_2004", "5_3_2004_7", "07", 9},
         // Zero-padded fields read as their value.
-        NameCase{"05_03_2004_07-09_0", 5, 3, 2004, 7, "05_03_2004", "05_03_2004_07", "07", 9}));
+        NameCase{"05_03_2004_07-09_0", 5, 3, 2004, 7, "05_03_2004", "05_03_2004_07", "07", 9}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+      return ReadableCaseName(info.index, info.param.name);
+    });
 
 TEST(EventNameFields, EmptyNameGivesMinusOneFromTheNumericRoutines) {
   EXPECT_EQ(GetHour(""), -1);
@@ -109,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"hour", CallHour, "7", "'7' is not a valid event name"},
         BadCase{"hour", CallHour, "5_3_2004_", "'' is not a valid integer value"},
         BadCase{"EventMinute", CallMinute, "5_3_2004_7-9",
-                "'5_3_2004_7-9' is not a valid event name"}));
+                "'5_3_2004_7-9' is not a valid event name"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      return ReadableCaseName(info.index, std::string(info.param.routine) + "_" + info.param.text);
+    });
 
 TEST(EventNameFields, DataOfANameWhoseDateFieldIsEmptyIsEmpty) {
   EXPECT_EQ(data("_7-9_0"), "");
@@ -122,6 +129,18 @@ TEST(EventNameFields, SignedIntegersConvertLikeTheFieldsOfTheWindow) {
   EXPECT_THROW(ParseEventInteger("2147483648"), EventTimeError);
   EXPECT_THROW(ParseEventInteger("-"), EventTimeError);
   EXPECT_THROW(ParseEventInteger("1 "), EventTimeError);
+}
+
+// A doubled sign once made the parser negate the smallest 64-bit value (undefined behaviour
+// that the sanitizer build stops at); every such text is refused, none is negated.
+TEST(EventNameFields, NoTextOverflowsTheIntegerParser) {
+  for (const char* text :
+       {"--9223372036854775808", "-+9223372036854775808", "+-1", "--1", "-9223372036854775808",
+        "18446744073709551616", "-2147483649", "99999999999999999999999"}) {
+    EXPECT_THROW(ParseEventInteger(text), EventTimeError) << text;
+  }
+  EXPECT_EQ(ParseEventInteger("2147483647"), 2147483647);
+  EXPECT_EQ(ParseEventInteger("-0"), 0);
 }
 
 }  // namespace
