@@ -1,15 +1,14 @@
 #include "recording/event_image.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace sky {
 namespace {
 
 constexpr int kTemporaryNameAttempts = 64;
-constexpr int64_t kLastOrdinal = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
@@ -94,7 +93,11 @@ std::optional<int64_t> EventImage::PublishNumbered(const std::filesystem::path& 
                                                    const std::filesystem::path& folder,
                                                    EventNameBuffer& name, size_t baseLength,
                                                    int64_t firstOrdinal) {
-  for (int64_t ordinal = firstOrdinal; ordinal < kLastOrdinal; ++ordinal) {
+  // Every ordinal a name can hold is tried once, from firstOrdinal on and round from 0; only
+  // names already taken (files that exist) are passed over.
+  const int64_t first = std::clamp<int64_t>(firstOrdinal, 0, kMaxEventOrdinal);
+  for (int64_t tried = 0, ordinal = first; tried <= kMaxEventOrdinal;
+       ++tried, ordinal = ordinal == kMaxEventOrdinal ? 0 : ordinal + 1) {
     const size_t length = AppendOrdinal(name, baseLength, ordinal);
     const auto target = folder / (std::string(name.data(), length) + ".wav");
     switch (files_.Publish(temporary, target)) {

@@ -128,7 +128,11 @@ void EventRecorder::ReadStopAfter() {
 
 void EventRecorder::NameEvent() {
   const StartMinute now = StartMinuteOf(services_.clock.NowUtc());
-  run_.minuteOrdinal = now == run_.lastStartTime ? run_.minuteOrdinal + 1 : 0;
+  const bool sameMinute = now == run_.lastStartTime;
+  run_.minuteOrdinal =
+      sameMinute && run_.minuteOrdinal < kMaxEventOrdinal && run_.minuteOrdinal >= 0
+          ? run_.minuteOrdinal + 1
+          : 0;
   run_.lastStartTime = now;
   eventBaseLength_ = FormatEventBaseName(now, eventName_);
 }

@@ -18,6 +18,10 @@ inline constexpr std::string_view kFileFailedMark = "Ошибка при соз�
 // Room for the longest name: day_month_year_hour-minute_ordinal with 32-bit fields.
 using EventNameBuffer = std::array<char, 96>;
 
+// The largest ordinal an event name holds (ten digits). A table may end on any ordinal up to it;
+// the ordinals of a minute go on from there and start again at 0 after it.
+inline constexpr int64_t kMaxEventOrdinal = 9'999'999'999;
+
 // The UTC minute an event started in; the fields that the name and the ordinal rule compare.
 struct StartMinute {
   int year = 0;

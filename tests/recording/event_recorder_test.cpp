@@ -255,6 +255,31 @@ TEST_F(EventRecorderTest, FirstBufferBurstGetsASilentPreRoll) {
       ExpectedWav(kRate, std::string(kRate, char(128)) + Bytes(burst) + Bytes(Quiet(kRate), 700)));
 }
 
+// A table may end on any ordinal an event name holds; the next event of that minute still gets
+// its file, and after the largest ordinal the minute starts again at the first free one.
+TEST_F(EventRecorderTest, OrdinalsBeyondThirtyTwoBitsKeepTheirFiles) {
+  ASSERT_TRUE(WriteFileReplacing(WavPath("5_3_2004_7-9_0"), "earlier run 0"));
+  const struct {
+    int64_t lastOrdinal;
+    std::string name;
+  } cases[] = {{2147483646, "5_3_2004_7-9_2147483647"},
+               {2147483647, "5_3_2004_7-9_2147483648"},
+               {9999999998, "5_3_2004_7-9_9999999999"},
+               {9999999999, "5_3_2004_7-9_1"}};
+  h.options.stopAfter = 1;
+  for (const auto& c : cases) {
+    h.run.lastStartTime = StartMinuteOf(h.clock.now);
+    h.run.minuteOrdinal = c.lastOrdinal;
+    Start();
+    EXPECT_FALSE(Process(Burst(kRate, 100, 5000)));
+    EXPECT_TRUE(Process(Quiet(kRate)));
+    EXPECT_EQ(h.recorder->ClosedName(), c.name) << c.lastOrdinal;
+    EXPECT_EQ(h.recorder->ClosedMark(), "+") << c.lastOrdinal;
+    EXPECT_TRUE(std::filesystem::exists(WavPath(c.name))) << c.name;
+  }
+  EXPECT_EQ(ReadFile(WavPath("5_3_2004_7-9_0")), "earlier run 0");
+}
+
 TEST_F(EventRecorderTest, ExistingFilesAreNeverReplaced) {
   ASSERT_TRUE(WriteFileReplacing(WavPath("5_3_2004_7-9_0"), "earlier run 0"));
   ASSERT_TRUE(WriteFileReplacing(WavPath("5_3_2004_7-9_1"), "earlier run 1"));
