@@ -21,12 +21,36 @@ void Digits(char* out, int width, int value) {
   for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional sign, digits, and an optional point with digits after it: "-5", "+0.35", "12".
+bool IsPlainNumber(std::string_view text) {
+  size_t pos = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  const size_t intStart = pos;
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  const bool intDigits = pos > intStart;
+  if (pos == text.size()) return intDigits;
+  if (text[pos] != '.') return false;
+  const size_t fracStart = ++pos;
+  while (pos < text.size() && IsDigit(text[pos])) ++pos;
+  return pos == text.size() && (intDigits || pos > fracStart);
+}
+
+// A spreadsheet takes a cell that starts with one of these as a formula; quoting does not stop
+// it. A table file can hold any cell text, so such a field is made text by a leading apostrophe.
+bool WouldBeAFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos &&
+         !IsPlainNumber(text);
+}
+
 void Field(std::string& out, std::string_view text) {
+  const std::string_view prefix = WouldBeAFormula(text) ? "'" : "";
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += text;
+    out.append(prefix).append(text);
     return;
   }
   out += '"';
+  out += prefix;
   for (const char c : text) {
     if (c == '"') out += '"';
     out += c;

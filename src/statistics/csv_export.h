@@ -13,7 +13,9 @@ namespace sky {
 // duration cell without their blanks, the UTC start as ISO 8601 to the minute
 // ("2004-03-05T07:09Z"), and the full path of the event's WAV file in audioFolder when that file
 // exists and the name has the recorder's form (no other name becomes a path), else nothing. Fields
-// are quoted when they hold a comma, a quote or a line break. Throws EventTimeError at the first
+// are quoted when they hold a comma, a quote or a line break; one that starts with "=", "+", "-",
+// "@", a tab or a carriage return and is no plain number gets a leading apostrophe, so that a
+// spreadsheet takes it as text, never as a formula. Throws EventTimeError at the first
 // row whose name cannot be read.
 std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder);
 

@@ -175,6 +175,35 @@ TEST_F(ExportFilesTest, CsvHasOneRowPerEventAndPathsOnlyOfFilesThatExist) {
                 "\"3,\"\"x\"\"\",2004-03-05T23:59Z,1.00,\r\n");
 }
 
+// A crafted table must not put formulas into a spreadsheet: cells that a spreadsheet would
+// evaluate get a leading apostrophe (inside the quotes when quoted); plain numbers stay numbers.
+TEST_F(ExportFilesTest, CsvCellsThatWouldBeFormulasAreWrittenAsText) {
+  const struct {
+    std::string cell;
+    std::string field;
+  } cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"+1+1", "'+1+1"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"-", "'-"},
+      {"-5", "-5"},
+      {"+0.35", "+0.35"},
+      {"-.5", "-.5"},
+      {"12", "12"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<EventRow> rows = {{c.cell, "5_3_2004_7-9_0", c.cell, ""}};
+    EXPECT_EQ(EventsCsv(rows, dir_ / "obs"), "number,start_utc,duration_s,audio_file\r\n" +
+                                                 c.field + ",2004-03-05T07:09Z," + c.field +
+                                                 ",\r\n")
+        << c.cell;
+  }
+}
+
 TEST_F(ExportFilesTest, CsvWithoutAudioFolderHasEmptyPaths) {
   EXPECT_EQ(EventsCsv(RowsNamed({"5_3_2004_7-9_0"}), dir_ / "nothing"),
             "number,start_utc,duration_s,audio_file\r\n1,2004-03-05T07:09Z,0.35,\r\n");
