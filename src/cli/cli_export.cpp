@@ -111,7 +111,7 @@ int RunExport(int argc, char** argv) {
 
   if (stationArg) {
     std::string text, error;
-    if (!ReadWholeFile(stationArg, text, &error)) return Fail(error);
+    if (!ReadWholeFile(stationArg, text, &error, kMaxStationFileBytes)) return Fail(error);
     if (!ParseStationFile(text, request.station, error)) {
       return Fail(std::string(stationArg) + ": " + error);
     }

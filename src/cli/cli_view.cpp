@@ -1,5 +1,7 @@
 // skyecholog-cli view: draws a WAV file's oscillogram or spectrogram as the window shows it,
 // writes it as PNG and prints the three label texts.
+#include <unistd.h>
+
 #include <QImage>
 #include <charconv>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include "cli/command_registry.h"
+#include "common/safe_file.h"
 #include "viewer/wave_view.h"
 
 namespace {
@@ -34,6 +37,15 @@ bool ParseInt(const char* text, int low, int high, int& value) {
   const std::string_view s = text;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   return ec == std::errc() && end == s.data() + s.size() && value >= low && value <= high;
+}
+
+// Why a file that exists could not be opened: the system's reason, or that it is no regular file.
+std::string OpenFailure(const std::string& file) {
+  std::string reason;
+  const int fd = sky::OpenRegularFile(file, &reason);
+  if (fd < 0) return reason;
+  ::close(fd);
+  return file + ": cannot be opened";
 }
 
 int Fail(const std::string& message) {
@@ -94,10 +106,12 @@ int RunView(int argc, char** argv) {
     // named by --png may hold an earlier one.
     std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
                 view.LabelFormat().c_str());
-    std::fprintf(stderr, "skyecholog-cli view: %s: %s; %s was not written\n", file.c_str(),
-                 outcome == FileViewOutcome::kOpenFailed
-                     ? "cannot be opened"
-                     : "not a mono WAV file of 8 bits or at 11025, 22050 or 44100 Hz",
+    const std::string reason = outcome == FileViewOutcome::kOpenFailed
+                                   ? OpenFailure(file)
+                                   : file +
+                                         ": not a mono WAV file of 8 bits or at 11025, "
+                                         "22050 or 44100 Hz";
+    std::fprintf(stderr, "skyecholog-cli view: %s; %s was not written\n", reason.c_str(),
                  png.c_str());
     return 1;
   }

@@ -1,6 +1,7 @@
 #include "common/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,46 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+std::string HexDigits(uint64_t value) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kHex[value & 0xF];
+  return text;
+}
+
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
-  static thread_local std::mt19937 random{std::random_device{}()};
-  auto name = path.filename().string() + ".tmp" + std::to_string(random() % 1000000);
-  return path.parent_path() / name;
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return path.parent_path() /
+         (path.filename().string() + std::string(kSaveTemporaryMarker) + HexDigits(random()));
+}
+
+// Syncs the folder that holds path, so that a rename or a new name in it lasts a power loss.
+bool SyncFolderOf(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+// Creates a new temporary file beside path and takes its lock. A clean-up that removed the
+// file between the creation and the lock leaves this process a nameless file: then another
+// name is tried.
+int CreateLockedTemporary(const std::filesystem::path& path, std::filesystem::path& temp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = TemporaryBeside(path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat info {};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 }  // namespace
@@ -45,8 +82,8 @@ bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view
     path = std::filesystem::weakly_canonical(requested, ec);
     if (ec) path = requested;
   }
-  const auto temp = TemporaryBeside(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::filesystem::path temp;
+  const int fd = CreateLockedTemporary(path, temp);
   if (fd < 0) {
     SetError(error, path.string());
     return false;
@@ -54,18 +91,19 @@ bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view
   // The new file keeps the permissions of the one it replaces.
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  // The lock stays until the file has its final name, so no clean-up takes it for a leftover.
+  const bool placed =
+      WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
   const int saved = errno;
+  if (!placed) ::unlink(temp.c_str());
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    errno = written ? errno : saved;
+  if (!placed || !closed) {
+    errno = placed ? errno : saved;
     SetError(error, path.string());
-    ::unlink(temp.c_str());
     return false;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!SyncFolderOf(path)) {
     SetError(error, path.string());
-    ::unlink(temp.c_str());
     return false;
   }
   return true;
@@ -84,14 +122,44 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
   return written && closed;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error) {
-  // POSIX reads: a stream would throw on a read error (a folder opened as a file, for one).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenRegularFile(const std::filesystem::path& path, std::string* error) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     SetError(error, path.string());
-    return false;
+    return -1;
   }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    SetError(error, path.string());
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    if (S_ISDIR(info.st_mode)) {
+      errno = EISDIR;
+      SetError(error, path.string());
+    } else if (error) {
+      *error = path.string() + ": not a regular file";
+    }
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string* error,
+                   uint64_t maxBytes) {
+  // POSIX reads: a stream would throw on a read error.
+  const int fd = OpenRegularFile(path, error);
+  if (fd < 0) return false;
   bytes.clear();
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
+      static_cast<uint64_t>(info.st_size) <= maxBytes) {
+    bytes.reserve(static_cast<size_t>(info.st_size));
+  }
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -102,10 +170,60 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::s
       ::close(fd);
       return false;
     }
+    // The size is checked as the bytes come, so a file that grows while it is read is caught.
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      if (error) {
+        *error = path.string() + ": larger than " + std::to_string(maxBytes) +
+                 " bytes, more than a file of this kind can hold";
+      }
+      bytes.clear();
+      ::close(fd);
+      return false;
+    }
     bytes.append(chunk, static_cast<size_t>(n));
   }
   ::close(fd);
   return true;
 }
 
+bool IsSaveTemporaryOf(std::string_view candidate, std::string_view fileName) {
+  const size_t prefix = fileName.size() + kSaveTemporaryMarker.size();
+  if (fileName.empty() || candidate.size() != prefix + 16) return false;
+  if (candidate.substr(0, fileName.size()) != fileName) return false;
+  if (candidate.substr(fileName.size(), kSaveTemporaryMarker.size()) != kSaveTemporaryMarker) {
+    return false;
+  }
+  for (const char c : candidate.substr(prefix)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+int RemoveStaleSaveTemporaries(const std::filesystem::path& path) {
+  const std::string fileName = path.filename().string();
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  return RemoveUnlockedLeftovers(
+      folder, [&fileName](const std::string& name) { return IsSaveTemporaryOf(name, fileName); });
+}
+
+namespace detail {
+
+bool RemoveIfUnlocked(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {};
+  struct stat named {};
+  bool removed = false;
+  // The lock is held while the name is checked and removed, so a writer cannot take the file
+  // in between; the name must still be the file that was opened.
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(file.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+      named.st_ino == opened.st_ino) {
+    removed = ::unlink(file.c_str()) == 0;
+  }
+  ::close(fd);
+  return removed;
+}
+
+}  // namespace detail
 }  // namespace sky

@@ -74,7 +74,7 @@ std::optional<fs::path> EventLog::AudioPathOfRow(int row) const {
 LoadResult EventLog::LoadTable(const fs::path& path) {
   std::string image;
   std::string reason;
-  if (!ReadWholeFile(path, image, &reason)) {
+  if (!ReadWholeFile(path, image, &reason, kMaxTableFileBytes)) {
     LoadResult result = Failure(LoadStatus::CannotOpen, "Возможно, файл  занят другим приложением.",
                                 "Ошибка при открытии Файла! Form1", MessageIcon::Error);
     result.systemReason = std::move(reason);

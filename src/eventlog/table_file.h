@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/safe_file.h"
 #include "eventlog/event_row.h"
 #include "eventlog/event_table.h"
 
@@ -22,6 +23,9 @@ bool BuildTableImage(const EventTable& table, std::string& image, std::string* e
 // changes TableSaved.
 bool WriteTable(const EventTable& table, const std::filesystem::path& path,
                 std::string* error = nullptr);
+
+// The largest table file read: 10^7 events of the recorder's own cells take about 370 MB.
+inline constexpr uint64_t kMaxTableFileBytes = kMaxWholeFileBytes;
 
 enum class TableImageStatus {
   Ok,

@@ -196,7 +196,7 @@ bool IniFile::Load(const std::filesystem::path& path, std::string* error) {
   std::error_code code;
   if (!std::filesystem::exists(path, code) && !code) return true;
   std::string bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
+  if (!ReadWholeFile(path, bytes, error, kMaxIniFileBytes)) return false;
   LoadText(bytes);
   return true;
 }

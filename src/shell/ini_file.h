@@ -4,6 +4,7 @@
 // values are the file's own bytes (code page 1251).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@ namespace sky {
 // bits (0xFFFFFFFF is -1). Blanks around the text are allowed. False for anything else.
 bool ParseIniInteger(std::string_view text, int& value);
 
+// The largest INI file read: far beyond any settings file, and a bound on what a wrong path
+// (a device, a log) can make the program read.
+inline constexpr uint64_t kMaxIniFileBytes = uint64_t{16} << 20;
+
 class IniFile {
  public:
   IniFile();
@@ -24,7 +29,8 @@ class IniFile {
   IniFile& operator=(const IniFile&) = delete;
 
   // Replaces the content with the file at path. A missing file is an empty one (true); a file
-  // that exists but cannot be read gives false and the reason, and leaves the content empty.
+  // that exists but cannot be read, is no regular file or is larger than kMaxIniFileBytes gives
+  // false and the reason, and leaves the content empty.
   bool Load(const std::filesystem::path& path, std::string* error = nullptr);
   // Replaces the content with INI text (either line end).
   void LoadText(std::string_view text);

@@ -44,8 +44,11 @@ const char* WaveViewWord(ViewMode mode) {
 SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings) {
   SettingsLoadResult result;
   IniFile ini;
-  // An unreadable file reads like a missing one: every key takes its default.
-  ini.Load(path);
+  // An unreadable file reads like a missing one: every key takes its default. The user is told,
+  // for a FIFO, a device or a file far too large is never read at all.
+  if (std::string reason; !ini.Load(path, &reason)) {
+    result.notice = reason + "; every setting takes its default";
+  }
 
   const std::string frequencyText = ini.ReadString(kRecord, "Frequency", "44100");
   int frequency = 0;

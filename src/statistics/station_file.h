@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ inline constexpr std::array<std::string_view, 16> kRmobFooterKeys = {
     "Azimut Antenna", "Elevation Antenna", "Pre-Amplifier", "Lna",
     "RF Receiver",    "Observing Method",  "Computer Type", "Remarks",
 };
+
+// The largest station file read: a few hundred bytes in practice.
+inline constexpr uint64_t kMaxStationFileBytes = uint64_t{1} << 20;
 
 struct StationInfo {
   std::map<std::string, std::string, std::less<>> values;  // footer key as spelt above -> value

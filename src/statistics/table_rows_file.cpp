@@ -9,7 +9,7 @@ bool ReadTableRows(const std::filesystem::path& path, std::vector<EventRow>& row
                    std::string& message) {
   std::string image;
   std::string reason;
-  if (!ReadWholeFile(path, image, &reason)) {
+  if (!ReadWholeFile(path, image, &reason, kMaxTableFileBytes)) {
     message =
         "Ошибка при открытии Файла! Возможно, файл  занят другим приложением. (" + reason + ")";
     return false;

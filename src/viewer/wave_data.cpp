@@ -1,13 +1,31 @@
 #include "viewer/wave_data.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
+
+#include "common/safe_file.h"
 
 namespace sky {
 
 namespace {
+
+// Reads up to size bytes at offset; returns how many were read (fewer only at the end or on
+// a read error).
+size_t ReadAt(int fd, uint8_t* out, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
 
 uint32_t Le(const uint8_t* p, int bytes) {
   uint32_t v = 0;
@@ -38,27 +56,26 @@ WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data) {
   if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
     return WaveReadResult::kNoFile;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return WaveReadResult::kOpenFailed;
+  // Only a regular file: a FIFO would block the view for ever.
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return WaveReadResult::kOpenFailed;
+  struct stat info {};
+  const uint64_t size = ::fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 
   uint8_t raw[kWaveHeaderBytes] = {};
-  in.read(reinterpret_cast<char*>(raw), kWaveHeaderBytes);
+  ReadAt(fd, raw, kWaveHeaderBytes, 0);
   WaveHeader header;
-  if (!HeaderAccepted(raw, header)) return WaveReadResult::kUnsupported;
-
+  if (!HeaderAccepted(raw, header)) {
+    ::close(fd);
+    return WaveReadResult::kUnsupported;
+  }
   // Never allocate for more than the file holds after the header.
-  in.clear();
-  in.seekg(0, std::ios::end);
-  const std::streamoff end = in.tellg();
-  const std::streamoff after_header =
-      end > static_cast<std::streamoff>(kWaveHeaderBytes) ? end - kWaveHeaderBytes : 0;
-  const size_t present = static_cast<size_t>(
-      std::min<std::streamoff>(after_header, static_cast<std::streamoff>(header.data_size)));
+  const uint64_t afterHeader = size > kWaveHeaderBytes ? size - kWaveHeaderBytes : 0;
+  const size_t present = static_cast<size_t>(std::min<uint64_t>(afterHeader, header.data_size));
   data.header = header;
   data.bytes.assign(present, 0);
-  in.seekg(kWaveHeaderBytes);
-  in.read(reinterpret_cast<char*>(data.bytes.data()), static_cast<std::streamsize>(present));
-  data.bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  data.bytes.resize(ReadAt(fd, data.bytes.data(), present, kWaveHeaderBytes));
+  ::close(fd);
   return WaveReadResult::kAccepted;
 }
 

@@ -78,6 +78,32 @@ TEST_F(SafeFileTest, ReadingAFolderFailsWithoutThrowing) {
   EXPECT_FALSE(ReadWholeFile(dir_ / "missing", bytes, &error));
 }
 
+TEST_F(SafeFileTest, WholeFileReadsTakeOnlyRegularFilesWithinTheirLimit) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  ASSERT_TRUE(WriteFileReplacing(dir_ / "ten", "0123456789"));
+  const struct {
+    fs::path path;
+    uint64_t limit;
+    bool read;
+    std::string message;
+  } cases[] = {
+      {dir_ / "fifo", kMaxWholeFileBytes, false, "fifo: not a regular file"},
+      {dir_ / "zero", kMaxWholeFileBytes, false, "zero: not a regular file"},
+      {"/dev/zero", kMaxWholeFileBytes, false, "/dev/zero: not a regular file"},
+      {dir_ / "ten", 9, false, "ten: larger than 9 bytes"},
+      {dir_ / "ten", 10, true, ""},
+  };
+  for (const auto& c : cases) {
+    std::string bytes, error;
+    EXPECT_EQ(ReadWholeFile(c.path, bytes, &error, c.limit), c.read) << c.path;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.path << ": " << error;
+    if (c.read) {
+      EXPECT_EQ(bytes, "0123456789");
+    }
+  }
+}
+
 TEST_F(SafeFileTest, AppendCreatesThenAppends) {
   const auto file = dir_ / "h.hst";
   ASSERT_TRUE(AppendToFile(file, "a\r\n"));
