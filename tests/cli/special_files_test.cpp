@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <fstream>
 
-#include "cli/cli_run.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace sky {
 namespace {
@@ -14,20 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Like RunCli, but a command that hangs is killed after a while and shows as status 137.
-test::CliResult RunCliWithin(const fs::path& dir, const std::string& args) {
-  const auto out = dir / ".cli-out";
-  const auto err = dir / ".cli-err";
-  const std::string command = "cd '" + dir.string() +
-                              "' && timeout -s KILL 20 '" SKYECHOLOG_CLI "' " + args + " >'" +
-                              out.string() + "' 2>'" + err.string() + "' </dev/null";
-  const int raw = std::system(command.c_str());
-  test::CliResult result;
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = test::ReadFileBytes(out);
-  result.err = test::ReadFileBytes(err);
-  fs::remove(out);
-  fs::remove(err);
-  return result;
+test::ProcessResult RunCliWithin(const fs::path& dir, const std::string& args) {
+  return test::RunProcess("/bin/sh", {"-c", "exec timeout -s KILL 20 '" SKYECHOLOG_CLI "' " + args},
+                          dir);
 }
 
 TEST(SpecialFiles, AreRefusedByNameInPlaceOfTablesStationFilesAndViewedFiles) {
