@@ -252,7 +252,7 @@ int RunRecord(int argc, char** argv) {
       nextTick += std::chrono::milliseconds(kAutoSaveTimerMs);
       auto lock = sync.Lock();
       held = &lock;
-      AutoSaveTimerTimer(recorder.Recording(), autoSave, shutdown, clock.NowUtc(), hooks);
+      RunTimerTick(recorder.Recording(), autoSave, shutdown, clock.NowUtc(), hooks);
       held = nullptr;
     }
     if (terminal && now >= nextStatus) {

@@ -10,9 +10,9 @@ TimerTickAction DecideTimerTick(const TimerTickState& state, const UtcTime& now)
   return autoSaveDue ? TimerTickAction::kAutoSave : TimerTickAction::kNothing;
 }
 
-TimerTickAction AutoSaveTimerTimer(bool recording, AutoSaveSchedule& autoSave,
-                                   const ShutdownSchedule& shutdown, const UtcTime& now,
-                                   const StationHooks& hooks) {
+TimerTickAction RunTimerTick(bool recording, AutoSaveSchedule& autoSave,
+                             const ShutdownSchedule& shutdown, const UtcTime& now,
+                             const StationHooks& hooks) {
   TimerTickState state;
   state.recording = recording;
   state.autoSave = autoSave;

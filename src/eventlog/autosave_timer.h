@@ -35,9 +35,9 @@ struct StationHooks {
   SystemPower& power;
 };
 
-// AutoSaveTimerTimer: decides for now and runs what is due. Returns what it did. Main thread.
-TimerTickAction AutoSaveTimerTimer(bool recording, AutoSaveSchedule& autoSave,
-                                   const ShutdownSchedule& shutdown, const UtcTime& now,
-                                   const StationHooks& hooks);
+// One tick of the timer: decides for now and runs what is due. Returns what it did. Main thread.
+TimerTickAction RunTimerTick(bool recording, AutoSaveSchedule& autoSave,
+                             const ShutdownSchedule& shutdown, const UtcTime& now,
+                             const StationHooks& hooks);
 
 }  // namespace sky

@@ -96,17 +96,17 @@ int getday(std::string_view name) {
   return ParseEventInteger(name.substr(0, m.monthStart));
 }
 
-std::string DataOfName::operator()(std::string_view name) const {
+std::string EventDateText(std::string_view name) {
   const size_t last = Require(LastBefore(name, '_', name.size()), name);
   const size_t previous = Require(LastBefore(name, '_', last), name);
   return std::string(name.substr(0, previous));
 }
 
-std::string datah(std::string_view name) {
+std::string EventDateHourText(std::string_view name) {
   return std::string(name.substr(0, Require(LastBefore(name, '-', name.size()), name)));
 }
 
-std::string hour(std::string_view dateAndHour) {
+std::string TwoDigitHour(std::string_view dateAndHour) {
   const size_t last = Require(LastBefore(dateAndHour, '_', dateAndHour.size()), dateAndHour);
   const int value = ParseEventInteger(dateAndHour.substr(last + 1));
   return (value < 10 ? "0" : "") + std::to_string(value);

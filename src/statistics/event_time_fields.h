@@ -18,16 +18,12 @@ int getmounth(std::string_view name);
 int getday(std::string_view name);
 
 // The name up to, not including, its second-to-last "_": "5_3_2004" of "5_3_2004_7-9_0".
-// An object rather than a function: an unqualified call with a std::string would otherwise go
-// to std::data by argument-dependent lookup and compile to the wrong thing.
-struct DataOfName {
-  std::string operator()(std::string_view name) const;
-};
-inline constexpr DataOfName data{};
+std::string EventDateText(std::string_view name);
 // The name up to, not including, its last "-": "5_3_2004_7" of "5_3_2004_7-9_0".
-std::string datah(std::string_view name);
-// The integer after the last "_" of a datah result, two digits at least: "07" of "5_3_2004_7".
-std::string hour(std::string_view dateAndHour);
+std::string EventDateHourText(std::string_view name);
+// The integer after the last "_" of an EventDateHourText result, two digits at least: "07" of
+// "5_3_2004_7".
+std::string TwoDigitHour(std::string_view dateAndHour);
 
 // The minute: the integer between the last "-" and the "_" after it. Not one of the window's
 // routines; the exports need it for the full start time.

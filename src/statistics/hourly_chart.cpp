@@ -57,12 +57,12 @@ void HourlyChart::AddEvent(std::string_view eventName) {
   }
 }
 
-void HourlyChart::N21Click(std::span<const EventRow> rows) {
+void HourlyChart::ToggleAutoUpdate(std::span<const EventRow> rows) {
   autoUpdate_ = !autoUpdate_;
   if (autoUpdate_) Fillchart(rows);
 }
 
-void HourlyChart::UpDown7Press(ZoomArrow arrow) {
+void HourlyChart::PressZoomArrow(ZoomArrow arrow) {
   if (arrow == ZoomArrow::kRight) {
     if (zoomPosition_ == kZoomMax) return;
     ++zoomPosition_;

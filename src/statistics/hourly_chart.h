@@ -42,19 +42,19 @@ class HourlyChart {
   void Clear() { series_.Clear(); }
 
   // "Обновлять диаграмму автоматически": toggles; switching it on rebuilds from the table.
-  void N21Click(std::span<const EventRow> rows);
+  void ToggleAutoUpdate(std::span<const EventRow> rows);
   // Sets the check without rebuilding, as loading the settings does.
   void SetAutoUpdate(bool on) { autoUpdate_ = on; }
   bool AutoUpdate() const { return autoUpdate_; }
 
   // "Отображать маркеры": toggles the bar marks.
-  void N22Click() { marksVisible_ = !marksVisible_; }
+  void ToggleMarks() { marksVisible_ = !marksVisible_; }
   void SetMarksVisible(bool visible) { marksVisible_ = visible; }
   bool MarksVisible() const { return marksVisible_; }
 
-  // An arrow press on the zoom control UpDown7 (range 0..kZoomMax, no wrap-around). A press
+  // An arrow press on the chart's zoom control (range 0..kZoomMax, no wrap-around). A press
   // that cannot move the control reports nothing; otherwise points per page follow it.
-  void UpDown7Press(ZoomArrow arrow);
+  void PressZoomArrow(ZoomArrow arrow);
   int ZoomPosition() const { return zoomPosition_; }
   int PointsPerPage() const { return pointsPerPage_; }
 

@@ -34,7 +34,7 @@ void DateLine(std::string& out, std::string_view date) {
 }
 
 void HourLine(std::string& out, std::string_view dateAndHour, uint64_t count) {
-  const std::string hh = hour(dateAndHour);
+  const std::string hh = TwoDigitHour(dateAndHour);
   // Widened first: the hour field of a name from a file may be the largest 32-bit value.
   const int64_t next = int64_t{ParseEventInteger(hh)} + 1;
   const std::string counted = std::to_string(count);
@@ -69,8 +69,8 @@ ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_vi
   if (!rows.empty()) {
     text.reserve(rows.size() * 8 + 1024);
     try {
-      std::string current = datah(rows[0][kNameColumn]);
-      std::string currentDate = data(rows[0][kNameColumn]);
+      std::string current = EventDateHourText(rows[0][kNameColumn]);
+      std::string currentDate = EventDateText(rows[0][kNameColumn]);
       uint64_t count = 0;
       Heading(text, tableFileName);
       DateLine(text, currentDate);
@@ -83,14 +83,14 @@ ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_vi
             name.find('-', current.size() + 1) == std::string::npos) {
           ++count;
         } else {
-          const std::string next = datah(name);
+          const std::string next = EventDateHourText(name);
           if (next == current) {
             ++count;
           } else {
             HourLine(text, current, count);
             current = next;
             count = 1;
-            std::string date = data(name);
+            std::string date = EventDateText(name);
             if (date != currentDate) {
               currentDate = std::move(date);
               Line(text, kRule);

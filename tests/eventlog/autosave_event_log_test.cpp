@@ -30,7 +30,7 @@ TEST_F(AutoSaveEventLogTest, UnnamedTableIsSavedAsNonameInTheStartFolderWithItsH
   AutoSaveSchedule autoSave{true, 30, 40};
   const UtcTime now{2024, 5, 1, 9, 40, 0, 0, 3};
 
-  EXPECT_EQ(AutoSaveTimerTimer(true, autoSave, ShutdownSchedule{}, now, hooks),
+  EXPECT_EQ(RunTimerTick(true, autoSave, ShutdownSchedule{}, now, hooks),
             TimerTickAction::kAutoSave);
   EXPECT_TRUE(eventLog.Table().TableSaved());
   EXPECT_EQ(log.back(), "message noname - последнее автосохранение в 9:40");
@@ -43,8 +43,7 @@ TEST_F(AutoSaveEventLogTest, UnnamedTableIsSavedAsNonameInTheStartFolderWithItsH
   EXPECT_EQ(historyText.rfind("Время по Гринвичу.\r\nАвтосохранение - ", 0), 0u) << historyText;
 
   log.clear();
-  EXPECT_EQ(AutoSaveTimerTimer(true, autoSave, ShutdownSchedule{}, now, hooks),
-            TimerTickAction::kNothing)
+  EXPECT_EQ(RunTimerTick(true, autoSave, ShutdownSchedule{}, now, hooks), TimerTickAction::kNothing)
       << "saved table, later minute: nothing";
   EXPECT_TRUE(log.empty());
 }

@@ -63,7 +63,7 @@ std::vector<std::string> SimulateRecording(int period, int64_t start, int second
       table.saved = false;
     }
     const UtcTime now = UtcFromUnixSeconds(t);
-    if (AutoSaveTimerTimer(true, autoSave, ShutdownSchedule{}, now, hooks) ==
+    if (RunTimerTick(true, autoSave, ShutdownSchedule{}, now, hooks) ==
         TimerTickAction::kAutoSave) {
       saves.push_back(std::to_string(now.hour) + ":" + std::to_string(now.minute) + ":" +
                       std::to_string(now.second));

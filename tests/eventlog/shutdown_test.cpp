@@ -112,12 +112,12 @@ TEST_F(ShutdownSequenceTest, TimerTickInTheChosenHourRunsTheSequenceInsteadOfThe
   const ShutdownSchedule shutdown{true, 4, 2, 21};
   const StationHooks hooks{table, history, display, recording, power};
   const UtcTime now{2027, 3, 5, 21, 10, 0, 0, 0};
-  EXPECT_EQ(AutoSaveTimerTimer(true, autoSave, shutdown, now, hooks), TimerTickAction::kShutdown);
+  EXPECT_EQ(RunTimerTick(true, autoSave, shutdown, now, hooks), TimerTickAction::kShutdown);
   EXPECT_EQ(log, Then(Blinks(), {"write", "saved", "stop", "history shutdown", "power off"}));
   EXPECT_EQ(autoSave.minute, 10) << "no auto-save ran";
 
   log.clear();
-  EXPECT_EQ(AutoSaveTimerTimer(false, autoSave, shutdown, now, hooks), TimerTickAction::kNothing);
+  EXPECT_EQ(RunTimerTick(false, autoSave, shutdown, now, hooks), TimerTickAction::kNothing);
   EXPECT_TRUE(log.empty()) << "outside recording a tick does nothing";
 }
 

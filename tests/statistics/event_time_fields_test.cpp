@@ -25,9 +25,9 @@ TEST_P(EventNameFields, AreReadBackwardsFromTheLastDash) {
   EXPECT_EQ(getmounth(c.name), c.month);
   EXPECT_EQ(getyear(c.name), c.year);
   EXPECT_EQ(GetHour(c.name), c.hourOfDay);
-  EXPECT_EQ(data(c.name), c.date);
-  EXPECT_EQ(datah(c.name), c.dateAndHour);
-  EXPECT_EQ(hour(datah(c.name)), c.twoDigitHour);
+  EXPECT_EQ(EventDateText(c.name), c.date);
+  EXPECT_EQ(EventDateHourText(c.name), c.dateAndHour);
+  EXPECT_EQ(TwoDigitHour(EventDateHourText(c.name)), c.twoDigitHour);
   EXPECT_EQ(EventMinute(c.name), c.minute);
 }
 
@@ -81,9 +81,9 @@ void CallGetHour(const std::string& s) { GetHour(s); }
 void CallGetYear(const std::string& s) { getyear(s); }
 void CallGetMonth(const std::string& s) { getmounth(s); }
 void CallGetDay(const std::string& s) { getday(s); }
-void CallData(const std::string& s) { data(s); }
-void CallDatah(const std::string& s) { datah(s); }
-void CallHour(const std::string& s) { hour(s); }
+void CallDateText(const std::string& s) { EventDateText(s); }
+void CallDateHourText(const std::string& s) { EventDateHourText(s); }
+void CallTwoDigitHour(const std::string& s) { TwoDigitHour(s); }
 void CallMinute(const std::string& s) { EventMinute(s); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,11 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"getmounth", CallGetMonth, "3_2004_7-9_0",
                 "'3_2004_7-9_0' is not a valid event name"},
         BadCase{"getday", CallGetDay, "3_2004_7-9_0", "'3_2004_7-9_0' is not a valid event name"},
-        BadCase{"data", CallData, "7-9_0", "'7-9_0' is not a valid event name"},
-        BadCase{"data", CallData, "", "'' is not a valid event name"},
-        BadCase{"datah", CallDatah, "5_3_2004_7", "'5_3_2004_7' is not a valid event name"},
-        BadCase{"hour", CallHour, "7", "'7' is not a valid event name"},
-        BadCase{"hour", CallHour, "5_3_2004_", "'' is not a valid integer value"},
+        BadCase{"EventDateText", CallDateText, "7-9_0", "'7-9_0' is not a valid event name"},
+        BadCase{"EventDateText", CallDateText, "", "'' is not a valid event name"},
+        BadCase{"EventDateHourText", CallDateHourText, "5_3_2004_7",
+                "'5_3_2004_7' is not a valid event name"},
+        BadCase{"TwoDigitHour", CallTwoDigitHour, "7", "'7' is not a valid event name"},
+        BadCase{"TwoDigitHour", CallTwoDigitHour, "5_3_2004_", "'' is not a valid integer value"},
         BadCase{"EventMinute", CallMinute, "5_3_2004_7-9",
                 "'5_3_2004_7-9' is not a valid event name"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
@@ -119,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(EventNameFields, DataOfANameWhoseDateFieldIsEmptyIsEmpty) {
-  EXPECT_EQ(data("_7-9_0"), "");
-  EXPECT_EQ(datah("-9_0"), "");
+  EXPECT_EQ(EventDateText("_7-9_0"), "");
+  EXPECT_EQ(EventDateHourText("-9_0"), "");
 }
 
 TEST(EventNameFields, SignedIntegersConvertLikeTheFieldsOfTheWindow) {

@@ -152,12 +152,12 @@ TEST(AutomaticUpdate, NewEventsChangeTheChartOnlyWhileItIsOn) {
   HourlyChart chart;
   chart.EventAppended("5_3_2004_7-5_0");
   EXPECT_EQ(chart.Series1().Count(), 0u);
-  chart.N21Click(rows);  // on: rebuilt from the table
+  chart.ToggleAutoUpdate(rows);  // on: rebuilt from the table
   EXPECT_TRUE(chart.AutoUpdate());
   EXPECT_EQ(chart.Series1().Count(), 3u);
   chart.EventAppended("5_3_2004_8-5_0");
   EXPECT_EQ(chart.Series1().Count(), 4u);
-  chart.N21Click(rows);  // off: the chart stays as it is
+  chart.ToggleAutoUpdate(rows);  // off: the chart stays as it is
   EXPECT_FALSE(chart.AutoUpdate());
   EXPECT_EQ(chart.Series1().Count(), 4u);
   chart.EventAppended("5_3_2004_9-5_0");
@@ -166,25 +166,25 @@ TEST(AutomaticUpdate, NewEventsChangeTheChartOnlyWhileItIsOn) {
 
 TEST(Zoom, PointsPerPageFollowTheControlWithinItsRange) {
   HourlyChart chart;
-  chart.UpDown7Press(ZoomArrow::kLeft);
+  chart.PressZoomArrow(ZoomArrow::kLeft);
   EXPECT_EQ(chart.PointsPerPage(), 10);
-  for (int i = 0; i < 3; ++i) chart.UpDown7Press(ZoomArrow::kRight);
+  for (int i = 0; i < 3; ++i) chart.PressZoomArrow(ZoomArrow::kRight);
   EXPECT_EQ(chart.PointsPerPage(), 13);
-  chart.UpDown7Press(ZoomArrow::kLeft);
+  chart.PressZoomArrow(ZoomArrow::kLeft);
   EXPECT_EQ(chart.PointsPerPage(), 12);
-  for (int i = 0; i < 200; ++i) chart.UpDown7Press(ZoomArrow::kRight);
+  for (int i = 0; i < 200; ++i) chart.PressZoomArrow(ZoomArrow::kRight);
   EXPECT_EQ(chart.PointsPerPage(), 110);
   EXPECT_EQ(chart.ZoomPosition(), 100);
-  for (int i = 0; i < 200; ++i) chart.UpDown7Press(ZoomArrow::kLeft);
+  for (int i = 0; i < 200; ++i) chart.PressZoomArrow(ZoomArrow::kLeft);
   EXPECT_EQ(chart.PointsPerPage(), 10);
 }
 
 TEST(Marks, ToggleWithTheirMenuItem) {
   HourlyChart chart;
   chart.SetMarksVisible(true);
-  chart.N22Click();
+  chart.ToggleMarks();
   EXPECT_FALSE(chart.MarksVisible());
-  chart.N22Click();
+  chart.ToggleMarks();
   EXPECT_TRUE(chart.MarksVisible());
 }
 
