@@ -137,37 +137,18 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
 }
 
 void TakeSettingsSnapshot(const Settings& settings, SettingsSnapshot& snapshot) {
-  snapshot.Frequency = settings.frequency;
-  snapshot.TypeFilter = settings.typeFilter;
-  snapshot.Filter = settings.filter;
-  snapshot.FilterLevel = settings.filterLevel;
-  snapshot.AutoLevel = settings.autoLevel;
-  snapshot.AutoLevelShift = settings.autoLevelShift;
-  snapshot.IgnoreLongSignal = settings.ignoreLongSignal;
-  snapshot.TimeIgnore = settings.timeIgnore;
-  snapshot.TimeStop = settings.timeStop;
-  snapshot.NoSaveFiles = settings.noSaveFiles;
-  snapshot.TriggerLevel = settings.triggerLevel;
-  snapshot.DeleteEventFiles = settings.deleteEventFiles;
-  snapshot.AutoSave = settings.autoSave;
-  snapshot.AutoSavePeriod = settings.autoSavePeriod;
-  snapshot.ShutDownEnable = settings.shutDownEnable;
-  snapshot.DayIndex = settings.dayIndex;
-  snapshot.MonthIndex = settings.monthIndex;
-  snapshot.HourIndex = settings.hourIndex;
-  snapshot.AutoFillChart = settings.autoFillChart;
-  snapshot.MarkerVisible = settings.markerVisible;
-  snapshot.EnableFillWave = settings.enableFillWave;
-  if (settings.waveViewMode != ViewMode::kNone) {
-    snapshot.WaveViewMode = static_cast<int32_t>(settings.waveViewMode);
-  }
-  snapshot.ContrastOfSpectrogramma = settings.contrastOfSpectrogramma;
+  // With no view item checked the snapshot keeps the view it had.
+  const ViewMode previousView = snapshot.options.waveViewMode;
+  snapshot.options = settings;
+  snapshot.taken = true;
+  if (settings.waveViewMode == ViewMode::kNone) snapshot.options.waveViewMode = previousView;
 }
 
 bool SameSettings(const SettingsSnapshot& current, const SettingsSnapshot& saved) {
-  if (!saved.AutoLevel) return current == saved;
+  if (!saved.options.autoLevel) return current == saved;
+  // The automatic level moves the trigger level by itself; that alone is no change to save.
   SettingsSnapshot levelled = current;
-  levelled.TriggerLevel = saved.TriggerLevel;
+  levelled.options.triggerLevel = saved.options.triggerLevel;
   return levelled == saved;
 }
 

@@ -61,31 +61,11 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
 bool SaveSettings(const std::filesystem::path& path, const Settings& settings,
                   std::string* error = nullptr);
 
-// The record compared at closing; flags 8-bit, the rest 32-bit signed, in this order.
+// The options as they stood when the snapshot was taken, compared at closing. It holds the whole
+// Settings, so every persisted option is part of it without being listed again here.
 struct SettingsSnapshot {
-  int32_t Frequency = 0;
-  int32_t TypeFilter = 0;
-  bool Filter = false;
-  int32_t FilterLevel = 0;
-  bool AutoLevel = false;
-  int32_t AutoLevelShift = 0;
-  bool IgnoreLongSignal = false;
-  int32_t TimeIgnore = 0;
-  int32_t TimeStop = 0;
-  bool NoSaveFiles = false;
-  int32_t TriggerLevel = 0;
-  bool DeleteEventFiles = false;
-  bool AutoSave = false;
-  int32_t AutoSavePeriod = 0;
-  bool ShutDownEnable = false;
-  int32_t DayIndex = 0;
-  int32_t MonthIndex = 0;
-  int32_t HourIndex = 0;
-  bool AutoFillChart = false;
-  bool MarkerVisible = false;
-  bool EnableFillWave = false;
-  int32_t WaveViewMode = 0;
-  int32_t ContrastOfSpectrogramma = 0;
+  bool taken = false;  // a snapshot never taken differs from every taken one
+  Settings options;
 
   bool operator==(const SettingsSnapshot&) const = default;
 };

@@ -6,6 +6,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 
 #include "common/safe_file.h"
 #include "support/temp_folder.h"
@@ -308,44 +311,94 @@ TEST_F(SettingsTest, FolderInTheFilesPlaceReadsAsNoFileAndIsNeverReplaced) {
   EXPECT_TRUE(fs::is_directory(path_ / "inside"));
 }
 
-TEST(SettingsSnapshotTest, TakesEveryOptionAndKeepsTheViewCodeWhenNoneIsChosen) {
+TEST(SettingsSnapshotTest, TakesEveryOptionAndKeepsTheViewWhenNoneIsChosen) {
   const Settings s = EveryOptionChanged();
+  SettingsSnapshot never;
   SettingsSnapshot snapshot;
   TakeSettingsSnapshot(s, snapshot);
-  EXPECT_EQ(snapshot.Frequency, 22050);
-  EXPECT_EQ(snapshot.TypeFilter, 1);
-  EXPECT_TRUE(snapshot.Filter);
-  EXPECT_EQ(snapshot.FilterLevel, 3);
-  EXPECT_FALSE(snapshot.AutoLevel);
-  EXPECT_EQ(snapshot.AutoLevelShift, -12);
-  EXPECT_TRUE(snapshot.IgnoreLongSignal);
-  EXPECT_EQ(snapshot.TimeIgnore, 45);
-  EXPECT_EQ(snapshot.TimeStop, 4);
-  EXPECT_TRUE(snapshot.NoSaveFiles);
-  EXPECT_EQ(snapshot.TriggerLevel, 77);
-  EXPECT_TRUE(snapshot.DeleteEventFiles);
-  EXPECT_TRUE(snapshot.AutoSave);
-  EXPECT_EQ(snapshot.AutoSavePeriod, 15);
-  EXPECT_TRUE(snapshot.ShutDownEnable);
-  EXPECT_EQ(snapshot.DayIndex, 30);
-  EXPECT_EQ(snapshot.MonthIndex, 1);
-  EXPECT_EQ(snapshot.HourIndex, 23);
-  EXPECT_TRUE(snapshot.AutoFillChart);
-  EXPECT_FALSE(snapshot.MarkerVisible);
-  EXPECT_TRUE(snapshot.EnableFillWave);
-  EXPECT_EQ(snapshot.WaveViewMode, 3);
-  EXPECT_EQ(snapshot.ContrastOfSpectrogramma, 33);
+  EXPECT_EQ(snapshot.options, s);
 
   const struct {
-    ViewMode mode;
-    int code;
-  } views[] = {{ViewMode::kOscillogram, 1}, {ViewMode::kSpectrogram, 2}, {ViewMode::kNone, 2}};
+    ViewMode chosen;
+    ViewMode kept;
+  } views[] = {{ViewMode::kOscillogram, ViewMode::kOscillogram},
+               {ViewMode::kSpectrogram, ViewMode::kSpectrogram},
+               {ViewMode::kNone, ViewMode::kSpectrogram}};
   for (const auto& v : views) {
     Settings changed = s;
-    changed.waveViewMode = v.mode;
+    changed.waveViewMode = v.chosen;
     TakeSettingsSnapshot(changed, snapshot);
-    EXPECT_EQ(snapshot.WaveViewMode, v.code);
+    EXPECT_EQ(snapshot.options.waveViewMode, v.kept);
   }
+
+  // A saved snapshot never taken (the settings could not be read) makes closing ask, even when
+  // the options are the defaults.
+  SettingsSnapshot defaults;
+  TakeSettingsSnapshot(Settings{}, defaults);
+  EXPECT_FALSE(SameSettings(defaults, never));
+}
+
+// Each key of the settings file, set away from a saved file, must make closing ask: an option
+// that the snapshot missed would go unnoticed here.
+TEST_F(SettingsTest, ChangingAnyKeyOfTheFileChangesTheSnapshot) {
+  const std::map<std::string, std::string> changedValue = {
+      {"Frequency", "22050"},
+      {"TypeFilter", "1"},
+      {"Filter", "On"},
+      {"FilterLevel", "3"},
+      {"AutoLevel", "On"},
+      {"AutoLevelShift", "-12"},
+      {"IgnoreLongSignal", "On"},
+      {"TimeIgnore", "45"},
+      {"TimeStop", "4"},
+      {"TriggerLevel", "77"},
+      {"NoSaveFiles", "On"},
+      {"AutoFillChart", "On"},
+      {"MarkerVisible", "Off"},
+      {"EnableFillWave", "On"},
+      {"WaveViewMode", "spectroscope"},
+      {"ContrastOfSpectrogramma", "33"},
+      {"DeleteEventFiles", "On"},
+      {"AutoSave", "On"},
+      {"AutoSavePeriod", "15"},
+      {"ShutDownEnable", "On"},
+      {"Day", "31"},
+      {"Month", "2"},
+      {"Hour", "23"},
+  };
+  // Automatic level off, so that the trigger level counts too.
+  Settings base;
+  base.autoLevel = false;
+  ASSERT_TRUE(SaveSettings(path_, base));
+  const std::string saved = ReadFile();
+  SettingsSnapshot savedSnapshot;
+  TakeSettingsSnapshot(Load(), savedSnapshot);
+
+  std::set<std::string> keysInFile;
+  for (size_t line = 0; line < saved.size();) {
+    const size_t end = saved.find("\r\n", line);
+    const size_t equals = saved.find('=', line);
+    if (equals < end) keysInFile.insert(saved.substr(line, equals - line));
+    line = end == std::string::npos ? saved.size() : end + 2;
+  }
+  std::set<std::string> keysInTable;
+  for (const auto& [key, value] : changedValue) keysInTable.insert(key);
+  ASSERT_EQ(keysInFile, keysInTable) << "every key the file holds needs a changed value here";
+
+  for (const auto& [key, value] : changedValue) {
+    std::string text = saved;
+    const size_t start = text.find("\n" + key + "=") + 1;
+    const size_t end = text.find("\r\n", start);
+    text.replace(start, end - start, key + "=" + value);
+    WriteFile(text);
+    SettingsSnapshot current;
+    TakeSettingsSnapshot(Load(), current);
+    EXPECT_FALSE(SameSettings(current, savedSnapshot)) << key << "=" << value;
+  }
+  WriteFile(saved);
+  SettingsSnapshot unchanged;
+  TakeSettingsSnapshot(Load(), unchanged);
+  EXPECT_TRUE(SameSettings(unchanged, savedSnapshot));
 }
 
 TEST(SettingsSnapshotTest, TriggerLevelCountsOnlyWhenTheSavedOneHadNoAutomaticLevel) {
