@@ -33,30 +33,39 @@ std::vector<std::pair<int, int>> Coordinates(const HandPoints& points) {
   return xy;
 }
 
-TEST(IndicatorTest, StartsWithItsInitialPropertiesAndPaintsNoHand) {
+// Its initial geometry and values show in the other tests' hands; here its initial colours.
+TEST(IndicatorTest, ANewDialPaintsNoHandThenTheHandsInTheirInitialColours) {
   const PixelSurface picture = Patterned(120, 70);
   TIndicator dial(picture);
-  EXPECT_EQ(dial.Min(), 0);
-  EXPECT_EQ(dial.Max(), 127);
-  EXPECT_EQ(dial.AngleMin(), 0.85);
-  EXPECT_EQ(dial.AngleMax(), 2.25);
-  EXPECT_EQ(dial.Level(), 0);
-  EXPECT_EQ(dial.CompareLevel(), 62);
-  EXPECT_EQ(dial.Xcenter(), 60);
-  EXPECT_EQ(dial.YCenter(), 90);
-  EXPECT_EQ(dial.LevelColor1(), 0x00FFFFu);
-  EXPECT_EQ(dial.LevelColor2(), 0x000000u);
-  EXPECT_EQ(dial.LevelColor3(), 0x00FFFFu);
-  EXPECT_EQ(dial.CompareLevelColor1(), 0x00FFFFu);
-  EXPECT_EQ(dial.CompareLevelColor2(), 0xFF00FFu);
-  EXPECT_EQ(dial.CompareLevelColor3(), 0x00FFFFu);
-  EXPECT_EQ(dial.LengthHands(), 75);
   EXPECT_EQ(dial.Picture(), picture);
   EXPECT_EQ(Coordinates(dial.LevelPoints()), (std::vector<std::pair<int, int>>{{1, 1}}));
   EXPECT_EQ(Coordinates(dial.ComparePoints()), (std::vector<std::pair<int, int>>{{1, 2}}));
   EXPECT_EQ(Coordinates(dial.ShadowPoints()), (std::vector<std::pair<int, int>>{{2, 2}}));
   dial.EraseHands();  // the seeds rewrite their own colours
   EXPECT_EQ(dial.Picture(), picture);
+
+  // Far apart, so that neither hand nor shadow covers the other hand.
+  dial.SetLevel(127);
+  dial.SetCompareLevel(0);
+  struct Hand {
+    const HandPoints* points;
+    Color first, middle, last;  // points 1..30, the middle ones, the last 7
+  };
+  for (const Hand& hand : {Hand{&dial.LevelPoints(), 0x00FFFF, 0x000000, 0x00FFFF},
+                           Hand{&dial.ComparePoints(), 0x00FFFF, 0xFF00FF, 0x00FFFF}}) {
+    const int count = hand.points->count;
+    ASSERT_GT(count, 37);
+    int shown[3] = {0, 0, 0};  // points inside the picture, per part of the hand
+    for (int i = 1; i <= count; ++i) {
+      const HandPoint& p = hand.points->entries[i - 1];
+      if (p.X >= 120 || p.Y >= 70) continue;
+      const int part = i <= 30 ? 0 : (i > count - 7 ? 2 : 1);
+      ++shown[part];
+      const Color expected[3] = {hand.first, hand.middle, hand.last};
+      EXPECT_EQ(dial.Picture().Pixel(p.X, p.Y), expected[part]) << i << " of " << count;
+    }
+    for (int part = 0; part < 3; ++part) EXPECT_GT(shown[part], 0) << part;
+  }
 }
 
 TEST(IndicatorTest, OnlyAChangedLevelOrCompareLevelRepaints) {
