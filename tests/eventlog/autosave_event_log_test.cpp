@@ -10,14 +10,14 @@
 namespace sky {
 namespace {
 
-using testing::CallLog;
+using test::CallLog;
 
 class AutoSaveEventLogTest : public TableDirTest {
  protected:
   CallLog log;
-  testing::FakeDisplay display{log};
-  testing::FakeRecording recording{log};
-  testing::FakePower power{log};
+  test::FakeDisplay display{log};
+  test::FakeRecording recording{log};
+  test::FakePower power{log};
 };
 
 TEST_F(AutoSaveEventLogTest, UnnamedTableIsSavedAsNonameInTheStartFolderWithItsHistoryLine) {

@@ -10,7 +10,7 @@
 #include "eventlog/shutdown.h"
 #include "eventlog/system_power.h"
 
-namespace sky::testing {
+namespace sky::test {
 
 using CallLog = std::vector<std::string>;
 
@@ -99,4 +99,4 @@ class FakePower final : public SystemPower {
   CallLog& log_;
 };
 
-}  // namespace sky::testing
+}  // namespace sky::test

@@ -15,7 +15,7 @@
 namespace sky {
 namespace {
 
-using testing::CallLog;
+using test::CallLog;
 namespace fs = std::filesystem;
 
 using test::At;
@@ -46,11 +46,11 @@ TEST(AutoSaveMinuteTest, ScheduleOnlyWhileTheOptionIsOn) {
 std::vector<std::string> SimulateRecording(int period, int64_t start, int seconds,
                                            bool eventsKeepComing) {
   CallLog log;
-  testing::FakeTable table(log);
-  testing::FakeHistory history(log);
-  testing::FakeDisplay display(log);
-  testing::FakeRecording recording(log);
-  testing::FakePower power(log);
+  test::FakeTable table(log);
+  test::FakeHistory history(log);
+  test::FakeDisplay display(log);
+  test::FakeRecording recording(log);
+  test::FakePower power(log);
   const StationHooks hooks{table, history, display, recording, power};
   AutoSaveSchedule autoSave;
   autoSave.enabled = true;
@@ -136,9 +136,9 @@ TEST(AutoSaveTimerTest, DecisionNeedsRecordingOptionEventsChangesAndTheMinute) {
 class AutoSaveRunTest : public ::testing::Test {
  protected:
   CallLog log;
-  testing::FakeTable table{log};
-  testing::FakeHistory history{log};
-  testing::FakeDisplay display{log};
+  test::FakeTable table{log};
+  test::FakeHistory history{log};
+  test::FakeDisplay display{log};
 };
 
 TEST_F(AutoSaveRunTest, WritesHistoryThenTableThenShowsTheTimeWithoutPadding) {

@@ -8,7 +8,7 @@
 namespace sky {
 namespace {
 
-using testing::CallLog;
+using test::CallLog;
 
 // Hours of the two years 2024 (leap) and 2025 at which the schedule is due, tried at minute 30.
 int DueHoursIn2024And2025(const ShutdownSchedule& schedule) {
@@ -64,11 +64,11 @@ class ShutdownSequenceTest : public ::testing::Test {
   bool Run() { return RunShutdownSequence(table, history, display, recording, power); }
 
   CallLog log;
-  testing::FakeTable table{log};
-  testing::FakeHistory history{log};
-  testing::FakeDisplay display{log};
-  testing::FakeRecording recording{log};
-  testing::FakePower power{log};
+  test::FakeTable table{log};
+  test::FakeHistory history{log};
+  test::FakeDisplay display{log};
+  test::FakeRecording recording{log};
+  test::FakePower power{log};
 };
 
 TEST_F(ShutdownSequenceTest, BlinksSavesStopsNotesAndPowersOffInThatOrder) {

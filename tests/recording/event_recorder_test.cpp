@@ -7,7 +7,7 @@
 
 #include "recorder_fixture.h"
 
-namespace sky::testing {
+namespace sky::test {
 namespace {
 
 constexpr int32_t kRate = 11025;
@@ -575,4 +575,4 @@ TEST_F(EventRecorderTest, RejectsSampleRatesOutsideTheIndexRange) {
 }
 
 }  // namespace
-}  // namespace sky::testing
+}  // namespace sky::test

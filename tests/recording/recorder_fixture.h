@@ -14,7 +14,7 @@
 #include "support/fixed_time.h"
 #include "support/temp_folder.h"
 
-namespace sky::testing {
+namespace sky::test {
 
 using FakeClock = test::FixedClock;
 
@@ -124,4 +124,4 @@ struct RecorderHarness {
   }
 };
 
-}  // namespace sky::testing
+}  // namespace sky::test

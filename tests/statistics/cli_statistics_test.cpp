@@ -17,7 +17,7 @@ namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
-using sky::testing::RowsNamed;
+using test::RowsNamed;
 
 // A table file as the program writes one: count, then number, name and duration per event.
 std::string TableImage(const std::vector<EventRow>& rows) {

@@ -20,7 +20,7 @@ namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
-using sky::testing::RowsNamed;
+using test::RowsNamed;
 
 int Index(int day, int hourOfDay) { return (day - 1) * 24 + hourOfDay; }
 

@@ -11,7 +11,7 @@
 namespace sky {
 namespace {
 
-using sky::testing::RowsNamed;
+using test::RowsNamed;
 
 // 5 March 2004 is day 38051 after 30 December 1899.
 constexpr double kMarch5 = 38051;

@@ -17,7 +17,7 @@ namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
-using sky::testing::RowsNamed;
+using test::RowsNamed;
 
 const std::string kHeading =
     "Программа не учитывает возможные перерывы в записи.  \r\n"

@@ -6,7 +6,7 @@
 
 #include "eventlog/event_row.h"
 
-namespace sky::testing {
+namespace sky::test {
 
 // Rows as the recorder appends them: number, name, " 0.35", "+".
 inline std::vector<EventRow> RowsNamed(const std::vector<std::string>& names) {
@@ -17,4 +17,4 @@ inline std::vector<EventRow> RowsNamed(const std::vector<std::string>& names) {
   return rows;
 }
 
-}  // namespace sky::testing
+}  // namespace sky::test
