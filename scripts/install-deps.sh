@@ -12,7 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   xvfb xauth
-  desktop-file-utils lintian man-db groff-base dpkg-dev file librsvg2-bin
+  desktop-file-utils lintian man-db groff-base dpkg-dev file librsvg2-bin strace
 )
 
 missing=()

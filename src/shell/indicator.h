@@ -33,7 +33,7 @@ void TraceLine(int x0, int y0, int x1, int y1, HandPoints& points);
 
 class TIndicator {
  public:
-  // Loads the dial from file ("ind1.bmp" in the working folder for the window). Null with
+  // Loads the dial from file (for the window, the "ind1.bmp" that FindDataFile finds). Null with
   // "Cannot open file <name>" or "Bitmap image is not valid" in error when it cannot.
   static std::unique_ptr<TIndicator> Create(const std::filesystem::path& file, std::string& error);
 

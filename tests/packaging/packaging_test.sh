@@ -41,6 +41,9 @@ check_install() {
       share/icons/hicolor/scalable/apps/skyecholog.svg
       share/icons/hicolor/128x128/apps/skyecholog.png)
   fi
+  for unit in "$source"/packaging/*.service "$source"/packaging/*.service.in; do
+    if [ -e "$unit" ]; then expected+=("lib/systemd/system/$(basename "${unit%.in}")"); fi
+  done
   for f in "${expected[@]}"; do
     [ -f "$p/$f" ] || fail "the install step did not install $f"
   done
@@ -60,11 +63,34 @@ check_install() {
   fi
 }
 
-# The installed window, started from a working folder of its own, finds the dial picture
-# through the install layout.
+# The installed window, started offscreen in a working folder of its own with the recorded table
+# on its command line, reads the dial picture installed with it and then opens the table (which
+# it does only once the dial is made). strace shows which files it opened.
 check_installed_window() {
-  local p=$1
-  [ -x "$p/bin/skyecholog" ] || fail "the window was not installed"
+  local p=$1 work=$tmp/window
+  need strace
+  mkdir -p "$work"
+  cp -r "$tmp/installed/obs.evt" "$tmp/installed/obs" "$work/"
+  local trace=$tmp/window.trace
+  (cd "$work" && QT_QPA_PLATFORM=offscreen exec strace -f -qq -e trace=openat -o "$trace" \
+    "$p/bin/skyecholog" obs.evt >"$tmp/window.out" 2>&1) &
+  local tracer=$! opened=
+  for _ in $(seq 300); do
+    if grep -Eq "\"($work/)?obs.evt\", O_RDONLY[^=]*= [0-9]" "$trace" 2>/dev/null; then
+      opened=1
+      break
+    fi
+    kill -0 "$tracer" 2>/dev/null || break
+    sleep 0.1
+  done
+  local window_pid
+  window_pid=$(head -n 1 "$trace" | cut -d' ' -f1)
+  if [ -n "$window_pid" ]; then kill "$window_pid" 2>/dev/null || true; fi
+  wait "$tracer" 2>/dev/null || true
+  grep -q "\"$p/share/skyecholog/ind1.bmp\", O_RDONLY[^=]*= [0-9]" "$trace" ||
+    fail "the window did not read the installed dial picture: $(grep ind1 "$trace")"
+  [ -n "$opened" ] || fail "the window did not open the table: $(cat "$tmp/window.out")"
+  [ -s "$work/Skyecholog.hst" ] || fail "the window wrote no start line into the working folder"
 }
 
 check_manual_pages() {
