@@ -20,6 +20,9 @@ namespace sky {
 class EventTable {
  public:
   EventTable() = default;
+  // A copy would tell the original's listeners about rows they do not show.
+  EventTable(const EventTable&) = delete;
+  EventTable& operator=(const EventTable&) = delete;
 
   // Not owned; each receives every notice from then on, in the order they were added. Adding
   // one twice or removing one that is not there changes nothing. A listener may remove itself
