@@ -8,11 +8,14 @@
 #
 # Both sides run in the same absolute folder, one after the other, so paths in the outputs match.
 # The one line that reads the wall clock (the start line of the history log) is compared with its
-# time masked. Set SKYECHOLOG_COMPARE_KEEP=1 to keep the outputs for inspection.
+# time masked. BASE_REF runs twice: a file that differs between its own two runs is named as
+# unstable, since no comparison can prove anything about it. Filters run with a fixed trigger
+# level: with the automatic level, what a filtered recording gives depended on thread scheduling
+# in earlier builds. Set SKYECHOLOG_COMPARE_KEEP=1 to keep the outputs for inspection.
 set -euo pipefail
 
 if [[ $# -ne 1 || $1 == -h || $1 == --help ]]; then
-  sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,15s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 base_ref=$1
@@ -82,8 +85,10 @@ run_cases() {
   # record: the demo with the defaults, then the options one at a time, stdin, a settings file.
   step record record --input "$in" --table demo.evt --start-time "$t"
   step record-again record --input "$in" --table demo.evt --start-time 2026-12-14T22:01:00Z
-  step record-bandpass record --input "$in" --table bandpass.evt --start-time "$t" --filter bandpass
-  step record-notch50 record --input "$in" --table notch.evt --start-time "$t" --filter notch50
+  step record-bandpass record --input "$in" --table bandpass.evt --start-time "$t" \
+    --filter bandpass --auto-level off --trigger-level 20
+  step record-notch50 record --input "$in" --table notch.evt --start-time "$t" \
+    --filter notch50 --auto-level off --trigger-level 20
   step record-stop-after record --input "$in" --table stop1.evt --start-time "$t" --stop-after 1
   step record-fixed-level record --input "$in" --table fixed.evt --start-time "$t" \
     --auto-level off --trigger-level 40
@@ -134,40 +139,56 @@ run_cases() {
   done < <(find "$run" -name Skyecholog.hst -print0)
 }
 
-for side in base current; do
-  cli="$work/$side-build/src/cli/skyecholog-cli"
+for side in base base-again current; do
+  cli="$work/${side%-again}-build/src/cli/skyecholog-cli"
   run_cases
   mv "$run" "$work/$side"
 done
 
-# Compare: the list of files, then every file's bytes.
 cd "$work"
-differences=0
-if ! diff <(cd base && find . -mindepth 1 | LC_ALL=C sort) \
-  <(cd current && find . -mindepth 1 | LC_ALL=C sort) >"$work/file-list.diff"; then
-  echo "compare-outputs: the two sides wrote different files:" >&2
-  sed -n '2,40p' "$work/file-list.diff" | grep '^[<>]' | sed 's/^</  only base:   /; s/^>/  only current:/' >&2
-  differences=1
+# Names every file that is not the same in two output folders; the first argument is a label.
+differing() {
+  local label=$1 left=$2 right=$3 file
+  diff <(cd "$left" && find . -mindepth 1 | LC_ALL=C sort) \
+    <(cd "$right" && find . -mindepth 1 | LC_ALL=C sort) |
+    sed -n 's/^[<>] \.\///p' | sed "s/^/$label /" || true
+  while IFS= read -r -d '' file; do
+    file=${file#./}
+    if [[ -f $right/$file ]] && ! cmp -s "$left/$file" "$right/$file"; then echo "$label $file"; fi
+  done < <(cd "$left" && find . -type f -print0 | LC_ALL=C sort -z)
+}
+
+unstable=$(differing unstable base base-again | sed 's/^unstable //')
+if [[ -n $unstable ]]; then
+  echo "compare-outputs: $base_ref itself gives different bytes on two runs for:" >&2
+  sed 's/^/  /' <<<"$unstable" >&2
 fi
-compared=0
-while IFS= read -r -d '' file; do
-  file=${file#./}
-  [[ -f current/$file ]] || continue
-  compared=$((compared + 1))
-  if ! cmp -s "base/$file" "current/$file"; then
-    differences=1
+differences=0
+while IFS= read -r file; do
+  [[ -n $file ]] || continue
+  differences=$((differences + 1))
+  if grep -qxF "$file" <<<"$unstable"; then
+    echo "compare-outputs: differs: $file (unstable in $base_ref)" >&2
+  else
     echo "compare-outputs: differs: $file" >&2
-    case $file in
-      *.png | *.wav) cmp "base/$file" "current/$file" 2>&1 | sed 's/^/    /' >&2 || true ;;
-      *) diff -a "base/$file" "current/$file" 2>&1 | head -20 | sed 's/^/    /' >&2 || true ;;
-    esac
   fi
-done < <(cd base && find . -type f -print0 | LC_ALL=C sort -z)
+  if [[ ! -e base/$file || ! -e current/$file ]]; then
+    if [[ -e base/$file ]]; then where=$base_ref; else where="the working tree"; fi
+    echo "    only in $where" >&2
+    continue
+  fi
+  case $file in
+    *.png | *.wav) cmp "base/$file" "current/$file" 2>&1 | sed 's/^/    /' >&2 || true ;;
+    *) diff -a "base/$file" "current/$file" 2>&1 | head -20 | sed 's/^/    /' >&2 || true ;;
+  esac
+done < <(differing d base current | sed 's/^d //')
 
 commands=$(find base/out -name '*.status' | wc -l)
-if [[ $differences -eq 0 ]]; then
+compared=$(find base -type f | wc -l)
+if [[ $differences -eq 0 && -z $unstable ]]; then
   echo "compare-outputs: same bytes: $commands commands, $compared files (against $base_ref)"
   exit 0
 fi
-echo "compare-outputs: DIFFERENT from $base_ref ($commands commands, $compared files compared)" >&2
+echo "compare-outputs: DIFFERENT from $base_ref: $differences of $compared files" \
+  "($commands commands)" >&2
 exit 1
