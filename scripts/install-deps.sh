@@ -9,6 +9,7 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libsimpleini-dev libsndfile1-dev libsoxr-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
+  clang libclang-rt-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   xvfb xauth

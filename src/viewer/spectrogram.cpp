@@ -1,6 +1,7 @@
 #include "viewer/spectrogram.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -77,10 +78,17 @@ void ComputeSpectrumColumns(const WaveData& data, int width, SpectrumColumns& co
   // maximum on one thread. first_frame[c] is the first frame of column c.
   const long double ratio = static_cast<long double>(width) / frames;
   auto column_of = [&](size_t j) { return static_cast<size_t>(j * ratio); };
+  // column_of never falls as j rises, so first_frame[c] is the first frame j with
+  // column_of(j) >= c: estimated from c / ratio and settled by column_of itself. This costs per
+  // column, so a header that claims gigabytes of frames costs no more than a real file.
   std::vector<size_t> first_frame(static_cast<size_t>(width) + 1, frames);
-  for (size_t j = frames; j-- > 0;) first_frame[column_of(j)] = j;
-  for (int c = width - 1; c >= 0; --c)
-    first_frame[c] = std::min(first_frame[c], first_frame[c + 1]);
+  for (size_t c = 0; c < static_cast<size_t>(width); ++c) {
+    size_t j =
+        std::min(frames, static_cast<size_t>(std::ceil(static_cast<long double>(c) / ratio)));
+    while (j > 0 && column_of(j - 1) >= c) --j;
+    while (j < frames && column_of(j) < c) ++j;
+    first_frame[c] = j;
+  }
 
   const size_t present_frames = (data.bytes.size() + kFrameSamples - 1) / kFrameSamples;
   Spread(static_cast<size_t>(width), threads, 1 + kFramesPerThread * width / frames,
