@@ -22,6 +22,7 @@
 #include "eventlog/table_file.h"
 #include "platform/recording_input.h"
 #include "platform/system_power_logind.h"
+#include "recording/event_text.h"
 #include "recording/recording_clock.h"
 #include "recording/sync_call.h"
 #include "recording/table_recorder.h"
@@ -283,13 +284,24 @@ int RunRecord(int argc, char** argv) {
   if (host.LostSeconds() > 0) {
     std::fprintf(stderr, "skyecholog-cli record: %.0f s of audio were lost\n", host.LostSeconds());
   }
-  if (log.Table().TableSaved()) return 0;
+  // Rows whose files could not be written stay marked in the table; the exit status says so too,
+  // so that a script notices a full disk.
+  const int filesLost = recorder.FilesLost();
+  if (filesLost > 0) {
+    Error(std::to_string(filesLost) +
+          (filesLost == 1 ? " event lost its audio file" : " events lost their audio files") +
+          ": " + log.Identity().AudioFolder.string() +
+          " refused them (a full disk?); their rows are marked \"" + std::string(kFileFailedMark) +
+          "\"");
+  }
+  const int exitStatus = filesLost > 0 ? 1 : 0;
+  if (log.Table().TableSaved()) return exitStatus;
   std::string writeError;
   if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
     Error("the table could not be written: " + writeError);
     return 1;
   }
-  return 0;
+  return exitStatus;
 }
 
 const CommandRegistrar registrar(

@@ -44,6 +44,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer, public Audio
     const auto mark = recorder_->ClosedMark();
     table.AppendEventRow(std::string(recorder_->ClosedName()), recorder_->ClosedDurationText(),
                          mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
+    if (recorder_->SaveFiles() && !recorder_->FileSaved()) owner_.filesLost_.fetch_add(1);
     if (services_.rows) services_.rows->EventRowAppended(table.EventCount());
   }
 
@@ -91,6 +92,7 @@ void TableRecorder::ContinueOrdinalsFromTable() {
 WaveResult TableRecorder::Start(const TableRecordingInput& input) {
   if (session_.Recording()) return WaveResult::kFailed;
   buffersHandled_.store(0);
+  filesLost_.store(0);
   consumer_ = std::make_unique<Consumer>(*this, input);
   return session_.Start({input.sampleRate, input.wave, consumer_.get(), &services_.host,
                          &services_.sync, &services_.shared, input.pacer});

@@ -78,6 +78,9 @@ class TableRecorder {
   bool Recording() const { return session_.Recording(); }
   // Any thread: buffers recorded since the last start.
   uint64_t BuffersHandled() const { return buffersHandled_.load(); }
+  // Any thread: events of the recording since the last start whose rows were appended but whose
+  // audio files could not be written (a full disk, a folder that refuses files).
+  int FilesLost() const { return filesLost_.load(); }
   // Any thread: audio the device dropped in the last recording, known once it has stopped.
   uint64_t LostBytes() const { return session_.LostBytes(); }
 
@@ -87,6 +90,7 @@ class TableRecorder {
   TableRecorderServices services_;
   RecorderRunState run_;
   std::atomic<uint64_t> buffersHandled_{0};
+  std::atomic<int> filesLost_{0};
   std::unique_ptr<Consumer> consumer_;
   RecordingSession session_;
 };
