@@ -19,6 +19,7 @@
 #include "eventlog/autosave_event_log.h"
 #include "eventlog/autosave_timer.h"
 #include "eventlog/history_log.h"
+#include "eventlog/recording_claim.h"
 #include "eventlog/table_file.h"
 #include "platform/recording_input.h"
 #include "platform/system_power_logind.h"
@@ -188,6 +189,17 @@ int RunRecord(int argc, char** argv) {
   if (!table.ok) {
     Error(table.error);
     return 1;
+  }
+  // Held until the process ends, after the table's last save.
+  const RecordingClaim::Result claimed = RecordingClaim::Take(log.Identity());
+  if (!claimed.claim) {
+    Error(claimed.error);
+    if (!claimed.heldElsewhere) RemoveNewFolder(table);
+    return 1;
+  }
+  if (claimed.leftoversRemoved > 0) {
+    Error("removed " + std::to_string(claimed.leftoversRemoved) +
+          " unfinished files that an earlier recording left when it was killed");
   }
 
   SharedRecordingState shared;

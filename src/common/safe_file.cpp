@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 
+#include "common/leftover_files.h"
+
 namespace sky {
 namespace {
 
@@ -29,17 +31,9 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string HexDigits(uint64_t value) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kHex[value & 0xF];
-  return text;
-}
-
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
-  return path.parent_path() /
-         (path.filename().string() + std::string(kSaveTemporaryMarker) + HexDigits(random()));
+  return path.parent_path() / SaveTemporaryName(path.filename().string(), random());
 }
 
 // Syncs the folder that holds path, so that a rename or a new name in it lasts a power loss.
@@ -186,44 +180,4 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::s
   return true;
 }
 
-bool IsSaveTemporaryOf(std::string_view candidate, std::string_view fileName) {
-  const size_t prefix = fileName.size() + kSaveTemporaryMarker.size();
-  if (fileName.empty() || candidate.size() != prefix + 16) return false;
-  if (candidate.substr(0, fileName.size()) != fileName) return false;
-  if (candidate.substr(fileName.size(), kSaveTemporaryMarker.size()) != kSaveTemporaryMarker) {
-    return false;
-  }
-  for (const char c : candidate.substr(prefix)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-int RemoveStaleSaveTemporaries(const std::filesystem::path& path) {
-  const std::string fileName = path.filename().string();
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  return RemoveUnlockedLeftovers(
-      folder, [&fileName](const std::string& name) { return IsSaveTemporaryOf(name, fileName); });
-}
-
-namespace detail {
-
-bool RemoveIfUnlocked(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat opened {};
-  struct stat named {};
-  bool removed = false;
-  // The lock is held while the name is checked and removed, so a writer cannot take the file
-  // in between; the name must still be the file that was opened.
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::lstat(file.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-      named.st_ino == opened.st_ino) {
-    removed = ::unlink(file.c_str()) == 0;
-  }
-  ::close(fd);
-  return removed;
-}
-
-}  // namespace detail
 }  // namespace sky

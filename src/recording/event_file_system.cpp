@@ -1,5 +1,9 @@
 #include "recording/event_file_system.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdio>
 #include <system_error>
@@ -25,6 +29,8 @@ class StdEventFile final : public EventFile {
     return std::fwrite(data, 1, size, file_) == size;
   }
 
+  bool Sync() override { return file_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0; }
+
   bool Close() override {
     if (!file_) return false;
     const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
@@ -37,12 +43,21 @@ class StdEventFile final : public EventFile {
   std::FILE* file_;
 };
 
+// The new name is on the disk once the folder is: the file's own bytes were synced before.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::unique_ptr<EventFile> StdEventFileSystem::CreateNew(const std::filesystem::path& path) {
   // "x" makes the creation exclusive: an existing file is never opened, let alone truncated.
-  std::FILE* file = std::fopen(path.string().c_str(), "wbx");
+  std::FILE* file = std::fopen(path.string().c_str(), "wbxe");
   if (!file) return nullptr;
+  ::flock(::fileno(file), LOCK_EX | LOCK_NB);
   return std::make_unique<StdEventFile>(file);
 }
 
@@ -53,6 +68,7 @@ PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
   std::filesystem::create_hard_link(from, to, error);
   if (!error) {
     std::filesystem::remove(from, error);
+    SyncFolder(to.parent_path());
     return PublishResult::kDone;
   }
   if (error == std::errc::file_exists) return PublishResult::kNameTaken;
@@ -61,7 +77,9 @@ PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
   if (std::filesystem::exists(to, error)) return PublishResult::kNameTaken;
   if (error) return PublishResult::kFailed;
   std::filesystem::rename(from, to, error);
-  return error ? PublishResult::kFailed : PublishResult::kDone;
+  if (error) return PublishResult::kFailed;
+  SyncFolder(to.parent_path());
+  return PublishResult::kDone;
 }
 
 void StdEventFileSystem::Remove(const std::filesystem::path& path) {

@@ -17,6 +17,9 @@ class EventFile {
   virtual bool WriteAt(uint64_t offset, const uint8_t* data, size_t size) = 0;
   // Flushes and closes; false when anything written earlier did not reach the file.
   virtual bool Close() = 0;
+  // Before Close, for a file that is kept: puts its bytes on the disk, so that a power loss
+  // after the file got its name cannot leave it empty. False when that failed.
+  virtual bool Sync() { return true; }
 };
 
 enum class PublishResult { kDone, kNameTaken, kFailed };
@@ -24,9 +27,11 @@ enum class PublishResult { kDone, kNameTaken, kFailed };
 class EventFileSystem {
  public:
   virtual ~EventFileSystem() = default;
-  // A new, empty file at path; null when path exists or cannot be created.
+  // A new, empty file at path; null when path exists or cannot be created. The file is locked
+  // while it is open, so that no clean-up of leftovers takes it.
   virtual std::unique_ptr<EventFile> CreateNew(const std::filesystem::path& path) = 0;
-  // Moves the closed file from to the name to, never replacing an existing to (kNameTaken).
+  // Moves the closed file from to the name to, never replacing an existing to (kNameTaken); the
+  // new name lasts a power loss once this returns kDone.
   virtual PublishResult Publish(const std::filesystem::path& from,
                                 const std::filesystem::path& to) = 0;
   virtual void Remove(const std::filesystem::path& path) = 0;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/leftover_files.h"
+
 namespace sky {
 namespace {
 
@@ -53,7 +55,7 @@ void EventImage::MarkLost() {
 std::unique_ptr<EventFile> EventImage::CreateTemporary(const std::filesystem::path& folder,
                                                        std::filesystem::path& path) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    path = folder / (".skyecholog-event-" + std::to_string(temporaryCounter_++) + ".part");
+    path = folder / EventPartName(temporaryCounter_++);
     if (auto file = files_.CreateNew(path)) return file;
     std::error_code error;
     // Only a name that is taken is worth another try; a folder that refuses files is final.
@@ -145,6 +147,7 @@ std::optional<int64_t> EventImage::Save(EventNameBuffer& name, size_t baseLength
     }
     written = file->Append(memory_.get(), memoryUsed_);
   }
+  written = written && file->Sync();
   written = file->Close() && written;
   file.reset();
   memoryUsed_ = 0;
