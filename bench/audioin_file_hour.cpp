@@ -56,7 +56,7 @@ void BM_FileInputOneHourAutoLevel(benchmark::State& state) {
     sky::LockedSyncCall sync;
     sky::RecordingSession session;
     const sky::RecordingSessionSetup setup{
-        kRate, &input, &consumer, &host, &sync, &shared, input.AudioTimePacer()};
+        kRate, &input, &consumer, &host, &sync, &shared};
     const long before = ResidentKb();
     if (session.Start(setup) != sky::WaveResult::kOk) {
       state.SkipWithError("start failed");

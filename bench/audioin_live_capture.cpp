@@ -56,7 +56,7 @@ void BM_LiveCaptureOneMinute(benchmark::State& state) {
     sky::LockedSyncCall sync;
     sky::RecordingSession session;
     const sky::RecordingSessionSetup setup{44100, &input,  &consumer, &host,
-                                           &sync, &shared, nullptr};
+                                           &sync, &shared};
     if (session.Start(setup) != sky::WaveResult::kOk) {
       state.SkipWithError(input.LastError().c_str());
       return;

@@ -7,11 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "cli/command_registry.h"
 #include "cli/headless_host.h"
+#include "cli/main_thread_wakeup.h"
 #include "cli/record_arguments.h"
 #include "cli/record_status.h"
 #include "cli/record_table.h"
@@ -34,8 +35,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> stopRequested{false};
+// What a stop signal wakes: the main thread's wait, and a read of standard input in progress.
+std::atomic<const MainThreadWakeup*> wakeOnStop{nullptr};
+std::atomic<SampleSource*> cancelOnStop{nullptr};
+static_assert(std::atomic<const MainThreadWakeup*>::is_always_lock_free);
+static_assert(std::atomic<SampleSource*>::is_always_lock_free);
 
-void OnStopSignal(int) { stopRequested.store(true); }
+void OnStopSignal(int) {
+  stopRequested.store(true);
+  if (const MainThreadWakeup* wakeup = wakeOnStop.load()) wakeup->Wake();
+  if (SampleSource* source = cancelOnStop.load()) source->Cancel();
+}
 
 void InstallStopSignals() {
   struct sigaction action {};
@@ -128,6 +138,39 @@ bool ChooseInput(const std::string& text, RecordingInputChoice& choice, std::str
   return true;
 }
 
+// After the recording: the summary, and the table written unless an auto-save already did.
+int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& recorder,
+                 bool terminal) {
+  wakeOnStop.store(nullptr);
+  if (terminal) std::fputs("\r\033[K", stderr);
+  const uint64_t seconds = recorder.BuffersHandled();
+  const int events = log.Table().EventCount();
+  std::fprintf(stderr, "skyecholog-cli record: %llu s of audio, %d events in %s\n",
+               static_cast<unsigned long long>(seconds), events,
+               log.Identity().TablePath().string().c_str());
+  if (host.LostSeconds() > 0) {
+    std::fprintf(stderr, "skyecholog-cli record: %.0f s of audio were lost\n", host.LostSeconds());
+  }
+  // Rows whose files could not be written stay marked in the table; the exit status says so too,
+  // so that a script notices a full disk.
+  const int filesLost = recorder.FilesLost();
+  if (filesLost > 0) {
+    Error(std::to_string(filesLost) +
+          (filesLost == 1 ? " event lost its audio file" : " events lost their audio files") +
+          ": " + log.Identity().AudioFolder.string() +
+          " refused them (a full disk?); their rows are marked \"" + std::string(kFileFailedMark) +
+          "\"");
+  }
+  const int exitStatus = filesLost > 0 ? 1 : 0;
+  if (log.Table().TableSaved()) return exitStatus;
+  std::string writeError;
+  if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
+    Error("the table could not be written: " + writeError);
+    return 1;
+  }
+  return exitStatus;
+}
+
 int RunRecord(int argc, char** argv) {
   const ParsedRecordArguments parsed = ParseRecordArguments(argc, argv);
   if (parsed.help) {
@@ -167,15 +210,22 @@ int RunRecord(int argc, char** argv) {
     return 1;
   }
 
+  // Only the sound card and the paced services (the power-off call) need Qt's event machinery.
   int qtArgc = 1;
-  QCoreApplication app(qtArgc, argv);
+  std::optional<QCoreApplication> app;
+  if (paced) app.emplace(qtArgc, argv);
 
   RecordingClock clock(args.startTime);
+  const MainThreadWakeup wakeup;
   std::atomic<bool> inputEnded{false};
   std::string error;
   auto input = RecordingInput::Create(
       choice, settings.frequency, paced ? InputPacing::kRealTime : InputPacing::kAsFastAsTaken,
-      [&inputEnded] { inputEnded.store(true); }, &error);
+      [&inputEnded, &wakeup] {
+        inputEnded.store(true);
+        wakeup.Wake();
+      },
+      &error);
   if (!input) {
     Error(args.input + ": " + error);
     return 1;
@@ -216,14 +266,60 @@ int RunRecord(int argc, char** argv) {
   TableRecordingInput recording;
   recording.wave = &input->Input();
   recording.sampleRate = rate;
-  recording.pacer = input->Pacer();
   recording.streamLength = [&input] { return input->StreamLength(); };
   if (args.durationSeconds) {
     recording.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
-    recording.onLimitReached = [&limitReached] { limitReached.store(true); };
+    recording.onLimitReached = [&limitReached, &wakeup] {
+      limitReached.store(true);
+      wakeup.Wake();
+    };
   }
 
+  wakeOnStop.store(&wakeup);
   InstallStopSignals();
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const double length = input->DurationSeconds();
+  auto showStatus = [&] {
+    RecordStatus line{paced,
+                      host.Level(),
+                      shared.triggerLevel.load(),
+                      shared.recorderMode.load(),
+                      0,
+                      recorder.BuffersHandled(),
+                      length};
+    {
+      auto lock = sync.Lock();
+      line.events = log.Table().EventCount();
+    }
+    const std::string text = FormatRecordStatus(line);
+    if (!text.empty()) std::fprintf(stderr, "\r%s", text.c_str());
+  };
+  const SystemClock wall;
+  auto historyStart = [&] {
+    std::string historyError;
+    if (!AppendHistory(startDir, HistoryLabel::kStart, wall.NowUtc(), &historyError)) {
+      Error("history log: " + historyError);
+    }
+  };
+
+  if (!paced) {
+    // A file or standard input as fast as it can be read: one thread does it all.
+    historyStart();
+    SampleSource* stream = input->Stream();
+    cancelOnStop.store(stream);
+    auto nextStatus = std::chrono::steady_clock::now();
+    recorder.RecordStream([stream](uint8_t* out, size_t n) { return stream->Read(out, n); },
+                          recording, stopRequested,
+                          [&] {
+                            const auto now = std::chrono::steady_clock::now();
+                            if (!terminal || now < nextStatus) return;
+                            nextStatus = now + std::chrono::milliseconds(500);
+                            showStatus();
+                          });
+    cancelOnStop.store(nullptr);
+    return FinishRecord(log, host, recorder, terminal);
+  }
+
   const WaveResult started = recorder.Start(recording);
   if (started != WaveResult::kOk) {
     const std::string reason = input->OpenError();
@@ -232,12 +328,7 @@ int RunRecord(int argc, char** argv) {
     RemoveNewFolder(table);
     return 1;
   }
-
-  const SystemClock wall;
-  std::string historyError;
-  if (!AppendHistory(startDir, HistoryLabel::kStart, wall.NowUtc(), &historyError)) {
-    Error("history log: " + historyError);
-  }
+  historyStart();
 
   AutoSaveSchedule autoSave{settings.autoSave, settings.autoSavePeriod, -1};
   ScheduleAutoSave(autoSave, clock.NowUtc());
@@ -253,15 +344,14 @@ int RunRecord(int argc, char** argv) {
   LogindSystemPower power;
   const StationHooks hooks{writer, history, status, control, power};
 
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  const double length = input->DurationSeconds();
+  // The main thread sleeps until a stop, the end of the input, the duration's end, the next
+  // auto-save tick or the next status line, whichever comes first.
   const auto begin = std::chrono::steady_clock::now();
   auto nextTick = begin + std::chrono::milliseconds(kAutoSaveTimerMs);
   auto nextStatus = begin;
   while (!stopRequested.load() && !inputEnded.load() && !limitReached.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto now = std::chrono::steady_clock::now();
-    if (paced && now >= nextTick) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= nextTick) {
       nextTick += std::chrono::milliseconds(kAutoSaveTimerMs);
       auto lock = sync.Lock();
       held = &lock;
@@ -269,51 +359,16 @@ int RunRecord(int argc, char** argv) {
       held = nullptr;
     }
     if (terminal && now >= nextStatus) {
-      nextStatus = now + std::chrono::milliseconds(paced ? 200 : 500);
-      RecordStatus line{paced,
-                        host.Level(),
-                        shared.triggerLevel.load(),
-                        shared.recorderMode.load(),
-                        0,
-                        recorder.BuffersHandled(),
-                        length};
-      {
-        auto lock = sync.Lock();
-        line.events = log.Table().EventCount();
-      }
-      const std::string text = FormatRecordStatus(line);
-      if (!text.empty()) std::fprintf(stderr, "\r%s", text.c_str());
+      nextStatus = now + std::chrono::milliseconds(200);
+      showStatus();
     }
+    if (stopRequested.load()) break;
+    const auto until = terminal ? std::min(nextTick, nextStatus) : nextTick;
+    now = std::chrono::steady_clock::now();
+    wakeup.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(until - now));
   }
   recorder.Stop();
-  if (terminal) std::fputs("\r\033[K", stderr);
-
-  const uint64_t seconds = recorder.BuffersHandled();
-  const int events = log.Table().EventCount();
-  std::fprintf(stderr, "skyecholog-cli record: %llu s of audio, %d events in %s\n",
-               static_cast<unsigned long long>(seconds), events,
-               log.Identity().TablePath().string().c_str());
-  if (host.LostSeconds() > 0) {
-    std::fprintf(stderr, "skyecholog-cli record: %.0f s of audio were lost\n", host.LostSeconds());
-  }
-  // Rows whose files could not be written stay marked in the table; the exit status says so too,
-  // so that a script notices a full disk.
-  const int filesLost = recorder.FilesLost();
-  if (filesLost > 0) {
-    Error(std::to_string(filesLost) +
-          (filesLost == 1 ? " event lost its audio file" : " events lost their audio files") +
-          ": " + log.Identity().AudioFolder.string() +
-          " refused them (a full disk?); their rows are marked \"" + std::string(kFileFailedMark) +
-          "\"");
-  }
-  const int exitStatus = filesLost > 0 ? 1 : 0;
-  if (log.Table().TableSaved()) return exitStatus;
-  std::string writeError;
-  if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
-    Error("the table could not be written: " + writeError);
-    return 1;
-  }
-  return exitStatus;
+  return FinishRecord(log, host, recorder, terminal);
 }
 
 const CommandRegistrar registrar(

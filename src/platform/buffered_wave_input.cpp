@@ -101,6 +101,7 @@ void BufferedWaveInput::Deliver(const uint8_t* data, size_t count) {
       lostPending_ = 0;
     }
     const auto n = static_cast<uint32_t>(std::min<size_t>(count, header->length - fill_));
+    if (arrivals_) arrivals_->SamplesArrived(data, n);
     std::memcpy(header->data + fill_, data, n);
     fill_ += n;
     data += n;
@@ -160,6 +161,11 @@ WaveResult BufferedWaveInput::Reset() {
   return WaveResult::kOk;
 }
 
+void BufferedWaveInput::SetArrivalListener(SampleArrivalListener* listener) {
+  std::lock_guard lock(mutex_);
+  arrivals_ = listener;
+}
+
 WaveResult BufferedWaveInput::Close() {
   {
     std::lock_guard lock(mutex_);
@@ -173,6 +179,7 @@ WaveResult BufferedWaveInput::Close() {
   {
     std::lock_guard lock(mutex_);
     open_ = false;
+    arrivals_ = nullptr;
     started_ = false;
   }
   notification_->Signal();

@@ -23,6 +23,7 @@ class BufferedWaveInput : public WaveInput {
   WaveResult Position(uint64_t* bytes) override;
   WaveResult Reset() override;
   WaveResult Close() override;
+  void SetArrivalListener(SampleArrivalListener* listener) override;
 
  protected:
   // Main thread, from Open, Start, Reset and Close.
@@ -50,6 +51,7 @@ class BufferedWaveInput : public WaveInput {
 
   WaveFormat format_;
   WaveInputEvent* notification_ = nullptr;
+  SampleArrivalListener* arrivals_ = nullptr;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::atomic<bool> open_{false};

@@ -14,7 +14,7 @@ class DeviceInput final : public RecordingInput {
  public:
   DeviceInput(const std::string& name, int rate) : input_(name), rate_(rate) {}
   WaveInput& Input() override { return input_; }
-  LevelPollPacer* Pacer() override { return nullptr; }
+  SampleSource* Stream() override { return nullptr; }
   int SampleRate() const override { return rate_; }
   std::string OpenError() const override { return input_.LastError(); }
   std::optional<uint64_t> StreamLength() const override { return std::nullopt; }
@@ -30,11 +30,9 @@ class StreamInput final : public RecordingInput {
  public:
   StreamInput(std::unique_ptr<Source> source, int rate, InputPacing pacing,
               std::function<void()> onEnded)
-      : source_(std::move(source)), input_(*source_, pacing, std::move(onEnded)), rate_(rate) {
-    pacer_ = input_.AudioTimePacer();
-  }
+      : source_(std::move(source)), input_(*source_, pacing, std::move(onEnded)), rate_(rate) {}
   WaveInput& Input() override { return input_; }
-  LevelPollPacer* Pacer() override { return pacer_; }
+  SampleSource* Stream() override { return source_.get(); }
   int SampleRate() const override { return rate_; }
   std::string OpenError() const override { return {}; }
   std::optional<uint64_t> StreamLength() const override { return input_.StreamLength(); }
@@ -50,7 +48,6 @@ class StreamInput final : public RecordingInput {
   std::unique_ptr<Source> source_;
   ProducerWaveInput input_;
   int rate_;
-  LevelPollPacer* pacer_ = nullptr;
 };
 
 }  // namespace

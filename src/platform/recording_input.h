@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/producer_wave_input.h"
-#include "recording/level_monitor.h"
+#include "platform/sample_source.h"
 #include "recording/wave_input.h"
 
 namespace sky {
@@ -36,9 +36,9 @@ class RecordingInput {
                                                 std::string* error);
 
   virtual WaveInput& Input() = 0;
-  // The level monitor's pause for this input: null (the live pause) except for a file or stdin
-  // read as fast as possible, whose polls then follow the audio's time.
-  virtual LevelPollPacer* Pacer() = 0;
+  // The samples of a file or stdin, for reading them on one thread as fast as they come
+  // (instead of through Input()); null for a device.
+  virtual SampleSource* Stream() = 0;
   // The rate to record at.
   virtual int SampleRate() const = 0;
   // Any thread: for a file or stdin whose end has been read, its length in samples (the last

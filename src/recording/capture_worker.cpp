@@ -50,6 +50,8 @@ void TSwapWaveInBuffers::HandleBuffer(WaveHeader* header) {
       setup_.sync->Run(report);
     }
   }
+  if (setup_.level) setup_.level->ApplyDueAutoLevel(buffersTaken_);
+  ++buffersTaken_;
   if (setup_.consumer->ProcessBuffer(header->data)) {
     auto append = [&] { setup_.consumer->AppendEventRow(); };
     setup_.sync->Run(append);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "recording/capture_buffer_consumer.h"
+#include "recording/level_monitor.h"
 #include "recording/sync_call.h"
 #include "recording/wave_input.h"
 #include "recording/wave_input_event.h"
@@ -30,6 +31,9 @@ class TSwapWaveInBuffers {
     CaptureBufferConsumer* consumer = nullptr;
     SyncCall* sync = nullptr;
     CaptureLossListener* lossListener = nullptr;
+    // The automatic level that the level polls set for a buffer is applied just before the
+    // recorder takes it. Null: no level monitor.
+    const LevelDisplay* level = nullptr;
   };
 
   // Main thread. Created suspended: nothing runs before Resume.
@@ -58,6 +62,7 @@ class TSwapWaveInBuffers {
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   std::atomic<uint64_t> lostBytes_{0};
+  uint64_t buffersTaken_ = 0;  // capture worker
 };
 
 }  // namespace sky

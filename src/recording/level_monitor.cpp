@@ -2,12 +2,36 @@
 
 namespace sky {
 
-Tlevel::Tlevel(const Setup& setup) : setup_(setup) {}
+void LevelDisplay::Update() const {
+  auto show = [this] {
+    host->ShowLevel(polls->DisplayLevel());
+    const uint8_t mode = shared->recorderMode.load();
+    if (mode != *shownMode) {
+      host->ShowRecorderMode(mode);
+      *shownMode = mode;
+    }
+  };
+  sync->Run(show);
+  if (polls->TakeOptionsRequest()) {
+    auto read = [this] { polls->SetOptions(host->ReadAutoLevelOptions()); };
+    sync->Run(read);
+  }
+}
+
+void LevelDisplay::ApplyDueAutoLevel(uint64_t buffer) const {
+  const auto level = polls->TakeAutoLevel(buffer);
+  if (!level) return;
+  shared->triggerLevel.store(*level);
+  auto apply = [&] { host->ApplyAutoLevel(*level); };
+  sync->Run(apply);
+}
+
+Tlevel::Tlevel(const LevelDisplay& display, WaveInputEvent* polled)
+    : display_(display), polled_(polled) {}
 
 Tlevel::~Tlevel() {
   if (thread_.joinable()) {
     Terminate();
-    setup_.pacer->Release();
     thread_.join();
   }
 }
@@ -16,37 +40,25 @@ void Tlevel::Resume() {
   thread_ = std::thread([this] { Execute(); });
 }
 
+void Tlevel::Terminate() {
+  terminated_.store(true);
+  polled_->Signal();
+}
+
 void Tlevel::Join() {
   if (thread_.joinable()) thread_.join();
 }
 
 void Tlevel::Execute() {
-  LevelMeter meter(setup_.sampleRate);
-  LevelMonitorHost& host = *setup_.host;
-  auto showLevel = [&] {
-    host.ShowLevel(meter.DisplayLevel());
-    const uint8_t mode = setup_.shared->recorderMode.load();
-    if (mode != *setup_.shownMode) {
-      host.ShowRecorderMode(mode);
-      *setup_.shownMode = mode;
-    }
-  };
-  auto readOptions = [&] { meter.SetOptions(host.ReadAutoLevelOptions()); };
-  auto applyAutoLevel = [&] {
-    const uint8_t level = BoundTriggerLevel(meter.AutoLevel());
-    setup_.shared->triggerLevel.store(level);
-    host.ApplyAutoLevel(level);
-  };
-
-  while (!terminated_.load()) {
-    uint64_t position = 0;
-    if (setup_.input->Position(&position) != WaveResult::kOk) continue;
-    setup_.pacer->Pause();
-    // The device may be writing these buffers meanwhile; a torn reading only moves the dial.
-    meter.Measure(setup_.buffers, position);
-    setup_.sync->Run(showLevel);
-    if (meter.TakeOptionsTurn()) setup_.sync->Run(readOptions);
-    if (meter.StepAutoLevel()) setup_.sync->Run(applyAutoLevel);
+  uint64_t shownPolls = 0;
+  for (bool last = false; !last;) {
+    polled_->Wait();
+    // The stop's wake-up updates too, so that the dial and the label end on the last poll.
+    last = terminated_.load();
+    const uint64_t polls = display_.polls->Polls();
+    if (polls == shownPolls) continue;
+    shownPolls = polls;
+    display_.Update();
   }
   finished_.store(true);
 }

@@ -1,5 +1,7 @@
-// The level monitor Tlevel: polls the input position, measures the newest samples, and has the
-// dial, the mode label and the automatic trigger level updated on the host's side.
+// The level monitor Tlevel: shows the polls' readings on the dial and the recorder's mode on the
+// label, and keeps the polls' automatic-level options current, on the host's side. The polls
+// themselves run by the audio's time where the samples arrive (LevelPolls); the monitor wakes
+// only when they have moved on.
 #pragma once
 
 #include <atomic>
@@ -7,9 +9,9 @@
 #include <thread>
 
 #include "recording/level_monitor_meter.h"
+#include "recording/level_monitor_polls.h"
 #include "recording/shared_state.h"
 #include "recording/sync_call.h"
-#include "recording/wave_input.h"
 #include "recording/wave_input_event.h"
 
 namespace sky {
@@ -27,49 +29,35 @@ class LevelMonitorHost {
   virtual void ApplyAutoLevel(uint8_t triggerLevel) = 0;
 };
 
-// The pause between two polls.
-class LevelPollPacer {
- public:
-  virtual ~LevelPollPacer() = default;
-  // Level monitor.
-  virtual void Pause() = 0;
-  // Main thread, at stop: a pause in progress ends at once.
-  virtual void Release() = 0;
-};
+// What the monitor's host steps need; shared by the monitor thread and a single-thread loop.
+struct LevelDisplay {
+  LevelPolls* polls = nullptr;
+  SyncCall* sync = nullptr;
+  LevelMonitorHost* host = nullptr;
+  SharedRecordingState* shared = nullptr;
+  // The mode the label shows; it outlives a recording (one value for the whole run).
+  uint8_t* shownMode = nullptr;
 
-// Live input: 10 ms on an event that only the stop signals.
-class LevelWaitPacer final : public LevelPollPacer {
- public:
-  void Pause() override { levelWaitEvent_.WaitFor(std::chrono::milliseconds(10)); }
-  void Release() override { levelWaitEvent_.Signal(); }
-
- private:
-  WaveInputEvent levelWaitEvent_;
+  // The thread that runs the host's steps: the latest reading to the dial, the mode label when
+  // the mode changed, and the options again after an options turn.
+  void Update() const;
+  // Capture worker (or the single-thread loop), before the recorder takes the buffer-th buffer:
+  // a level that a poll of that second set becomes the trigger level, and the host is told.
+  void ApplyDueAutoLevel(uint64_t buffer) const;
 };
 
 class Tlevel {
  public:
-  struct Setup {
-    WaveInput* input = nullptr;
-    const uint8_t* buffers[2] = {nullptr, nullptr};
-    int sampleRate = 44100;
-    SyncCall* sync = nullptr;
-    LevelMonitorHost* host = nullptr;
-    SharedRecordingState* shared = nullptr;
-    // The mode the label shows; it outlives the monitor (one value for the whole run).
-    uint8_t* shownMode = nullptr;
-    LevelPollPacer* pacer = nullptr;
-  };
-
-  // Main thread. Created suspended.
-  explicit Tlevel(const Setup& setup);
+  // Main thread. Created suspended. polled is the event the polls signal.
+  Tlevel(const LevelDisplay& display, WaveInputEvent* polled);
   ~Tlevel();
   Tlevel(const Tlevel&) = delete;
   Tlevel& operator=(const Tlevel&) = delete;
 
   // Main thread.
   void Resume();
-  void Terminate() { terminated_.store(true); }
+  // Main thread: asks the monitor to end and wakes it.
+  void Terminate();
   // Any thread.
   bool Finished() const { return finished_.load(); }
   // Main thread, once Finished.
@@ -78,7 +66,8 @@ class Tlevel {
  private:
   void Execute();
 
-  Setup setup_;
+  LevelDisplay display_;
+  WaveInputEvent* polled_;
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};

@@ -1,35 +1,31 @@
 #include "recording/level_monitor_meter.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace sky {
 
-uint8_t PeakOfRange(const uint8_t* buffer, uint16_t from, uint16_t to) {
+uint8_t PeakOf(const uint8_t* data, size_t count) {
+  // Kept branch-free so that the compiler can take many samples per instruction.
   int peak = 0;
-  for (uint32_t k = from; k <= to; ++k) peak = std::max(peak, std::abs(buffer[k] - 128));
+  for (size_t k = 0; k < count; ++k) {
+    const int v = data[k] - 128;
+    peak = std::max(peak, v < 0 ? -v : v);
+  }
   return static_cast<uint8_t>(peak);
+}
+
+uint8_t PeakOfRange(const uint8_t* buffer, uint16_t from, uint16_t to) {
+  if (to < from) return 0;
+  return PeakOf(buffer + from, static_cast<size_t>(to - from) + 1);
 }
 
 uint8_t BoundTriggerLevel(int32_t autoLevel) {
   return static_cast<uint8_t>(std::clamp<int32_t>(autoLevel, 1, 127));
 }
 
-void LevelMeter::Measure(const uint8_t* const buffers[2], uint64_t position) {
+void LevelMeter::Poll(uint8_t peak) {
   const uint32_t old = displayLevel_;
-  const auto rate = static_cast<uint64_t>(sampleRate_);
-  const int buffer = static_cast<int>((position / rate) % 2);
-  const auto index = static_cast<uint16_t>(position % rate);
-  if (buffer == previousBuffer_) {
-    displayLevel_ = PeakOfRange(buffers[buffer], previousIndex_, index);
-  } else {
-    const uint8_t tail =
-        PeakOfRange(buffers[previousBuffer_], previousIndex_, static_cast<uint16_t>(rate - 1));
-    displayLevel_ = std::max<uint32_t>(tail, PeakOfRange(buffers[buffer], 0, index));
-  }
-  previousBuffer_ = buffer;
-  previousIndex_ = index;
-
+  displayLevel_ = peak;
   if (old > displayLevel_) displayLevel_ = old - (old - displayLevel_) / 10;
   if (displayLevel_ == old) {
     // Ten additions of 0.1 stay just below 1.0, so the drop comes at the eleventh unchanged poll.

@@ -1,13 +1,16 @@
-// The level monitor's arithmetic, one poll at a time: the peak of the samples since the last poll,
-// the hand's fall and slow drift, and the automatic trigger level averaged over 1000 polls.
+// The level monitor's arithmetic, one poll at a time: the hand's fall and slow drift, and the
+// automatic trigger level averaged over 1000 polls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sky {
 
 // 0 if to < from, else the largest |buffer[k] - 128| for from <= k <= to.
 uint8_t PeakOfRange(const uint8_t* buffer, uint16_t from, uint16_t to);
+// The largest |data[k] - 128| of count samples; 0 for none.
+uint8_t PeakOf(const uint8_t* data, size_t count);
 
 // The trigger level an automatic level yields: held within 1..127, the range of the spin control.
 uint8_t BoundTriggerLevel(int32_t autoLevel);
@@ -19,11 +22,9 @@ struct AutoLevelOptions {
 
 class LevelMeter {
  public:
-  explicit LevelMeter(int sampleRate) : sampleRate_(sampleRate) {}
-
-  // Measures up to the byte position read at the start of this poll, then lets the hand fall or
-  // drift. buffers are the two capture buffers the device fills in turn from position 0.
-  void Measure(const uint8_t* const buffers[2], uint64_t position);
+  // One poll: peak is the largest magnitude of the samples since the last poll, both ends
+  // included. The hand shows a higher reading at once, falls towards a lower one or drifts.
+  void Poll(uint8_t peak);
   // True at the first poll and every 256th after it: the options are to be read now.
   bool TakeOptionsTurn() { return pollNumber_++ == 0; }
   void SetOptions(const AutoLevelOptions& options) { options_ = options; }
@@ -36,10 +37,7 @@ class LevelMeter {
   const AutoLevelOptions& Options() const { return options_; }
 
  private:
-  int sampleRate_;
   uint32_t displayLevel_ = 0;
-  int previousBuffer_ = 0;
-  uint16_t previousIndex_ = 0;
   double decayCounter_ = 0;
   uint8_t pollNumber_ = 0;
   AutoLevelOptions options_;

@@ -8,7 +8,6 @@ namespace sky {
 WaveResult RecordingSession::Start(const RecordingSessionSetup& setup) {
   if (recording_) return WaveResult::kFailed;
   setup_ = setup;
-  if (!setup_.pacer) setup_.pacer = &livePacer_;
   const auto rate = static_cast<size_t>(setup_.sampleRate);
   for (int i = 0; i < 2; ++i) buffers_[i].assign(rate, 128);
   lostBytes_.store(0);
@@ -18,6 +17,12 @@ WaveResult RecordingSession::Start(const RecordingSessionSetup& setup) {
     for (auto& b : buffers_) b = {};
     return result;
   }
+  // No worker runs yet, so the host is asked directly. The polls take these options at their
+  // first poll, whenever the first samples come.
+  polls_ = std::make_unique<LevelPolls>(setup_.sampleRate, setup_.host->ReadAutoLevelOptions(),
+                                        &polledEvent_);
+  display_ = {polls_.get(), setup_.sync, setup_.host, setup_.shared, &shownMode_};
+  setup_.input->SetArrivalListener(polls_.get());
   for (int i = 0; i < 2; ++i) {
     WaveHeader& h = headers_[i];
     h.data = buffers_[i].data();
@@ -38,16 +43,7 @@ WaveResult RecordingSession::Start(const RecordingSessionSetup& setup) {
   capture.consumer = setup_.consumer;
   capture.sync = setup_.sync;
   capture.lossListener = setup_.host;
-  Tlevel::Setup level;
-  level.input = setup_.input;
-  level.buffers[0] = buffers_[0].data();
-  level.buffers[1] = buffers_[1].data();
-  level.sampleRate = setup_.sampleRate;
-  level.sync = setup_.sync;
-  level.host = setup_.host;
-  level.shared = setup_.shared;
-  level.shownMode = &shownMode_;
-  level.pacer = setup_.pacer;
+  capture.level = &display_;
 
   if (result == WaveResult::kOk) {
     capture_ = std::make_unique<TSwapWaveInBuffers>(capture);
@@ -59,7 +55,7 @@ WaveResult RecordingSession::Start(const RecordingSessionSetup& setup) {
     Stop();
     return result;
   }
-  monitor_ = std::make_unique<Tlevel>(level);
+  monitor_ = std::make_unique<Tlevel>(display_, &polledEvent_);
   monitor_->Resume();
   recording_ = true;
   return WaveResult::kOk;
@@ -79,7 +75,6 @@ void RecordingSession::Stop() {
   if (monitor_) monitor_->Terminate();
   // The reset's signal may have been taken before the request to end: wake the worker again.
   captureEvent_.Signal();
-  setup_.pacer->Release();
   if (capture_) {
     WaitServing([this] { return capture_->Finished(); });
     capture_->Join();
@@ -102,6 +97,8 @@ void RecordingSession::ReleaseDevice() {
   for (auto& h : headers_) setup_.input->Unprepare(&h);
   setup_.input->Close();
   for (auto& b : buffers_) b = {};
+  setup_.input->SetArrivalListener(nullptr);
+  polls_.reset();
 }
 
 }  // namespace sky

@@ -26,9 +26,6 @@ struct RecordingSessionSetup {
   RecordingHost* host = nullptr;
   SyncCall* sync = nullptr;
   SharedRecordingState* shared = nullptr;
-  // The pause between level polls; null for the live pause of 10 ms. A file read as fast as
-  // possible passes its own, so that the polls follow the audio's time.
-  LevelPollPacer* pacer = nullptr;
 };
 
 class RecordingSession {
@@ -38,9 +35,9 @@ class RecordingSession {
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
 
-  // Main thread. Opens the input, queues both buffers, starts the capture worker, the device and
-  // the level monitor, in that order. On a refusal of the device nothing is left running and the
-  // device's answer is returned.
+  // Main thread. Reads the automatic-level options, opens the input, queues both buffers,
+  // starts the capture worker, the level monitor and the device, in that order. On a refusal of the
+  // device nothing is left running and the device's answer is returned.
   WaveResult Start(const RecordingSessionSetup& setup);
   // Main thread. Resets the device, ends both workers (serving their synchronised calls while it
   // waits), drops an open event, gives the buffers back and closes the device. Does nothing when
@@ -60,8 +57,10 @@ class RecordingSession {
   RecordingSessionSetup setup_;
   bool recording_ = false;
   WaveInputEvent captureEvent_;
-  LevelWaitPacer livePacer_;
+  WaveInputEvent polledEvent_;
   uint8_t shownMode_ = 0;
+  std::unique_ptr<LevelPolls> polls_;
+  LevelDisplay display_;
   std::vector<uint8_t> buffers_[2];
   WaveHeader headers_[2];
   std::unique_ptr<TSwapWaveInBuffers> capture_;

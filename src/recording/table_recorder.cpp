@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "eventlog/event_name.h"
 
@@ -95,7 +96,42 @@ WaveResult TableRecorder::Start(const TableRecordingInput& input) {
   filesLost_.store(0);
   consumer_ = std::make_unique<Consumer>(*this, input);
   return session_.Start({input.sampleRate, input.wave, consumer_.get(), &services_.host,
-                         &services_.sync, &services_.shared, input.pacer});
+                         &services_.sync, &services_.shared});
+}
+
+void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingInput& input,
+                                 const std::atomic<bool>& stop,
+                                 const std::function<void()>& afterSecond) {
+  if (session_.Recording()) return;
+  buffersHandled_.store(0);
+  TableRecordingInput whole = input;
+  whole.streamLength = {};  // a part-filled second never reaches the consumer here
+  consumer_ = std::make_unique<Consumer>(*this, whole);
+  const auto rate = static_cast<size_t>(input.sampleRate);
+  std::vector<uint8_t> buffer(rate);
+  LevelPolls polls(input.sampleRate, services_.host.ReadAutoLevelOptions());
+  const LevelDisplay display{&polls, &services_.sync, &services_.host, &services_.shared,
+                             &shownMode_};
+  consumer_->BeginRecording();
+  for (uint64_t second = 0; !stop.load(); ++second) {
+    if (input.maxBuffers && second >= *input.maxBuffers) break;
+    size_t got = 0;
+    while (got < rate) {
+      const size_t n = read(buffer.data() + got, rate - got);
+      if (n == 0) break;
+      got += n;
+    }
+    polls.SamplesArrived(buffer.data(), got);
+    if (got < rate) break;
+    display.ApplyDueAutoLevel(second);
+    if (consumer_->ProcessBuffer(buffer.data())) {
+      auto append = [this] { consumer_->AppendEventRow(); };
+      services_.sync.Run(append);
+    }
+    display.Update();
+    if (afterSecond) afterSecond();
+  }
+  consumer_->DropOpenEvent();
 }
 
 void TableRecorder::Stop() { session_.Stop(); }

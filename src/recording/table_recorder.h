@@ -44,8 +44,6 @@ struct TableRecorderServices {
 struct TableRecordingInput {
   WaveInput* wave = nullptr;
   int sampleRate = 44100;
-  // The level monitor's pause; null for the live pause (see RecordingSessionSetup).
-  LevelPollPacer* pacer = nullptr;
   // Capture worker: the input's length in samples once its end was read; the buffer that holds
   // that end is only partly real and is not recorded. Empty for a sound card.
   std::function<std::optional<uint64_t>()> streamLength;
@@ -70,6 +68,18 @@ class TableRecorder {
   // Main thread. Starts the input and both workers (RecordingSession::Start); on a refusal of
   // the device nothing is left running and the device's answer is returned.
   WaveResult Start(const TableRecordingInput& input);
+  // Reads up to count samples into out; fewer only at the end of the stream (or when cancelled).
+  using ReadSamples = std::function<size_t(uint8_t* out, size_t count)>;
+  // Main thread: records a file or standard input on the calling thread alone, as fast as read
+  // gives samples. Each second is read into the capture buffer, the level polls measure it as
+  // read, then the recorder takes it and a counted event's row is appended: no worker, no
+  // hand-over, no waiting. Returns when read gives less than a second (that part is not
+  // recorded, as on the threaded path), when input.maxBuffers are recorded, or when stop is
+  // true before a second. afterSecond, if given, runs after each second. input.wave and
+  // input.streamLength are not used.
+  void RecordStream(const ReadSamples& read, const TableRecordingInput& input,
+                    const std::atomic<bool>& stop, const std::function<void()>& afterSecond = {});
+
   // Main thread. Ends the recording, serving the workers' calls while it waits; an open event is
   // dropped. Does nothing when not recording.
   void Stop();
@@ -92,6 +102,7 @@ class TableRecorder {
   std::atomic<uint64_t> buffersHandled_{0};
   std::atomic<int> filesLost_{0};
   std::unique_ptr<Consumer> consumer_;
+  uint8_t shownMode_ = 0;  // the mode label of RecordStream's recordings
   RecordingSession session_;
 };
 

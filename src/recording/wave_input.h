@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace sky {
@@ -45,6 +46,15 @@ struct WaveHeader {
   bool Done() const { return (flags.load(std::memory_order_acquire) & kWaveHeaderDone) != 0; }
 };
 
+// Told of the samples as the device places them into the buffers, in order, on the device's own
+// thread, before the buffer they complete is marked done. data is the device's memory, not a
+// capture buffer, so a listener never reads what another thread may be changing.
+class SampleArrivalListener {
+ public:
+  virtual ~SampleArrivalListener() = default;
+  virtual void SamplesArrived(const uint8_t* data, size_t count) = 0;
+};
+
 // The operations the recording relies on. Every call comes from the main thread except Queue
 // (capture worker) and Position (level monitor); an implementation takes calls from those threads.
 class WaveInput {
@@ -64,6 +74,8 @@ class WaveInput {
   // Capture stops, every queued buffer comes back marked done, and the notification is signalled.
   virtual WaveResult Reset() = 0;
   virtual WaveResult Close() = 0;
+  // Main thread, between Open and Start: who is told of the samples as they arrive (null: nobody).
+  virtual void SetArrivalListener(SampleArrivalListener* listener) = 0;
 };
 
 }  // namespace sky

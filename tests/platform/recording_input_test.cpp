@@ -69,15 +69,15 @@ TEST(RecordingInputTest, FileKeepsItsRecordingRateAndIsRecordedWhole) {
       {Kind::kFile, path}, 44100, InputPacing::kAsFastAsTaken, [&] { ended.set_value(); }, &error);
   ASSERT_TRUE(input) << error;
   EXPECT_EQ(input->SampleRate(), kRate);
-  EXPECT_NE(input->Pacer(), nullptr);
+  EXPECT_NE(input->Stream(), nullptr);
   test::KeepingConsumer consumer(kRate);
   test::NotingHost host;
   SharedRecordingState shared;
   LockedSyncCall sync;
   RecordingSession session;
-  ASSERT_EQ(session.Start({input->SampleRate(), &input->Input(), &consumer, &host, &sync, &shared,
-                           input->Pacer()}),
-            WaveResult::kOk);
+  ASSERT_EQ(
+      session.Start({input->SampleRate(), &input->Input(), &consumer, &host, &sync, &shared}),
+      WaveResult::kOk);
   ended.get_future().wait();
   session.Stop();
   EXPECT_EQ(consumer.kept, samples);

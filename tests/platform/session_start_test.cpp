@@ -36,7 +36,6 @@ TEST(SessionStartTest, RefusedFormatStartsNothingAndALaterStartWorks) {
   EXPECT_EQ(host.polls, 0);
 
   setup.sampleRate = 11025;
-  setup.pacer = input.AudioTimePacer();
   ASSERT_EQ(session.Start(setup), WaveResult::kOk);
   EXPECT_TRUE(session.Recording());
   ended.get_future().wait();

@@ -57,7 +57,7 @@ TEST(SessionStopTest, StopDoesNotHangWhileWorkersWaitInsideSynchronisedCalls) {
     test::NotingHost host;
     SharedRecordingState shared;
     RecordingSession session;
-    const RecordingSessionSetup setup{kRate, &input, &consumer, &host, &sync, &shared, nullptr};
+    const RecordingSessionSetup setup{kRate, &input, &consumer, &host, &sync, &shared};
     ASSERT_EQ(session.Start(setup), WaveResult::kOk);
     if (captureWaits) watch.capturePosted.get_future().wait();
     watch.monitorPosted.get_future().wait();
@@ -111,7 +111,7 @@ TEST(SessionStopTest, AudioLostWhileTheConsumerIsBehindIsCountedAndReported) {
   SharedRecordingState shared;
   LockedSyncCall sync;
   RecordingSession session;
-  const RecordingSessionSetup setup{kRate, &input, &consumer, &host, &sync, &shared, nullptr};
+  const RecordingSessionSetup setup{kRate, &input, &consumer, &host, &sync, &shared};
   ASSERT_EQ(session.Start(setup), WaveResult::kOk);
   ended.get_future().wait();
   session.Stop();

@@ -69,7 +69,6 @@ class TableRecorderTest : public ::testing::Test {
     TableRecordingInput in;
     in.wave = &input;
     in.sampleRate = kRate;
-    in.pacer = input.AudioTimePacer();
     in.streamLength = [&input] { return input.StreamLength(); };
     if (maxBuffers) {
       in.maxBuffers = maxBuffers;

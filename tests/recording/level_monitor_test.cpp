@@ -1,20 +1,17 @@
 // The level monitor's arithmetic: peaks, the hand's fall and drift, and the automatic level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "recording/level_monitor_meter.h"
+#include "recording/level_monitor_polls.h"
 
 namespace sky {
 namespace {
 
 constexpr int kRate = 11025;
-
-// Two capture buffers of silence that a test writes samples into.
-struct Buffers {
-  std::vector<uint8_t> b[2] = {std::vector<uint8_t>(kRate, 128), std::vector<uint8_t>(kRate, 128)};
-  const uint8_t* ptr[2] = {b[0].data(), b[1].data()};
-};
 
 TEST(PeakOfRangeTest, LargestMagnitudeWithBothEndsIncluded) {
   const std::vector<uint8_t> s = {128, 0, 129, 255, 127, 200, 128};
@@ -38,20 +35,16 @@ TEST(PeakOfRangeTest, LargestMagnitudeWithBothEndsIncluded) {
 }
 
 TEST(LevelMeterTest, LoudSampleShowsAtOnceThenFallsByATenthThenDriftsEveryEleventhPoll) {
-  Buffers buf;
-  LevelMeter meter(kRate);
-  meter.Measure(buf.ptr, 0);
+  LevelMeter meter;
+  meter.Poll(0);
   EXPECT_EQ(meter.DisplayLevel(), 0u);
-  buf.b[0][50] = 28;  // magnitude 100
-  meter.Measure(buf.ptr, 60);
+  meter.Poll(100);
   EXPECT_EQ(meter.DisplayLevel(), 100u);
 
   // Silent polls from here on: gaps of 100, 90, ... shrink by a tenth until below 10.
   std::vector<uint32_t> shown;
-  uint64_t p = 60;
   for (int i = 0; i < 60; ++i) {
-    p += 100;
-    meter.Measure(buf.ptr, p);
+    meter.Poll(0);
     shown.push_back(meter.DisplayLevel());
   }
   const std::vector<uint32_t> fall = {90, 81, 73, 66, 60, 54, 49, 45, 41, 37, 34, 31, 28, 26,
@@ -69,32 +62,8 @@ TEST(LevelMeterTest, LoudSampleShowsAtOnceThenFallsByATenthThenDriftsEveryEleven
   EXPECT_EQ(shown[i], 7u);
 }
 
-TEST(LevelMeterTest, PollAcrossTheBufferBoundaryTakesTheLargerPartialPeak) {
-  struct Case {
-    uint8_t tailSample, headSample;
-    uint32_t expected;
-  };
-  const Case cases[] = {{28, 98, 100}, {158, 0, 128}, {128, 128, 0}};
-  for (const auto& c : cases) {
-    Buffers buf;
-    LevelMeter meter(kRate);
-    meter.Measure(buf.ptr, kRate - 100);
-    buf.b[0][kRate - 1] = c.tailSample;
-    buf.b[1][20] = c.headSample;
-    meter.Measure(buf.ptr, kRate + 20);
-    EXPECT_EQ(meter.DisplayLevel(), c.expected);
-  }
-  // The third buffer is buffer 0 again.
-  Buffers buf;
-  LevelMeter meter(kRate);
-  meter.Measure(buf.ptr, 2 * kRate - 5);
-  buf.b[0][3] = 20;
-  meter.Measure(buf.ptr, 2 * kRate + 3);
-  EXPECT_EQ(meter.DisplayLevel(), 108u);
-}
-
 TEST(LevelMeterTest, OptionsAreReadAtTheFirstPollAndEvery256th) {
-  LevelMeter meter(kRate);
+  LevelMeter meter;
   std::vector<int> turns;
   for (int poll = 0; poll < 600; ++poll) {
     if (meter.TakeOptionsTurn()) turns.push_back(poll);
@@ -103,12 +72,10 @@ TEST(LevelMeterTest, OptionsAreReadAtTheFirstPollAndEvery256th) {
 }
 
 // Runs polls of a steady peak and returns the polls at which a new level was due, with the level.
-std::vector<std::pair<int, int32_t>> RunAutoLevel(LevelMeter& meter, Buffers& buf, int polls,
-                                                  uint64_t& p) {
+std::vector<std::pair<int, int32_t>> RunAutoLevel(LevelMeter& meter, uint8_t peak, int polls) {
   std::vector<std::pair<int, int32_t>> due;
   for (int i = 1; i <= polls; ++i) {
-    p += 100;
-    meter.Measure(buf.ptr, p);
+    meter.Poll(peak);
     if (meter.StepAutoLevel()) due.push_back({i, meter.AutoLevel()});
   }
   return due;
@@ -116,7 +83,7 @@ std::vector<std::pair<int, int32_t>> RunAutoLevel(LevelMeter& meter, Buffers& bu
 
 TEST(LevelMeterTest, AutomaticLevelFromTheAverageOf1000PollsHeldWithin1To127) {
   struct Case {
-    uint8_t sample;  // a steady peak magnitude of |sample - 128| in every poll
+    uint8_t peak;  // the same in every poll
     int32_t shift;
     int32_t autoLevel;
     uint8_t triggerLevel;
@@ -124,21 +91,18 @@ TEST(LevelMeterTest, AutomaticLevelFromTheAverageOf1000PollsHeldWithin1To127) {
   // A steady peak M averages M - 1: the drift takes one off at every twelfth poll, 83 times in
   // 1000, and the reading restores it at the next poll.
   const Case cases[] = {
-      {149, 0, 28, 28},    // average 20
-      {0, 15, 150, 127},   // full scale (average 127) plus the largest shift
-      {132, -15, -4, 1},   // average 3 with shift -15
-      {129, -8, 0, 1},     // average 0
-      {128, -7, 1, 1},     // silence averages 0
-      {255, 0, 134, 127},  // average 126
+      {21, 0, 28, 28},      // average 20
+      {128, 15, 150, 127},  // full scale (average 127) plus the largest shift
+      {4, -15, -4, 1},      // average 3 with shift -15
+      {1, -8, 0, 1},        // average 0
+      {0, -7, 1, 1},        // silence averages 0
+      {127, 0, 134, 127},   // average 126
   };
   for (const auto& c : cases) {
-    Buffers buf;
-    for (auto& b : buf.b) b.assign(kRate, c.sample);
-    LevelMeter meter(kRate);
+    LevelMeter meter;
     meter.SetOptions({true, c.shift});
-    uint64_t p = 0;
-    const auto due = RunAutoLevel(meter, buf, 2001, p);
-    ASSERT_EQ(due.size(), 2u) << int(c.sample);
+    const auto due = RunAutoLevel(meter, c.peak, 2001);
+    ASSERT_EQ(due.size(), 2u) << int(c.peak);
     EXPECT_EQ(due[0].first, 1001);  // first level at the 1001st poll with automatic level on
     EXPECT_EQ(due[1].first, 2001);
     EXPECT_EQ(due[0].second, c.autoLevel);
@@ -147,19 +111,133 @@ TEST(LevelMeterTest, AutomaticLevelFromTheAverageOf1000PollsHeldWithin1To127) {
 }
 
 TEST(LevelMeterTest, SwitchedOffAutomaticLevelKeepsItsSumAndCount) {
-  Buffers buf;
-  for (auto& b : buf.b) b.assign(kRate, 169);  // magnitude 41, averaging 40
-  LevelMeter meter(kRate);
-  uint64_t p = 0;
+  LevelMeter meter;  // a steady peak of 41, averaging 40
   meter.SetOptions({true, 0});
-  EXPECT_TRUE(RunAutoLevel(meter, buf, 600, p).empty());
+  EXPECT_TRUE(RunAutoLevel(meter, 41, 600).empty());
   meter.SetOptions({false, 0});
-  EXPECT_TRUE(RunAutoLevel(meter, buf, 5000, p).empty());
+  EXPECT_TRUE(RunAutoLevel(meter, 41, 5000).empty());
   meter.SetOptions({true, 0});
-  const auto due = RunAutoLevel(meter, buf, 401, p);
+  const auto due = RunAutoLevel(meter, 41, 401);
   ASSERT_EQ(due.size(), 1u);
   EXPECT_EQ(due[0].first, 401);
   EXPECT_EQ(due[0].second, 48);
+}
+
+// The last sample of poll k of the stream: poll n of second s ends at n * rate / 100 of it.
+uint64_t PollEnd(int rate, uint64_t k) {
+  return k / 100 * static_cast<uint64_t>(rate) + k % 100 * static_cast<uint64_t>(rate) / 100;
+}
+
+TEST(LevelPollsTest, EachPollRunsWhenTheLastSampleOfItsRangeArrives) {
+  for (int rate : {11025, 22050, 44100}) {
+    LevelPolls polls(rate, {});
+    const uint8_t silence = 128;
+    uint64_t k = 0;
+    for (uint64_t i = 0; i < 3 * static_cast<uint64_t>(rate); ++i) {
+      polls.SamplesArrived(&silence, 1);
+      if (i == PollEnd(rate, k)) ++k;
+      ASSERT_EQ(polls.Polls(), k) << rate << " sample " << i;
+    }
+    EXPECT_EQ(k, 300u);
+  }
+}
+
+// Polls the stream in chunks of the given sizes (repeated) and notes the level after each poll.
+std::vector<uint32_t> LevelsByPoll(const std::vector<uint8_t>& stream, std::vector<size_t> chunks,
+                                   AutoLevelOptions options = {},
+                                   std::vector<int>* autoLevels = nullptr) {
+  LevelPolls polls(kRate, options);
+  std::vector<uint32_t> levels;
+  size_t at = 0;
+  for (size_t c = 0; at < stream.size(); ++c) {
+    const size_t n = std::min(chunks[c % chunks.size()], stream.size() - at);
+    // One sample at a time inside the chunk is not needed: a chunk holds at most one poll end
+    // when chunks are short, and the level after a longer one is checked at its end.
+    polls.SamplesArrived(stream.data() + at, n);
+    at += n;
+    levels.resize(polls.Polls(), polls.DisplayLevel());
+    if (autoLevels && at % kRate == 0) {
+      const auto level = polls.TakeAutoLevel(at / kRate - 1);
+      autoLevels->push_back(level ? *level : 0);
+    }
+  }
+  return levels;
+}
+
+TEST(LevelPollsTest, APollAcrossASecondBoundaryTakesBothEndsOfItsRange) {
+  struct Case {
+    uint8_t tailSample, headSample;  // the last sample of second 0 and the first of second 1
+    uint32_t expected;
+  };
+  const Case cases[] = {{28, 98, 100}, {158, 0, 128}, {128, 128, 0}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> stream(2 * kRate, 128);
+    stream[kRate - 1] = c.tailSample;
+    stream[kRate] = c.headSample;
+    const auto levels = LevelsByPoll(stream, {1});
+    ASSERT_GE(levels.size(), 101u);
+    EXPECT_EQ(levels[99], 0u);  // poll 99 of second 0 ends before the tail
+    EXPECT_EQ(levels[100], c.expected);
+  }
+}
+
+TEST(LevelPollsTest, ReadingsAndAutomaticLevelsDoNotDependOnHowTheSamplesArrive) {
+  // A steady tone with a loud stretch, 25 s at 11025 samples per second.
+  std::vector<uint8_t> stream(25 * kRate);
+  for (size_t i = 0; i < stream.size(); ++i) {
+    const int amplitude = i >= 12 * kRate && i < 16 * kRate ? 61 : 21;
+    stream[i] = static_cast<uint8_t>(128 + (i % 4 == 1 ? amplitude : i % 4 == 3 ? -amplitude : 0));
+  }
+  std::vector<int> bySample, bySecond, byOddChunks;
+  const auto a = LevelsByPoll(stream, {1}, {true, 0}, &bySample);
+  const auto b = LevelsByPoll(stream, {kRate}, {true, 0}, &bySecond);
+  const auto c = LevelsByPoll(stream, {7, 1000, 333, 4096}, {true, 0}, &byOddChunks);
+  EXPECT_EQ(a.size(), 2500u);
+  EXPECT_EQ(a.back(), b.back());
+  EXPECT_EQ(a.back(), c.back());
+  ASSERT_EQ(bySample.size(), 25u);
+  EXPECT_EQ(bySample, bySecond);
+  // The 1001st poll opens second 10: its level is that second's, from the 1000 polls before.
+  std::vector<int> expected(25, 0);
+  expected[10] = 28;
+  expected[20] = bySample[20];
+  EXPECT_EQ(bySample, expected);
+  EXPECT_GT(bySample[20], 28);
+  // Chunks that end off the second boundaries still give the same levels to the same seconds.
+  LevelPolls polls(kRate, {true, 0});
+  polls.SamplesArrived(stream.data(), 10 * kRate + 5);
+  EXPECT_FALSE(polls.TakeAutoLevel(9));
+  EXPECT_EQ(polls.TakeAutoLevel(10), std::optional<uint8_t>(28));
+}
+
+TEST(LevelPollsTest, NoPollRunsPastTheEndOfTheSamples) {
+  // Exactly ten seconds: the poll that would set the first automatic level needs the first
+  // sample of second 10, which never comes.
+  std::vector<uint8_t> stream(10 * kRate, 149);
+  LevelPolls polls(kRate, {true, 0});
+  polls.SamplesArrived(stream.data(), stream.size());
+  EXPECT_EQ(polls.Polls(), 1000u);
+  for (uint64_t b = 0; b < 12; ++b) EXPECT_FALSE(polls.TakeAutoLevel(b)) << b;
+}
+
+TEST(LevelPollsTest, OptionsAreTakenAtTheOptionsTurnsAndAskedForAgainAfterEach) {
+  std::vector<uint8_t> stream(3 * kRate, 128);
+  LevelPolls polls(kRate, {false, 0});
+  EXPECT_FALSE(polls.TakeOptionsRequest());
+  polls.SamplesArrived(stream.data(), 1);  // poll 0 takes the first options
+  EXPECT_TRUE(polls.TakeOptionsRequest());
+  EXPECT_FALSE(polls.TakeOptionsRequest());
+  // Switched on after poll 0: the next turn is poll 256, so the 1000 polls count from there.
+  polls.SetOptions({true, 0});
+  // Poll 1256 (second 12, poll 56) is the 1001st with automatic level on. Each second's level
+  // is taken once that second is in, as the capture worker does.
+  std::vector<uint8_t> second(kRate, 149);
+  polls.SamplesArrived(second.data(), kRate - 1);
+  for (uint64_t b = 0; b < 15; ++b) {
+    EXPECT_EQ(polls.TakeAutoLevel(b).has_value(), b == 12) << b;
+    polls.SamplesArrived(second.data(), b == 14 ? 1 : kRate);
+  }
+  EXPECT_TRUE(polls.TakeOptionsRequest());
 }
 
 }  // namespace

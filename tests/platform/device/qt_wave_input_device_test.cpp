@@ -100,7 +100,7 @@ TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
       SharedRecordingState shared;
       LockedSyncCall sync;
       RecordingSession session;
-      const RecordingSessionSetup setup{rate, &input, &consumer, &host, &sync, &shared, nullptr};
+      const RecordingSessionSetup setup{rate, &input, &consumer, &host, &sync, &shared};
       ASSERT_EQ(session.Start(setup), WaveResult::kOk) << input.LastError();
       const auto played =
           test::RunProcess("paplay", {"--device=skyecholog_sink", wav.string()}, temp.path());
