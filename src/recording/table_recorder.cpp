@@ -104,6 +104,7 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
                                  const std::function<void()>& afterSecond) {
   if (session_.Recording()) return;
   buffersHandled_.store(0);
+  filesLost_.store(0);
   TableRecordingInput whole = input;
   whole.streamLength = {};  // a part-filled second never reaches the consumer here
   consumer_ = std::make_unique<Consumer>(*this, whole);
