@@ -48,7 +48,9 @@ class FixedOptions final : public RecorderOptionSource {
  public:
   bool filter = false;
   bool noSave = false;
-  FilterMenuState ReadFilterChoice() override { return {!filter, false, filter}; }
+  std::optional<FilterChoice> ReadFilterChoice() override {
+    return filter ? FilterChoice::kBandPass : FilterChoice::kNone;
+  }
   PulseControls ReadPulseOptions() override { return {}; }
   int ReadStopAfter() override { return 1; }
   LongSignalControls ReadLongSignal() override { return {}; }

@@ -124,11 +124,11 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
       if (!a.pulseFilterLevel) return fail(bad + " (expected off, soft, medium or hard)");
     } else if (option == "--filter") {
       if (value == "none") {
-        a.typeFilter = 0;
+        a.typeFilter = FilterChoice::kNone;
       } else if (value == "bandpass") {
-        a.typeFilter = 1;
+        a.typeFilter = FilterChoice::kBandPass;
       } else if (value == "notch50") {
-        a.typeFilter = 2;
+        a.typeFilter = FilterChoice::kReject50Hz;
       } else {
         return fail(bad + " (expected none, bandpass or notch50)");
       }

@@ -24,8 +24,8 @@ struct RecordArguments {
   std::optional<bool> autoLevel;
   std::optional<int> stopAfter;
   std::optional<int> pulseFilterLevel;  // 0 off, 1 soft, 2 medium, 3 hard
-  std::optional<int> typeFilter;        // 0 none, 1 band-pass, 2 rejection of 50 Hz
-  std::optional<int> longLimit;         // 0 off, else seconds
+  std::optional<FilterChoice> typeFilter;
+  std::optional<int> longLimit;  // 0 off, else seconds
   bool noAudioFiles = false;
 };
 

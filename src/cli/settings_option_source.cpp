@@ -2,12 +2,8 @@
 
 namespace sky::cli {
 
-FilterMenuState SettingsOptionSource::ReadFilterChoice() {
-  FilterMenuState state;
-  state.noFilterChecked = settings_.typeFilter != 1 && settings_.typeFilter != 2;
-  state.bandPassChecked = settings_.typeFilter == 1;
-  state.reject50HzChecked = settings_.typeFilter == 2;
-  return state;
+std::optional<FilterChoice> SettingsOptionSource::ReadFilterChoice() {
+  return settings_.typeFilter;
 }
 
 PulseControls SettingsOptionSource::ReadPulseOptions() {

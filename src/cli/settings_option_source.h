@@ -11,7 +11,7 @@ class SettingsOptionSource final : public RecorderOptionSource {
  public:
   explicit SettingsOptionSource(const Settings& settings) : settings_(settings) {}
   // Capture worker; the settings do not change while recording.
-  FilterMenuState ReadFilterChoice() override;
+  std::optional<FilterChoice> ReadFilterChoice() override;
   PulseControls ReadPulseOptions() override;
   int ReadStopAfter() override { return settings_.timeStop; }
   LongSignalControls ReadLongSignal() override;

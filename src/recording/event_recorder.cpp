@@ -39,10 +39,10 @@ EventRecorder::EventRecorder(const RecorderConfig& config, RecorderRunState& run
 EventRecorder::~EventRecorder() { DropOpenEvent(); }
 
 bool EventRecorder::ProcessBuffer(uint8_t* buffer) {
-  const FilterMenuState filter = services_.options.ReadFilterChoice();
-  if (!filter.noFilterChecked) {
-    if (filter.reject50HzChecked) run_.filterKind = kReject50Hz;
-    if (filter.bandPassChecked) run_.filterKind = kBandPass;
+  const std::optional<FilterChoice> filter = services_.options.ReadFilterChoice();
+  if (filter != FilterChoice::kNone) {
+    if (filter == FilterChoice::kReject50Hz) run_.filterKind = kReject50Hz;
+    if (filter == FilterChoice::kBandPass) run_.filterKind = kBandPass;
     FilterBuffer(buffer, static_cast<size_t>(sampleRate_), run_.filterKind, sampleRate_,
                  run_.filterHistory);
   }

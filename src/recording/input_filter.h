@@ -7,7 +7,7 @@
 
 namespace sky {
 
-// Numbered as the coefficient table is; the settings file numbers the choices differently.
+// Numbered as the coefficient table is; the menu choice (FilterChoice) numbers them differently.
 enum FilterKind : uint8_t { kReject50Hz = 0, kBandPass = 1 };
 
 // The last four inputs and outputs of the filter. It lives as long as the program runs: a new

@@ -3,15 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "recording/filter_choice.h"
 
 namespace sky {
-
-// The filter group of the sound menu: "Без фильтра", "РФ 50 Гц", "ПФ 0,3 .. 3,4 кГц".
-struct FilterMenuState {
-  bool noFilterChecked = true;
-  bool reject50HzChecked = false;
-  bool bandPassChecked = false;
-};
 
 // The impulse-noise check box and its three sensitivity buttons ("мягкий", "средний", "жесткий").
 struct PulseControls {
@@ -33,8 +29,9 @@ struct LongSignalControls {
 class RecorderOptionSource {
  public:
   virtual ~RecorderOptionSource() = default;
-  // First thing for every buffer.
-  virtual FilterMenuState ReadFilterChoice() = 0;
+  // First thing for every buffer: the checked item of the filter group, none when no item of
+  // the group is checked.
+  virtual std::optional<FilterChoice> ReadFilterChoice() = 0;
   // Every buffer, after the magnitudes.
   virtual PulseControls ReadPulseOptions() = 0;
   // The stop-after edit (whole buffers, 1..4): every buffer with a burst while an event opens

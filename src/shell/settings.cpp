@@ -67,7 +67,9 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
   }
 
   const int typeFilter = ini.ReadInteger(kRecordLower, "TypeFilter", 0);
-  settings.typeFilter = typeFilter == 1 || typeFilter == 2 ? typeFilter : 0;
+  settings.typeFilter = typeFilter == 1   ? FilterChoice::kBandPass
+                        : typeFilter == 2 ? FilterChoice::kReject50Hz
+                                          : FilterChoice::kNone;
   settings.filter = ini.ReadSwitch(kRecord, "Filter", false);
   const int filterLevel = ini.ReadInteger(kRecordLower, "FilterLevel", 2);
   if (filterLevel >= 1 && filterLevel <= 3) settings.filterLevel = filterLevel;
@@ -107,7 +109,7 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
     return false;
   }
   ini.WriteInteger(kRecord, "Frequency", settings.frequency);
-  ini.WriteInteger(kRecordLower, "TypeFilter", settings.typeFilter);
+  ini.WriteInteger(kRecordLower, "TypeFilter", static_cast<int>(settings.typeFilter));
   ini.WriteSwitch(kRecord, "Filter", settings.filter);
   ini.WriteInteger(kRecordLower, "FilterLevel", settings.filterLevel);
   ini.WriteSwitch(kRecord, "AutoLevel", settings.autoLevel);

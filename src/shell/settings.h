@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "recording/filter_choice.h"
 #include "viewer/view_mode.h"
 
 namespace sky {
@@ -16,8 +17,8 @@ inline constexpr char kSettingsFileName[] = "Skyecholog.ini";
 // Every persisted option as the window's controls hold it. The initial values are what a
 // missing settings file gives. Spin values are kept within their controls' ranges.
 struct Settings {
-  int frequency = 44100;   // the checked sample-rate item: 11025, 22050 or 44100
-  int typeFilter = 0;      // 0 none, 1 band-pass 0.3..3.4 kHz, 2 rejection of 50 Hz
+  int frequency = 44100;  // the checked sample-rate item: 11025, 22050 or 44100
+  FilterChoice typeFilter = FilterChoice::kNone;
   bool filter = false;     // impulse-noise filter
   int filterLevel = 2;     // 1 soft, 2 middle, 3 hard
   bool autoLevel = true;   // automatic trigger level

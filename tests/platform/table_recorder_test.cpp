@@ -26,7 +26,7 @@ constexpr int kRate = 11025;
 
 class PlainOptions final : public RecorderOptionSource {
  public:
-  FilterMenuState ReadFilterChoice() override { return {}; }
+  std::optional<FilterChoice> ReadFilterChoice() override { return FilterChoice::kNone; }
   PulseControls ReadPulseOptions() override { return {}; }
   int ReadStopAfter() override { return 1; }
   LongSignalControls ReadLongSignal() override { return {}; }

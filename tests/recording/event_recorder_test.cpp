@@ -504,16 +504,16 @@ TEST_F(EventRecorderTest, FilterHistoryAndKindCarryAcrossRecordings) {
   FilterBuffer(wantB.data(), wantB.size(), kReject50Hz, kRate, history);
   FilterBuffer(wantC.data(), wantC.size(), kReject50Hz, kRate, history);
 
-  h.options.filter = {false, false, true};
+  h.options.filter = FilterChoice::kBandPass;
   Start();
   Buffer gotA = a;
   h.recorder->ProcessBuffer(gotA.data());
   h.recorder.reset();
-  h.options.filter = {false, true, false};
+  h.options.filter = FilterChoice::kReject50Hz;
   Start();  // the next recording, another kind
   Buffer gotB = b;
   h.recorder->ProcessBuffer(gotB.data());
-  h.options.filter = {false, false, false};  // neither kind checked: the last one stays
+  h.options.filter = std::nullopt;  // no item of the group checked: the last kind stays
   Buffer gotC = c;
   h.recorder->ProcessBuffer(gotC.data());
   EXPECT_EQ(gotA, wantA);

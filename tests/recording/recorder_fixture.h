@@ -20,14 +20,14 @@ using FakeClock = test::FixedClock;
 
 class FakeOptions final : public RecorderOptionSource {
  public:
-  FilterMenuState filter;
+  std::optional<FilterChoice> filter = FilterChoice::kNone;
   PulseControls pulse;
   int stopAfter = 1;
   LongSignalControls longSignal;
   bool noSave = false;
   int longSignalReads = 0;
 
-  FilterMenuState ReadFilterChoice() override { return filter; }
+  std::optional<FilterChoice> ReadFilterChoice() override { return filter; }
   PulseControls ReadPulseOptions() override { return pulse; }
   int ReadStopAfter() override { return stopAfter; }
   LongSignalControls ReadLongSignal() override {

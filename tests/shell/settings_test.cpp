@@ -35,7 +35,7 @@ Settings WindowBeforeLoading() {
 Settings EveryOptionChanged() {
   Settings s;
   s.frequency = 22050;
-  s.typeFilter = 1;
+  s.typeFilter = FilterChoice::kBandPass;
   s.filter = true;
   s.filterLevel = 3;
   s.autoLevel = false;
@@ -140,7 +140,7 @@ TEST_F(SettingsTest, EitherSpellingOfTheRecordSectionReachesEveryRecordKey) {
   for (const char* header : {"[Record_Options]", "[Record_options]", "[RECORD_OPTIONS]"}) {
     WriteFile(std::string(header) + "\r\nTypeFilter=2\r\nFilterLevel=1\r\nTimeStop=3\r\n");
     const Settings s = Load();
-    EXPECT_EQ(s.typeFilter, 2) << header;
+    EXPECT_EQ(s.typeFilter, FilterChoice::kReject50Hz) << header;
     EXPECT_EQ(s.filterLevel, 1) << header;
     EXPECT_EQ(s.timeStop, 3) << header;
   }
@@ -206,7 +206,7 @@ TEST_F(SettingsTest, ValuesOutsideTheChoicesFollowTheirControls) {
       "AutoSavePeriod=90\r\n");
   Settings before = EveryOptionChanged();
   const Settings s = Load(before);
-  EXPECT_EQ(s.typeFilter, 0) << "an unknown filter means no filter";
+  EXPECT_EQ(s.typeFilter, FilterChoice::kNone) << "an unknown filter means no filter";
   EXPECT_EQ(s.filterLevel, before.filterLevel) << "an unknown sensitivity changes nothing";
   EXPECT_EQ(s.waveViewMode, before.waveViewMode) << "an unknown view word runs no view";
   EXPECT_EQ(s.autoLevelShift, -25);
@@ -237,7 +237,7 @@ TEST_F(SettingsTest, FrequencyInHexIsAcceptedAndAnUnsupportedRateIsNotTaken) {
   const auto result = LoadSettings(path_, s);
   EXPECT_TRUE(result.complete);
   EXPECT_EQ(s.frequency, 11025);
-  EXPECT_EQ(s.typeFilter, 2) << "reading goes on after the rate";
+  EXPECT_EQ(s.typeFilter, FilterChoice::kReject50Hz) << "reading goes on after the rate";
   EXPECT_NE(result.notice.find("8000"), std::string::npos) << result.notice;
   EXPECT_NE(result.notice.find(path_.string()), std::string::npos) << result.notice;
 }
