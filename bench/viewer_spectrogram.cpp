@@ -24,7 +24,11 @@ constexpr int kWidth = 399;
 const WaveData& SixtySeconds() {
   static const WaveData data = [] {
     WaveData d;
-    d.header = {1, kRate, 8, static_cast<uint32_t>(kSamples)};
+    d.header = {.tagsMatch = true,
+                .channels = 1,
+                .rate = kRate,
+                .bits = 8,
+                .dataSize = static_cast<uint32_t>(kSamples)};
     d.bytes.resize(kSamples);
     uint32_t x = 12345;
     for (size_t i = 0; i < kSamples; ++i) {

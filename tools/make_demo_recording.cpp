@@ -2,11 +2,14 @@
 // per second, 8-bit unsigned mono, with echo-like bursts (a fast rise and an exponential decay
 // of a beat tone, from a short ping to a few seconds). Deterministic: the same file every run.
 //   make-demo-recording OUT.wav
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <vector>
+
+#include "common/wav_header.h"
 
 namespace {
 
@@ -14,23 +17,19 @@ constexpr int kRate = 11025;
 constexpr int kSeconds = 180;
 
 struct Echo {
-  double start;     // seconds
-  double decay;     // seconds for the amplitude to fall by e
-  double amplitude; // in sample steps
-  double tone;      // Hz
+  double start;      // seconds
+  double decay;      // seconds for the amplitude to fall by e
+  double amplitude;  // in sample steps
+  double tone;       // Hz
 };
 
 // Bursts spread over the recording; two start in the same minute, one is a long echo.
 constexpr Echo kEchoes[] = {
-    {7.30, 0.08, 70, 900},  {21.55, 0.30, 90, 1100}, {38.10, 0.05, 40, 1000},
-    {52.70, 1.20, 100, 800}, {55.90, 0.15, 60, 950},  {83.20, 0.40, 80, 1200},
+    {7.30, 0.08, 70, 900},    {21.55, 0.30, 90, 1100},  {38.10, 0.05, 40, 1000},
+    {52.70, 1.20, 100, 800},  {55.90, 0.15, 60, 950},   {83.20, 0.40, 80, 1200},
     {101.40, 2.50, 110, 700}, {129.05, 0.10, 55, 1050}, {146.60, 0.60, 75, 850},
     {170.25, 0.20, 65, 1000},
 };
-
-void PutLe(std::ofstream& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 }  // namespace
 
@@ -66,18 +65,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo-recording: cannot create %s\n", argv[1]);
     return 1;
   }
-  out.write("RIFF", 4);
-  PutLe(out, static_cast<uint32_t>(36 + n), 4);
-  out.write("WAVEfmt ", 8);
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 1, 2);
-  PutLe(out, kRate, 4);
-  PutLe(out, kRate, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 8, 2);
-  out.write("data", 4);
-  PutLe(out, static_cast<uint32_t>(n), 4);
+  sky::WavHeaderBytes header = sky::MakeWavHeaderTemplate(kRate);
+  const uint64_t fileLength = sky::kWavHeaderSize + n;
+  const sky::WavLengthField riffLength = sky::RiffLengthField(fileLength);
+  const sky::WavLengthField dataLength = sky::DataLengthField(fileLength);
+  std::copy(riffLength.begin(), riffLength.end(), header.begin() + sky::kRiffLengthOffset);
+  std::copy(dataLength.begin(), dataLength.end(), header.begin() + sky::kDataLengthOffset);
+  out.write(reinterpret_cast<const char*>(header.data()), header.size());
   for (const double s : signal) {
     const long v = std::lround(128.0 + s);
     out.put(static_cast<char>(v < 0 ? 0 : v > 255 ? 255 : v));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/cp1251.h"
+#include "common/little_endian.h"
 #include "common/safe_file.h"
 
 namespace sky {
@@ -13,16 +14,10 @@ constexpr size_t kMaxCellBytes = 255;
 constexpr size_t kMinRecordBytes = 3;
 constexpr int kStoredColumns = 3;
 
-void PutCount(std::string& image, uint32_t count) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    image.push_back(static_cast<char>((count >> shift) & 0xFF));
-  }
-}
+void PutCount(std::string& image, uint32_t count) { AppendLittleEndian(image, count, 4); }
 
 int32_t GetCount(std::string_view image) {
-  uint32_t count = 0;
-  for (int i = 3; i >= 0; --i) count = (count << 8) | static_cast<unsigned char>(image[i]);
-  return static_cast<int32_t>(count);
+  return static_cast<int32_t>(GetLittleEndian(image, 0, 4));
 }
 
 }  // namespace

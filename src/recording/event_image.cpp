@@ -37,7 +37,7 @@ void EventImage::Discard() {
   lost_ = false;
 }
 
-void EventImage::Start(const WavHeader& header, AudioFolderSource& folders) {
+void EventImage::Start(const WavHeaderBytes& header, AudioFolderSource& folders) {
   Discard();
   Append(header.data(), header.size(), folders);
 }
@@ -124,8 +124,8 @@ std::optional<int64_t> EventImage::Save(EventNameBuffer& name, size_t baseLength
     Discard();
     return std::nullopt;
   }
-  const auto riffLength = LittleEndian32(static_cast<uint32_t>(length_ - 8));
-  const auto dataLength = LittleEndian32(static_cast<uint32_t>(length_ - kWavHeaderSize));
+  const WavLengthField riffLength = RiffLengthField(length_);
+  const WavLengthField dataLength = DataLengthField(length_);
   const auto folder = folders.AudioFolder();
 
   std::filesystem::path temporary;

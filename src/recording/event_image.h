@@ -8,10 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "common/wav_header.h"
 #include "recording/event_file_system.h"
 #include "recording/event_text.h"
 #include "recording/recorder_options.h"
-#include "recording/wav_layout.h"
 
 namespace sky {
 
@@ -26,7 +26,7 @@ class EventImage {
   EventImage& operator=(const EventImage&) = delete;
 
   // Empties the image (removing a temporary file) and writes header as its first bytes.
-  void Start(const WavHeader& header, AudioFolderSource& folders);
+  void Start(const WavHeaderBytes& header, AudioFolderSource& folders);
   // Adds bytes at the end. Past the threshold the image goes to a temporary file in the audio
   // folder; a write that fails there marks the image as lost (its length still grows).
   void Append(const uint8_t* data, size_t size, AudioFolderSource& folders);

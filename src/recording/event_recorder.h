@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/wav_header.h"
 #include "recording/burst_detection.h"
 #include "recording/event_file_system.h"
 #include "recording/event_image.h"
@@ -17,7 +18,6 @@
 #include "recording/input_filter.h"
 #include "recording/recorder_options.h"
 #include "recording/shared_state.h"
-#include "recording/wav_layout.h"
 
 namespace sky {
 
@@ -96,7 +96,7 @@ class EventRecorder {
   const uint16_t lastIndex_;
   RecorderRunState& run_;
   RecorderServices services_;
-  const WavHeader header_;
+  const WavHeaderBytes header_;
   std::vector<uint8_t> magnitudes_;
   std::vector<uint8_t> previousBuffer_;
   EventImage image_;

@@ -3,34 +3,26 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/little_endian.h"
+
 namespace sky {
 
 namespace {
 
 constexpr int kMaxSide = 16384;  // far above any dial; keeps a hostile header from costing memory
 
-uint32_t Le(const std::string& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
-  return v;
-}
-
-void PutLe(std::string& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
 
 bool DecodeDialBitmap(const std::string& b, PixelSurface& picture) {
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-  const uint32_t offset = Le(b, 10, 4);
-  const uint32_t infoSize = Le(b, 14, 4);
+  const uint32_t offset = GetLittleEndian(b, 10, 4);
+  const uint32_t infoSize = GetLittleEndian(b, 14, 4);
   if (infoSize < 40) return false;
-  const auto width = static_cast<int32_t>(Le(b, 18, 4));
-  const auto rawHeight = static_cast<int32_t>(Le(b, 22, 4));
-  const uint32_t planes = Le(b, 26, 2);
-  const uint32_t bits = Le(b, 28, 2);
-  const uint32_t compression = Le(b, 30, 4);
+  const auto width = static_cast<int32_t>(GetLittleEndian(b, 18, 4));
+  const auto rawHeight = static_cast<int32_t>(GetLittleEndian(b, 22, 4));
+  const uint32_t planes = GetLittleEndian(b, 26, 2);
+  const uint32_t bits = GetLittleEndian(b, 28, 2);
+  const uint32_t compression = GetLittleEndian(b, 30, 4);
   if (planes != 1 || (bits != 24 && bits != 32) || compression != 0) return false;
   if (width < 1 || width > kMaxSide || rawHeight == 0 || rawHeight < -kMaxSide ||
       rawHeight > kMaxSide) {
@@ -47,7 +39,8 @@ bool DecodeDialBitmap(const std::string& b, PixelSurface& picture) {
     const size_t at = offset + stride * static_cast<size_t>(topDown ? row : height - 1 - row);
     for (int x = 0; x < width; ++x) {
       const size_t px = at + x * bytesPerPixel;  // stored blue, green, red
-      p.SetPixel(x, row, Le(b, px + 2, 1) | (Le(b, px + 1, 1) << 8) | (Le(b, px, 1) << 16));
+      const auto channel = [&](size_t i) { return static_cast<uint8_t>(b[px + i]); };
+      p.SetPixel(x, row, Rgb(channel(2), channel(1), channel(0)));
     }
   }
   picture = std::move(p);
@@ -72,26 +65,26 @@ std::string EncodeDialBitmap(const PixelSurface& picture) {
   const size_t stride = (static_cast<size_t>(picture.Width()) * 3 + 3) / 4 * 4;
   const auto imageSize = static_cast<uint32_t>(stride * picture.Height());
   std::string out = "BM";
-  PutLe(out, 54 + imageSize, 4);
-  PutLe(out, 0, 4);
-  PutLe(out, 54, 4);
-  PutLe(out, 40, 4);
-  PutLe(out, static_cast<uint32_t>(picture.Width()), 4);
-  PutLe(out, static_cast<uint32_t>(picture.Height()), 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 24, 2);
-  PutLe(out, 0, 4);
-  PutLe(out, imageSize, 4);
-  PutLe(out, 2835, 4);  // 72 dots per inch
-  PutLe(out, 2835, 4);
-  PutLe(out, 0, 4);
-  PutLe(out, 0, 4);
+  AppendLittleEndian(out, 54 + imageSize, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, 54, 4);
+  AppendLittleEndian(out, 40, 4);
+  AppendLittleEndian(out, static_cast<uint32_t>(picture.Width()), 4);
+  AppendLittleEndian(out, static_cast<uint32_t>(picture.Height()), 4);
+  AppendLittleEndian(out, 1, 2);
+  AppendLittleEndian(out, 24, 2);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, imageSize, 4);
+  AppendLittleEndian(out, 2835, 4);  // 72 dots per inch
+  AppendLittleEndian(out, 2835, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, 0, 4);
   for (int row = picture.Height() - 1; row >= 0; --row) {
     for (int x = 0; x < picture.Width(); ++x) {
       const Color c = picture.Pixel(x, row);
-      out.push_back(static_cast<char>((c >> 16) & 0xFF));
-      out.push_back(static_cast<char>((c >> 8) & 0xFF));
-      out.push_back(static_cast<char>(c & 0xFF));
+      out.push_back(static_cast<char>(BlueOf(c)));
+      out.push_back(static_cast<char>(GreenOf(c)));
+      out.push_back(static_cast<char>(RedOf(c)));
     }
     out.append(stride - static_cast<size_t>(picture.Width()) * 3, '\0');
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "common/safe_file.h"
@@ -27,27 +26,14 @@ size_t ReadAt(int fd, uint8_t* out, size_t size, uint64_t offset) {
   return done;
 }
 
-uint32_t Le(const uint8_t* p, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
 }  // namespace
 
-bool HeaderAccepted(const uint8_t (&raw)[kWaveHeaderBytes], WaveHeader& header) {
-  header.channels = static_cast<uint16_t>(Le(raw + 22, 2));
-  header.rate = Le(raw + 24, 4);
-  header.bits = static_cast<uint16_t>(Le(raw + 34, 2));
-  header.data_size = Le(raw + 40, 4);
-  if (std::memcmp(raw, "RIFF", 4) != 0) return false;
-  if (std::memcmp(raw + 8, "WAVE", 4) != 0) return false;
-  if (std::memcmp(raw + 12, "fmt ", 4) != 0) return false;
-  if (std::memcmp(raw + 36, "data", 4) != 0) return false;
+bool HeaderAccepted(const WavHeader& header) {
+  if (!header.tagsMatch) return false;
   if (header.channels != 1) return false;
   if (header.rate == 0) return false;  // the duration divides by it
-  const bool known_rate = header.rate == 11025 || header.rate == 22050 || header.rate == 44100;
-  return known_rate || header.bits == 8;
+  const bool knownRate = header.rate == 11025 || header.rate == 22050 || header.rate == 44100;
+  return knownRate || header.bits == 8;
 }
 
 WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data) {
@@ -62,19 +48,20 @@ WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data) {
   struct stat info {};
   const uint64_t size = ::fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 
-  uint8_t raw[kWaveHeaderBytes] = {};
-  ReadAt(fd, raw, kWaveHeaderBytes, 0);
-  WaveHeader header;
-  if (!HeaderAccepted(raw, header)) {
+  // Missing header bytes count as 0.
+  uint8_t raw[kWavHeaderSize] = {};
+  ReadAt(fd, raw, kWavHeaderSize, 0);
+  const WavHeader header = ParseWavHeader(raw);
+  if (!HeaderAccepted(header)) {
     ::close(fd);
     return WaveReadResult::kUnsupported;
   }
   // Never allocate for more than the file holds after the header.
-  const uint64_t afterHeader = size > kWaveHeaderBytes ? size - kWaveHeaderBytes : 0;
-  const size_t present = static_cast<size_t>(std::min<uint64_t>(afterHeader, header.data_size));
+  const uint64_t afterHeader = size > kWavHeaderSize ? size - kWavHeaderSize : 0;
+  const size_t present = static_cast<size_t>(std::min<uint64_t>(afterHeader, header.dataSize));
   data.header = header;
   data.bytes.assign(present, 0);
-  data.bytes.resize(ReadAt(fd, data.bytes.data(), present, kWaveHeaderBytes));
+  data.bytes.resize(ReadAt(fd, data.bytes.data(), present, kWavHeaderSize));
   ::close(fd);
   return WaveReadResult::kAccepted;
 }

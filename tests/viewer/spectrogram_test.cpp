@@ -19,7 +19,7 @@ WaveData Data(std::vector<uint8_t> bytes, uint32_t rate = 11025, int64_t claimed
   d.header.rate = rate;
   d.header.bits = 8;
   d.header.channels = 1;
-  d.header.data_size =
+  d.header.dataSize =
       claimed < 0 ? static_cast<uint32_t>(bytes.size()) : static_cast<uint32_t>(claimed);
   d.bytes = std::move(bytes);
   return d;

@@ -209,7 +209,7 @@ TEST(EnvelopeTest, ViewsNarrowerThanTenColumnsWriteOnlyColumnsOfTheArrays) {
   };
   const Case cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {6, 1}, {9, 4}, {10, 5}};
   WaveData data;
-  data.header.data_size = 1000;
+  data.header.dataSize = 1000;
   data.bytes.assign(1000, 255);
   for (const Case c : cases) {
     SCOPED_TRACE(c.width);
