@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/cp1251.h"
+#include "common/padded_text.h"
 #include "common/safe_file.h"
 
 namespace sky {
@@ -11,16 +12,11 @@ namespace {
 
 constexpr char kHeader[] = "Время по Гринвичу.";
 
-std::string Padded(int value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%*d", width, value);
-  return text;
-}
-
 // Day, month and year, hour and minute as every history line shows them.
 std::string DateText(const UtcTime& time) {
-  return Padded(time.day, 2) + "." + Padded(time.month, 2) + "." + Padded(time.year, 4) + " в " +
-         Padded(time.hour, 2) + " ч. " + Padded(time.minute, 2) + " мин.";
+  return BlankPadded(time.day, 2) + "." + BlankPadded(time.month, 2) + "." +
+         BlankPadded(time.year, 4) + " в " + BlankPadded(time.hour, 2) + " ч. " +
+         BlankPadded(time.minute, 2) + " мин.";
 }
 
 bool AppendHistoryLine(const std::filesystem::path& folder, const std::string& line,

@@ -76,7 +76,7 @@ class EventRecorder {
   // The latest closed event, for the row append.
   std::string_view ClosedName() const { return {closedName_.data(), closedNameLength_}; }
   int64_t ClosedDuration() const { return closedDuration_; }
-  std::string ClosedDurationText() const { return DurationText(closedDuration_, sampleRate_); }
+  std::string ClosedDurationText() const { return DurationCellText(closedDuration_, sampleRate_); }
   bool SaveFiles() const { return closedSaveFiles_; }
   bool FileSaved() const { return fileSaved_; }
   std::optional<std::string_view> ClosedMark() const {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/padded_text.h"
+
 namespace sky {
 namespace {
 
@@ -39,7 +41,7 @@ size_t AppendOrdinal(EventNameBuffer& out, size_t length, int64_t ordinal) {
   return AppendNumber(out, AppendChar(out, length, '_'), ordinal);
 }
 
-std::string DurationText(int64_t samples, int32_t sampleRate) {
+std::string DurationCellText(int64_t samples, int32_t sampleRate) {
   const double seconds = static_cast<double>(samples) / static_cast<double>(sampleRate);
   char digits[64];
   // to_chars ignores the process locale, so the separator is always a point.
@@ -47,8 +49,7 @@ std::string DurationText(int64_t samples, int32_t sampleRate) {
       std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 2);
   const std::string_view number(digits, static_cast<size_t>(result.ptr - digits));
   std::string text = " ";
-  if (number.size() < 4) text.append(4 - number.size(), ' ');
-  text.append(number);
+  AppendRightAligned(text, number, 4);
   return text;
 }
 

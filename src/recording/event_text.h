@@ -43,7 +43,7 @@ size_t AppendOrdinal(EventNameBuffer& out, size_t length, int64_t ordinal);
 
 // The duration cell: a blank, then samples / sampleRate seconds with two decimals and a point,
 // right-aligned in at least four characters (" 0.05", " 12.35").
-std::string DurationText(int64_t samples, int32_t sampleRate);
+std::string DurationCellText(int64_t samples, int32_t sampleRate);
 
 // The audio-file cell of a new row: "+" when the file was written, the error text when it was
 // not, and nothing (the cell keeps what it had) when saving was off.

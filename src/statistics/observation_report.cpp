@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/cp1251.h"
+#include "common/padded_text.h"
 #include "common/safe_file.h"
 #include "eventlog/table_identity.h"
 #include "statistics/event_time_error.h"
@@ -37,14 +38,12 @@ void HourLine(std::string& out, std::string_view dateAndHour, uint64_t count) {
   const std::string hh = TwoDigitHour(dateAndHour);
   // Widened first: the hour field of a name from a file may be the largest 32-bit value.
   const int64_t next = int64_t{ParseEventInteger(hh)} + 1;
-  const std::string counted = std::to_string(count);
   out += "|      ";
   out += hh;
   out += ".00-";
   out += (next < 10 ? "0" : "") + std::to_string(next);
   out += ".00        |         ";
-  if (counted.size() < 3) out.append(3 - counted.size(), ' ');
-  out += counted;
+  AppendRightAligned(out, std::to_string(count), 3);
   Line(out, "             |");
 }
 

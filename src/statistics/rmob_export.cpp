@@ -1,7 +1,8 @@
 #include "statistics/rmob_export.h"
 
 #include <array>
-#include <cstdio>
+
+#include "common/padded_text.h"
 
 namespace sky {
 namespace {
@@ -10,29 +11,22 @@ constexpr std::string_view kEol = "\r\n";
 constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
                                                           "jul", "aug", "sep", "oct", "nov", "dec"};
 
-std::string Padded(int value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*d", digits, value);
-  return text;
-}
-
-std::string TwoDigits(int value) { return Padded(value, 2); }
+std::string TwoDigits(int value) { return ZeroPadded(value, 2); }
 
 void Cell(std::string& out, std::string_view text) {
-  if (text.size() < 3) out.append(3 - text.size(), ' ');
-  out += text;
+  AppendRightAligned(out, text, 3);
   out += '|';
 }
 
 }  // namespace
 
 std::string RmobDatFileName(const MonthCounts& month) {
-  return "RMOB-" + Padded(month.year, 4) + TwoDigits(month.month) + ".dat";
+  return "RMOB-" + ZeroPadded(month.year, 4) + TwoDigits(month.month) + ".dat";
 }
 
 std::string RmobDatText(const MonthCounts& month) {
   std::string out;
-  const std::string yearMonth = Padded(month.year, 4) + TwoDigits(month.month);
+  const std::string yearMonth = ZeroPadded(month.year, 4) + TwoDigits(month.month);
   for (int index = month.firstHour; index <= month.lastHour; ++index) {
     const std::string hh = TwoDigits(index % 24);
     out += yearMonth + TwoDigits(index / 24 + 1) + hh + " , " + hh + " , " +
@@ -43,7 +37,8 @@ std::string RmobDatText(const MonthCounts& month) {
 }
 
 std::string RmobTxtFileName(std::string_view observer, const MonthCounts& month) {
-  return std::string(observer) + "_" + TwoDigits(month.month) + Padded(month.year, 4) + "rmob.TXT";
+  return std::string(observer) + "_" + TwoDigits(month.month) + ZeroPadded(month.year, 4) +
+         "rmob.TXT";
 }
 
 std::string RmobTxtText(const MonthCounts& month, std::string_view observer,

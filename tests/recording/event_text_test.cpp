@@ -5,7 +5,7 @@
 namespace sky {
 namespace {
 
-TEST(DurationText, TwoDecimalsWithPointRightAlignedAfterABlank) {
+TEST(DurationCellText, TwoDecimalsWithPointRightAlignedAfterABlank) {
   struct Case {
     int64_t samples;
     int32_t rate;
@@ -23,7 +23,7 @@ TEST(DurationText, TwoDecimalsWithPointRightAlignedAfterABlank) {
       {44100 * 600 - 1, 44100, " 600.00"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DurationText(c.samples, c.rate), c.text) << c.samples << " at " << c.rate;
+    EXPECT_EQ(DurationCellText(c.samples, c.rate), c.text) << c.samples << " at " << c.rate;
   }
 }
 
