@@ -33,9 +33,9 @@ constexpr uint64_t kSamples = 34 * kRate + kRate / 3;
 class FilteredOptions final : public RecorderOptionSource {
  public:
   explicit FilteredOptions(int pauseMs = 0) : pauseMs_(pauseMs) {}
-  FilterMenuState ReadFilterChoice() override {
+  std::optional<FilterChoice> ReadFilterChoice() override {
     if (pauseMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
-    return {false, false, true};
+    return FilterChoice::kBandPass;
   }
   PulseControls ReadPulseOptions() override { return {}; }
   int ReadStopAfter() override { return 1; }
