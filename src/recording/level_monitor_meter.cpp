@@ -5,13 +5,17 @@
 namespace sky {
 
 uint8_t PeakOf(const uint8_t* data, size_t count) {
-  // Kept branch-free so that the compiler can take many samples per instruction.
-  int peak = 0;
+  // Byte arithmetic only (two saturating differences, a byte maximum), which the compiler widens
+  // to many samples per instruction (see CMakeLists.txt).
+  uint8_t peak = 0;
   for (size_t k = 0; k < count; ++k) {
-    const int v = data[k] - 128;
-    peak = std::max(peak, v < 0 ? -v : v);
+    const uint8_t s = data[k];
+    const uint8_t above = s > 128 ? static_cast<uint8_t>(s - 128) : 0;
+    const uint8_t below = s < 128 ? static_cast<uint8_t>(128 - s) : 0;
+    const uint8_t magnitude = above | below;
+    peak = magnitude > peak ? magnitude : peak;
   }
-  return static_cast<uint8_t>(peak);
+  return peak;
 }
 
 uint8_t PeakOfRange(const uint8_t* buffer, uint16_t from, uint16_t to) {
