@@ -24,19 +24,6 @@ LoadResult Failure(LoadStatus status, std::string text, std::string caption, Mes
   return result;
 }
 
-// Creates folder when it does not exist yet. A plain file of that name is no folder: the
-// recordings could not go there, so it is reported like any folder that cannot be created.
-std::optional<FolderError> EnsureFolder(const fs::path& folder) {
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return std::nullopt;
-  fs::create_directories(folder, ec);
-  if (!ec && !fs::is_directory(folder, ec) && !ec) {
-    ec = std::make_error_code(std::errc::not_a_directory);
-  }
-  if (ec) return FolderError{folder, ec.message()};
-  return std::nullopt;
-}
-
 // File names compare as the file system does: without regard to case on Windows.
 std::string FoldedFileName(std::string name) {
 #ifdef _WIN32
@@ -59,6 +46,17 @@ std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::optional<FolderError> EnsureFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return std::nullopt;
+  fs::create_directories(folder, ec);
+  if (!ec && !fs::is_directory(folder, ec) && !ec) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (ec) return FolderError{folder, ec.message()};
+  return std::nullopt;
+}
 
 std::string FolderError::Text() const {
   return "Невозможно создать папку " + folder.string() + ": " + reason;

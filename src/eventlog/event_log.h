@@ -13,7 +13,7 @@
 
 namespace sky {
 
-enum class MessageIcon { Error, Warning };
+enum class MessageIcon { Error, Warning, Question, Information };
 
 // A system message box: text, caption and icon as given.
 struct TableMessage {
@@ -30,6 +30,10 @@ struct FolderError {
   std::string reason;  // the system's reason
   std::string Text() const;
 };
+
+// Creates folder (and its parents) when it is not there. A plain file of that name is no
+// folder: the recordings could not go there, so it is reported like a folder that cannot be made.
+std::optional<FolderError> EnsureFolder(const std::filesystem::path& folder);
 
 struct LoadResult {
   LoadStatus status = LoadStatus::Loaded;

@@ -1,0 +1,28 @@
+#include "statistics/report_command.h"
+
+namespace sky {
+
+ReportResult RunReportCommand(EventLog& log, TableCommandUi& ui) {
+  EventTable& table = log.Table();
+  const ReportResult result =
+      WriteObservationReport(table.Rows(), log.Identity().TableDir, log.Identity().TableFileName);
+  switch (result.status) {
+    case ReportStatus::kWritten:
+      table.NotifyChartRebuilt();
+      ui.Ask(UserMessage{result.message, result.caption, MessageIcon::Information},
+             AnswerButtons::Ok);
+      break;
+    case ReportStatus::kCannotOpen:
+      ui.Ask(UserMessage{result.message, result.caption, MessageIcon::Error}, AnswerButtons::Ok);
+      break;
+    case ReportStatus::kBadRow:
+      // The lines before the row stay in the file; the command ends with the reading error.
+      ui.ReportError(result.message);
+      break;
+    case ReportStatus::kNothingToDo:
+      break;
+  }
+  return result;
+}
+
+}  // namespace sky

@@ -1,0 +1,437 @@
+#include "eventlog/table_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "eventlog/scripted_table_ui.h"
+#include "eventlog/table_file.h"
+#include "eventlog/table_test_dir.h"
+#include "support/temp_folder.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedTableUi;
+
+constexpr char kAskSave[] = "ask Внимание! Таблица была изменена. Сохранить изменения?";
+constexpr char kAskClear[] = "ask [std] Вы действительно хотите очистить таблицу событий?";
+constexpr char kWriteFailed[] =
+    "ask Ошибка записи в файл! Невозможно сохранить файл! Возможно, он занят другим приложением.";
+constexpr char kMoveFailed[] = "ask [std] Невозможно переместить папку аудио-файлов";
+
+// Notes the table's notices that the commands cause.
+struct Notices : EventTableListener {
+  void ShowRowFile(int row) override { calls.push_back("show " + std::to_string(row)); }
+  void ClearSignalView() override { calls.push_back("clear view"); }
+  void ChartRebuilt() override { calls.push_back("rebuild chart"); }
+  std::vector<std::string> calls;
+};
+
+class TableCommandsTest : public TableDirTest {
+ protected:
+  TableCommandsTest() { log_.Table().AddListener(&notices_); }
+  ~TableCommandsTest() override { log_.Table().RemoveListener(&notices_); }
+
+  // Two unsaved events recorded into the unnamed table, each with its audio file.
+  void RecordTwo() {
+    ASSERT_FALSE(log_.NewTable().has_value());
+    for (const char* name : {"5_3_2004_7-12_0", "5_3_2004_7-40_0"}) {
+      Put(fs::path("noname") / (std::string(name) + ".wav"), "RIFF");
+      log_.Table().AppendEventRow(name, " 0.35", " +");
+    }
+    log_.Table().SetTableSaved(false);
+    notices_.calls.clear();
+  }
+  // A saved table file D/name.evt with one event, its audio folder beside it.
+  fs::path NamedTable(const std::string& name) {
+    EventLog other(dir_);
+    other.Table().AppendEventRow("6_3_2004_0-20_0", " 1.00", " +");
+    const fs::path file = dir_ / "obs" / (name + ".evt");
+    fs::create_directories(file.parent_path() / name);
+    EXPECT_TRUE(WriteTable(other.Table(), file));
+    return file;
+  }
+  std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  EventLog log_{dir_};
+  ScriptedTableUi ui_;
+  TableCommands commands_{log_, ui_};
+  Notices notices_;
+};
+
+TEST_F(TableCommandsTest, DialogChecksRefuseWrongExtensionsAndClashingFolders) {
+  ASSERT_FALSE(log_.NewTable().has_value());
+  fs::create_directories(dir_ / "taken");
+  Put("plain", "a file where the audio folder would go");
+  struct Case {
+    std::string name;
+    std::string saveRefusal;  // empty: accepted
+    bool openRefused;
+  };
+  const std::string extension = "Неверное расширение файла!";
+  const std::vector<Case> cases = {
+      {"x.evt", "", false},
+      {"x", "", false},
+      {"a.b.evt", "", false},
+      {"x.EVT", extension, true},
+      {"x.txt", extension, true},
+      {"x.evt.bak", extension, true},
+      {"taken.evt",
+       "Папка " + (dir_ / "taken").string() + " уже существует. Попробуйте выбрать другое имя.",
+       false},
+      {"plain.evt",
+       "Папка " + (dir_ / "plain").string() + " уже существует. Попробуйте выбрать другое имя.",
+       false},
+      // The unnamed table's own folder is no clash: saving it there keeps it unnamed.
+      {"noname.evt", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto save = commands_.SaveDialogCanClose(dir_ / c.name);
+    EXPECT_EQ(save ? save->text : "", c.saveRefusal);
+    if (save) {
+      EXPECT_EQ(save->caption, "Внимание!");
+    }
+    EXPECT_EQ(commands_.OpenDialogCanClose(dir_ / c.name).has_value(), c.openRefused);
+  }
+}
+
+TEST_F(TableCommandsTest, FirstSaveMovesTheAudioFolderAndRemovesTheAutoSavedCopy) {
+  RecordTwo();
+  Put("noname.evt", "the auto-saved copy");
+  fs::create_directories(dir_ / "obs");
+  // A refused name keeps the dialog going; a name without extension gets ".evt".
+  ui_.files = {dir_ / "obs" / "night.EVT", dir_ / "obs" / "night"};
+
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+
+  EXPECT_EQ(ui_.calls, (std::vector<std::string>{
+                           "mode Режим: Сохранение...", "save dialog noname.evt",
+                           "ask Внимание! Неверное расширение файла!", "save dialog night.EVT",
+                           "hold recorder", "pause 1500", "mode Режим: Стоп"}));
+  EXPECT_TRUE(log_.Table().TableSaved());
+  EXPECT_EQ(log_.Identity().TablePath(), dir_ / "obs" / "night.evt");
+  EXPECT_EQ(log_.Identity().AudioFolder, dir_ / "obs" / "night");
+  EXPECT_EQ(ui_.message, "night");
+  EXPECT_EQ(Listing(dir_ / "obs" / "night"),
+            (std::vector<std::string>{"5_3_2004_7-12_0.wav", "5_3_2004_7-40_0.wav"}));
+  EXPECT_FALSE(fs::exists(dir_ / "noname"));
+  EXPECT_FALSE(fs::exists(dir_ / "noname.evt"));
+  EventLog reread(dir_);
+  ASSERT_TRUE(reread.OpenTable(dir_ / "obs" / "night.evt").ok);
+  EXPECT_EQ(reread.Table().Cell(2, kNameColumn), "5_3_2004_7-40_0");
+  EXPECT_EQ(reread.Table().Cell(2, kMarkColumn), " +");
+  // The next dialog starts where this one ended.
+  EXPECT_EQ(commands_.DialogFolder(), dir_ / "obs");
+}
+
+TEST_F(TableCommandsTest, AMoveThatCannotBeDoneLeavesEveryFileWhereItWas) {
+  RecordTwo();
+  // Something took the name between the dialog's check and the move.
+  ui_.onBeforeFolderChange = [&] { Put("obs/night/other.wav", "not ours"); };
+  ui_.files = {dir_ / "obs" / "night.evt"};
+  fs::create_directories(dir_ / "obs");
+
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+
+  EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kMoveFailed), ui_.calls.end());
+  EXPECT_EQ(Listing(dir_ / "noname"),
+            (std::vector<std::string>{"5_3_2004_7-12_0.wav", "5_3_2004_7-40_0.wav"}));
+  EXPECT_EQ(Listing(dir_ / "obs" / "night"), (std::vector<std::string>{"other.wav"}));
+  EXPECT_EQ(log_.Identity().AudioFolder, dir_ / "obs" / "night");
+  EXPECT_TRUE(fs::exists(dir_ / "obs" / "night.evt"));
+}
+
+TEST_F(TableCommandsTest, AMoveToAnotherFileSystemIsRefusedAndTheFilesStay) {
+  const fs::path shm = "/dev/shm";
+  struct stat here {
+  }, there{};
+  if (::stat(dir_.c_str(), &here) != 0 || ::stat(shm.c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "no second file system at " << shm;
+  }
+  test::TempFolder other{"sky_shm"};
+  const fs::path elsewhere = shm / other.path().filename();
+  fs::create_directory(elsewhere);
+  struct Removal {
+    fs::path folder;
+    ~Removal() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } removal{elsewhere};
+  RecordTwo();
+  ui_.files = {elsewhere / "night.evt"};
+
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+
+  EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kMoveFailed), ui_.calls.end());
+  EXPECT_EQ(Listing(dir_ / "noname"),
+            (std::vector<std::string>{"5_3_2004_7-12_0.wav", "5_3_2004_7-40_0.wav"}));
+  // The next recordings have a folder beside the table.
+  EXPECT_TRUE(fs::is_directory(elsewhere / "night"));
+  EXPECT_EQ(log_.Identity().AudioFolder, elsewhere / "night");
+}
+
+TEST_F(TableCommandsTest, AMissingUnnamedFolderIsAnnouncedAndMadeBesideTheTable) {
+  RecordTwo();
+  fs::remove_all(dir_ / "noname");
+  ui_.files = {dir_ / "night.evt"};
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(),
+                      "ask [std] Не найдена папка аудио-файлов night, будет создана новая!"),
+            ui_.calls.end());
+  EXPECT_TRUE(fs::is_directory(dir_ / "night"));
+}
+
+TEST_F(TableCommandsTest, ANamedTableIsSavedIntoItsOwnFileWithoutADialog) {
+  const fs::path file = NamedTable("night");
+  ASSERT_TRUE(log_.OpenTable(file).ok);
+  log_.Table().AppendEventRow("6_3_2004_1-05_0", " 0.50", " +");
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_EQ(ui_.calls, (std::vector<std::string>{"mode Режим: Сохранение...", "pause 1500",
+                                                 "mode Режим: Стоп"}));
+  EventLog reread(dir_);
+  ASSERT_TRUE(reread.OpenTable(file).ok);
+  EXPECT_EQ(reread.Table().EventCount(), 2);
+
+  // A file that cannot be replaced (here a folder took its place).
+  fs::remove(file);
+  fs::create_directory(file);
+  log_.Table().AppendEventRow("6_3_2004_1-06_0", " 0.50", " +");
+  ui_.calls.clear();
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Failed);
+  EXPECT_EQ(ui_.calls, (std::vector<std::string>{"mode Режим: Сохранение...", kWriteFailed,
+                                                 "pause 1500", "mode Режим: Стоп"}));
+  EXPECT_FALSE(log_.Table().TableSaved());
+}
+
+// The question before a table is dropped, for each asker, answer and way the save goes.
+struct DiscardCase {
+  std::string label;
+  DiscardAsker asker;
+  bool named;
+  Answer answer;
+  std::optional<std::string> chosen;  // the save dialog's answer for the unnamed table
+  bool writeFails;
+  bool goesOn;
+  bool saved;
+  bool pauses;
+};
+
+class DiscardTest : public TableCommandsTest, public ::testing::WithParamInterface<DiscardCase> {};
+
+TEST_P(DiscardTest, AnswersDecideWhetherTheCallerGoesOn) {
+  const DiscardCase& c = GetParam();
+  if (c.named) {
+    const fs::path file = NamedTable("night");
+    ASSERT_TRUE(log_.OpenTable(file).ok);
+    log_.Table().AppendEventRow("6_3_2004_1-05_0", " 0.50", " +");
+    if (c.writeFails) {
+      fs::remove(file);
+      fs::create_directory(file);
+    }
+  } else {
+    RecordTwo();
+    if (c.answer == Answer::Yes)
+      ui_.files = {c.chosen ? std::optional(dir_ / *c.chosen) : std::nullopt};
+  }
+  ui_.answers = {c.answer};
+
+  EXPECT_EQ(commands_.SaveBeforeDiscard(c.asker), c.goesOn);
+
+  EXPECT_EQ(log_.Table().TableSaved(), c.saved);
+  EXPECT_EQ(ui_.calls.front(), kAskSave);
+  EXPECT_EQ(std::count(ui_.calls.begin(), ui_.calls.end(), "pause 1500"), c.pauses ? 1 : 0);
+  if (c.answer == Answer::Yes) {
+    EXPECT_EQ(ui_.calls.back(), "mode Режим: Стоп");
+  }
+  // The question is asked once whatever follows.
+  EXPECT_TRUE(ui_.answers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiscardTest,
+    ::testing::Values(
+        DiscardCase{"CloseCancel",
+                    DiscardAsker::Close,
+                    true,
+                    Answer::Cancel,
+                    {},
+                    false,
+                    false,
+                    false,
+                    false},
+        DiscardCase{
+            "CloseNo", DiscardAsker::Close, true, Answer::No, {}, false, true, false, false},
+        DiscardCase{
+            "CloseYesNamed", DiscardAsker::Close, true, Answer::Yes, {}, false, true, true, true},
+        DiscardCase{"CloseYesWriteFails",
+                    DiscardAsker::Close,
+                    true,
+                    Answer::Yes,
+                    {},
+                    true,
+                    false,
+                    false,
+                    false},
+        DiscardCase{"CloseYesDialogCancelled",
+                    DiscardAsker::Close,
+                    false,
+                    Answer::Yes,
+                    {},
+                    false,
+                    false,
+                    false,
+                    false},
+        DiscardCase{"CloseYesUnnamed", DiscardAsker::Close, false, Answer::Yes, "night.evt", false,
+                    true, true, true},
+        DiscardCase{"LoadYesDialogCancelled",
+                    DiscardAsker::Load,
+                    false,
+                    Answer::Yes,
+                    {},
+                    false,
+                    true,
+                    false,
+                    true},
+        DiscardCase{"NewYesWriteFails",
+                    DiscardAsker::NewTable,
+                    true,
+                    Answer::Yes,
+                    {},
+                    true,
+                    true,
+                    false,
+                    true},
+        DiscardCase{
+            "NewNo", DiscardAsker::NewTable, false, Answer::No, {}, false, true, false, false}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(TableCommandsTest, TheQuestionBeforeDiscardKeepsTheAutoSavedCopy) {
+  RecordTwo();
+  Put("noname.evt", "the auto-saved copy");
+  ui_.answers = {Answer::Yes};
+  ui_.files = {dir_ / "night.evt"};
+  EXPECT_TRUE(commands_.SaveBeforeDiscard(DiscardAsker::Close));
+  EXPECT_TRUE(fs::exists(dir_ / "noname.evt"));
+  EXPECT_TRUE(fs::exists(dir_ / "night" / "5_3_2004_7-12_0.wav"));
+}
+
+TEST_F(TableCommandsTest, ClosingAsksAboutTheSettingsFirstThenTheTable) {
+  int writes = 0;
+  const SettingsAtClose changed{true, [&] { ++writes; }};
+  // An unchanged, saved window closes without a question.
+  EXPECT_TRUE(commands_.FormClose({false, [&] { ++writes; }}));
+  EXPECT_TRUE(ui_.calls.empty());
+
+  RecordTwo();
+  ui_.answers = {Answer::Cancel};
+  EXPECT_FALSE(commands_.FormClose(changed));
+  EXPECT_EQ(ui_.calls, (std::vector<std::string>{"ask [std] Сохранить текущие настройки?"}));
+  EXPECT_EQ(writes, 0);
+
+  ui_.calls.clear();
+  ui_.answers = {Answer::Yes, Answer::No};
+  EXPECT_TRUE(commands_.FormClose(changed));
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(ui_.calls,
+            (std::vector<std::string>{"ask [std] Сохранить текущие настройки?", kAskSave}));
+  EXPECT_FALSE(log_.Table().TableSaved());
+}
+
+TEST_F(TableCommandsTest, NewTableAsksThenDropsTheRowsAndKeepsTheirFiles) {
+  RecordTwo();
+  ui_.answers = {Answer::No};
+  commands_.NewTableCommand();
+  EXPECT_EQ(log_.Table().EventCount(), 2);
+  EXPECT_EQ(ui_.calls, (std::vector<std::string>{kAskClear}));
+
+  ui_.calls.clear();
+  ui_.answers = {Answer::Yes, Answer::No};
+  commands_.NewTableCommand();
+  EXPECT_EQ(ui_.calls, (std::vector<std::string>{kAskClear, kAskSave}));
+  EXPECT_EQ(log_.Table().EventCount(), 0);
+  EXPECT_TRUE(log_.Table().TableSaved());
+  EXPECT_EQ(log_.Table().Popup(), (PopupState{true, true, false, false, false}));
+  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"clear view", "rebuild chart"}));
+  EXPECT_EQ(Listing(dir_ / "noname"),
+            (std::vector<std::string>{"5_3_2004_7-12_0.wav", "5_3_2004_7-40_0.wav"}));
+}
+
+TEST_F(TableCommandsTest, NewTableAfterANamedOneGoesBackToTheStartFolder) {
+  ui_.files = {NamedTable("night")};
+  ASSERT_TRUE(commands_.LoadCommand(false));
+  EXPECT_EQ(commands_.DialogFolder(), dir_ / "obs");
+  ui_.answers = {Answer::Yes};
+  commands_.NewTableCommand();
+  EXPECT_TRUE(log_.Identity().IsUnnamed());
+  EXPECT_EQ(ui_.message, "noname");
+  EXPECT_EQ(commands_.DialogFolder(), dir_);
+}
+
+TEST_F(TableCommandsTest, LoadShowsTheFileAndRebuildsTheChartOnlyWhenNotRecording) {
+  const fs::path file = NamedTable("night");
+  fs::remove_all(file.parent_path() / "night");
+  ui_.files = {dir_ / "obs" / "night.txt", file};
+
+  ASSERT_TRUE(commands_.LoadCommand(false));
+
+  EXPECT_EQ(ui_.calls,
+            (std::vector<std::string>{
+                "open dialog", "ask Внимание! Неверное расширение файла!", "open dialog",
+                "ask [std] Не найдена папка аудио-файлов night  ,будет создана новая!"}));
+  EXPECT_TRUE(fs::is_directory(file.parent_path() / "night"));
+  EXPECT_EQ(ui_.message, "night");
+  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"show 1", "rebuild chart"}));
+
+  notices_.calls.clear();
+  ui_.files = {file};
+  ASSERT_TRUE(commands_.LoadCommand(true));
+  EXPECT_TRUE(notices_.calls.empty());
+  // Nothing changed since: closing asks nothing about the table.
+  EXPECT_TRUE(commands_.FormClose({}));
+}
+
+TEST_F(TableCommandsTest, RefusedFilesShowTheirMessageAndADamagedOneLeavesTheUnnamedTable) {
+  const fs::path good = NamedTable("good");
+  const fs::path zero = Put("zero.evt", std::string(4, '\0'));
+  const fs::path cut = Put("cut.evt", std::string("\x02\0\0\0\x01", 5));
+  ui_.files = {good, zero, cut};
+  ASSERT_TRUE(commands_.LoadCommand(false));
+  ui_.calls.clear();
+
+  EXPECT_FALSE(commands_.LoadCommand(false));
+  EXPECT_EQ(ui_.calls.back(),
+            "ask Ошибка в структуре файла Количество записей в файле - 0, "
+            "невозможно открыть файл.");
+  EXPECT_EQ(log_.Identity().TableFileName, "good.evt");
+  EXPECT_EQ(ui_.message, "good");
+
+  EXPECT_FALSE(commands_.LoadCommand(false));
+  EXPECT_EQ(ui_.calls.back(), "ask Ошибка чтения файла Невозможно открыть файл");
+  EXPECT_TRUE(log_.Identity().IsUnnamed());
+  EXPECT_EQ(log_.Table().EventCount(), 0);
+  EXPECT_EQ(ui_.message, "noname");
+}
+
+TEST_F(TableCommandsTest, ACancelledDialogChangesNothing) {
+  RecordTwo();
+  ui_.answers = {Answer::No};
+  ui_.files = {std::nullopt};
+  EXPECT_FALSE(commands_.LoadCommand(false));
+  EXPECT_EQ(log_.Table().EventCount(), 2);
+  EXPECT_TRUE(log_.Identity().IsUnnamed());
+}
+
+}  // namespace
+}  // namespace sky
