@@ -160,7 +160,8 @@ check_package() {
   done
   dpkg-deb -f "$deb" Description | grep -q "radio echoes" || fail "the description is not there"
 
-  lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian: $(cat "$tmp/lintian.log")"
+  # lintian leaves caches in the temporary folder; they go with ours.
+  TMPDIR="$tmp" lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian: $(cat "$tmp/lintian.log")"
 }
 
 case $case_name in
