@@ -102,22 +102,32 @@ class SessionControl final : public RecordingControl {
 };
 
 // Each recorded row goes to standard output as it is appended, numbered as in the table.
-class RowPrinter final : public RecordedRowListener {
+class RowPrinter final : public EventTableListener {
  public:
   // clearStatusLine: a status line shares the terminal and is wiped before a row.
-  RowPrinter(const EventTable& table, bool clearStatusLine)
-      : table_(table), clearStatusLine_(clearStatusLine) {}
-  // Capture worker, under the workers' lock.
-  void EventRowAppended(int number) override {
-    const EventRow& row = table_.Row(number);
-    if (clearStatusLine_) std::fputs("\r\033[K", stdout);
-    std::fprintf(stdout, "%s\t%s\t%s\t%s\n", row[kNumberColumn].c_str(), row[kNameColumn].c_str(),
-                 row[kDurationColumn].c_str(), row[kMarkColumn].c_str());
+  RowPrinter(EventTable& table, bool clearStatusLine)
+      : table_(table), clearStatusLine_(clearStatusLine) {
+    table_.AddListener(this);
+  }
+  ~RowPrinter() override { table_.RemoveListener(this); }
+  RowPrinter(const RowPrinter&) = delete;
+  RowPrinter& operator=(const RowPrinter&) = delete;
+
+  // Capture worker, under the workers' lock: while recording, the recorder's rows are the only
+  // ones that come.
+  void TableChanged(const TableChange& change) override {
+    if (change.kind != TableChangeKind::RowsInserted) return;
+    for (int number = change.first; number < change.first + change.count; ++number) {
+      const EventRow& row = table_.Row(number);
+      if (clearStatusLine_) std::fputs("\r\033[K", stdout);
+      std::fprintf(stdout, "%s\t%s\t%s\t%s\n", row[kNumberColumn].c_str(), row[kNameColumn].c_str(),
+                   row[kDurationColumn].c_str(), row[kMarkColumn].c_str());
+    }
     std::fflush(stdout);
   }
 
  private:
-  const EventTable& table_;
+  EventTable& table_;
   const bool clearStatusLine_;
 };
 
@@ -259,7 +269,7 @@ int RunRecord(int argc, char** argv) {
                     [&log] { return log.Identity().TableDir; });
   LockedSyncCall sync;
   RowPrinter printer(log.Table(), ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
-  TableRecorder recorder({log, options, host, sync, shared, clock, &printer});
+  TableRecorder recorder({log, options, host, sync, shared, clock});
   recorder.ContinueOrdinalsFromTable();
 
   std::atomic<bool> limitReached{false};

@@ -46,7 +46,6 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer, public Audio
     table.AppendEventRow(std::string(recorder_->ClosedName()), recorder_->ClosedDurationText(),
                          mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
     if (recorder_->SaveFiles() && !recorder_->FileSaved()) owner_.filesLost_.fetch_add(1);
-    if (services_.rows) services_.rows->EventRowAppended(table.EventCount());
   }
 
   void DropOpenEvent() override {

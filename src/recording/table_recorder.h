@@ -20,24 +20,17 @@
 
 namespace sky {
 
-// Told of each row the recording appends.
-class RecordedRowListener {
- public:
-  virtual ~RecordedRowListener() = default;
-  // Inside the synchronised call that appended the row (the main thread in the window, the
-  // capture worker under the host's lock in the headless front end); row numbered from 1.
-  virtual void EventRowAppended(int row) = 0;
-};
-
 // What the front end lends the recorder for the whole run; all of it must outlive it.
 struct TableRecorderServices {
-  EventLog& log;                  // rows go to its table, files to its audio folder
+  // Rows go to its table (whose listeners hear of them inside the synchronised call that
+  // appends them: on the main thread in the window, on the capture worker under the host's lock
+  // in the headless front end), files to its audio folder.
+  EventLog& log;
   RecorderOptionSource& options;  // the option reads of every buffer
   RecordingHost& host;            // level, mode and lost-audio reports
   SyncCall& sync;                 // how the workers reach the host's side
   SharedRecordingState& shared;   // trigger level and recorder mode
   RecordingClock& clock;          // names the events
-  RecordedRowListener* rows = nullptr;
 };
 
 // One recording's input.

@@ -112,7 +112,7 @@ class StreamRecordingTest : public ::testing::Test {
     SharedRecordingState shared;
     shared.triggerLevel.store(60);
     RecordingClock clock(UnixSecondsFromUtc(test::At(2026, 12, 14, 21, 59, 0)));
-    TableRecorder recorder({log, options, host, sync, shared, clock, nullptr});
+    TableRecorder recorder({log, options, host, sync, shared, clock});
     BurstGenerator generator(kRate, kSamples, kAudio);
     TableRecordingInput in;
     in.sampleRate = kRate;
@@ -165,7 +165,7 @@ TEST_F(StreamRecordingTest, AStopEndsTheOneThreadRecordingBeforeItsNextSecond) {
   SharedRecordingState shared;
   shared.triggerLevel.store(60);
   RecordingClock clock(UnixSecondsFromUtc(test::At(2026, 12, 14, 21, 59, 0)));
-  TableRecorder recorder({log, options, host, sync, shared, clock, nullptr});
+  TableRecorder recorder({log, options, host, sync, shared, clock});
   BurstGenerator generator(kRate, kSamples, kAudio);
   std::atomic<bool> stop{false};
   TableRecordingInput in;

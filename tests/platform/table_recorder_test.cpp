@@ -33,21 +33,25 @@ class PlainOptions final : public RecorderOptionSource {
   bool ReadSaveOption() override { return false; }
 };
 
-// Notes each appended row as the table holds it when told.
-class RowNotes final : public RecordedRowListener {
+// Notes each row the table tells of as inserted, as the table holds it when told.
+class RowNotes final : public EventTableListener {
  public:
-  explicit RowNotes(const EventTable& table) : table_(table) {}
-  void EventRowAppended(int row) override {
-    rows.push_back(row);
-    names.push_back(table_.Cell(row, kNameColumn));
-    countWhenTold.push_back(table_.EventCount());
+  explicit RowNotes(EventTable& table) : table_(table) { table_.AddListener(this); }
+  ~RowNotes() override { table_.RemoveListener(this); }
+  void TableChanged(const TableChange& change) override {
+    if (change.kind != TableChangeKind::RowsInserted) return;
+    for (int row = change.first; row < change.first + change.count; ++row) {
+      rows.push_back(row);
+      names.push_back(table_.Cell(row, kNameColumn));
+      countWhenTold.push_back(table_.EventCount());
+    }
   }
   std::vector<int> rows;
   std::vector<std::string> names;
   std::vector<int> countWhenTold;
 
  private:
-  const EventTable& table_;
+  EventTable& table_;
 };
 
 // Bursts of 0.2 s at 1.2 s and 4.5 s, in 8.5 s of audio: two events, eight whole buffers.
@@ -94,7 +98,7 @@ class TableRecorderTest : public ::testing::Test {
 };
 
 TEST_F(TableRecorderTest, EveryCountedEventGetsARowAndAFileAndNamesGoOnInTheNextRecording) {
-  TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_, &notes_});
+  TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_});
   Record(recorder, kTwoBursts);
   EXPECT_EQ(recorder.BuffersHandled(), 8u);  // the half-filled last second is not recorded
   Record(recorder, kTwoBursts);
@@ -129,7 +133,7 @@ TEST_F(TableRecorderTest, OrdinalsGoOnFromTheTablesLastRowOnlyWhenAsked) {
     log_.Table().Clear();
     for (const auto& name : c.rows) log_.Table().AppendEventRow(name, " 0.10", std::nullopt);
     RowNotes notes(log_.Table());
-    TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_, &notes});
+    TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_});
     if (c.continueFromTable) recorder.ContinueOrdinalsFromTable();
     Record(recorder, {kTwoBursts[0]});
     ASSERT_EQ(notes.names.size(), 1u) << c.first;
@@ -140,7 +144,7 @@ TEST_F(TableRecorderTest, OrdinalsGoOnFromTheTablesLastRowOnlyWhenAsked) {
 }
 
 TEST_F(TableRecorderTest, NothingIsRecordedAfterTheBufferLimit) {
-  TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_, &notes_});
+  TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_});
   Record(recorder, kTwoBursts, 3);
   EXPECT_EQ(recorder.BuffersHandled(), 3u);
   EXPECT_EQ(limitReports_, 1);
