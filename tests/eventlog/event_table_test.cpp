@@ -394,10 +394,12 @@ class MirrorListener : public EventTableListener {
     EXPECT_EQ(rows_, Copy()) << RecordingListener::Describe(change);
   }
   void TableChanged(const TableChange& c) override {
-    const auto at = rows_.begin() + (c.first - 1);
+    // Only the row notices have a first row; a reset may name none, and an iterator before the
+    // start of the rows would be undefined even if never used.
+    auto at = [&] { return rows_.begin() + (c.first - 1); };
     switch (c.kind) {
       case TableChangeKind::RowsInserted:
-        rows_.insert(at, static_cast<size_t>(c.count), EventRow{});
+        rows_.insert(at(), static_cast<size_t>(c.count), EventRow{});
         [[fallthrough]];
       case TableChangeKind::CellChanged:
         for (int r = c.first; r < c.first + c.count; ++r) {
@@ -409,7 +411,7 @@ class MirrorListener : public EventTableListener {
         }
         break;
       case TableChangeKind::RowsRemoved:
-        rows_.erase(at, at + c.count);
+        rows_.erase(at(), at() + c.count);
         break;
       case TableChangeKind::Reset:
         rows_ = Copy();
