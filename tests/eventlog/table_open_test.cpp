@@ -42,8 +42,10 @@ void FillUnnamed(EventLog& log) {
 TEST_F(TableOpenTest, OpenMarksOnlyRowsWhoseFileExists) {
   const auto table =
       Put("obs/a.b.evt",
-          Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1", "../x", "a/b", "5_3_2004_7-13_0"}));
+          Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1", "../x", "a/b", "5_3_2004_7-13_0", "notes"}));
   Put("obs/a.b/5_3_2004_7-12_0.wav", "RIFF");
+  // A file named after a row that is no event name: the row still gets no mark.
+  Put("obs/a.b/notes.wav", "RIFF");
   Put("obs/a.b/5_3_2004_7-13_0.wav", "RIFF");
   Put("obs/x.wav", "outside the audio folder");
   Put("obs/a.b/a/b.wav", "below the audio folder");
@@ -58,9 +60,9 @@ TEST_F(TableOpenTest, OpenMarksOnlyRowsWhoseFileExists) {
   EXPECT_EQ(log.Identity().TableFileName, "a.b.evt");
   EXPECT_EQ(log.Identity().AudioFolder, dir_ / "obs" / "a.b");
   EXPECT_EQ(log.Identity().TableName(), "a.b");
-  EXPECT_EQ(Marks(log.Table()), (std::vector<std::string>{" +", "", "", "", " +"}));
-  EXPECT_EQ(log.Table().EventCount(), 5);
-  EXPECT_EQ(log.Table().CountLabel(), "Всего событий: 5");
+  EXPECT_EQ(Marks(log.Table()), (std::vector<std::string>{" +", "", "", "", " +", ""}));
+  EXPECT_EQ(log.Table().EventCount(), 6);
+  EXPECT_EQ(log.Table().CountLabel(), "Всего событий: 6");
   EXPECT_EQ(log.Table().Cell(1, kNumberColumn), " 1");
   EXPECT_TRUE(log.Table().TableSaved());
   EXPECT_EQ(log.Table().Popup(), (PopupState{true, true, true, true, true}));
@@ -256,6 +258,21 @@ TEST_F(TableOpenTest, DeleteRemovesTheAudioFileOnlyWhenAskedAndOnlyForEventNames
   EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile));
   EXPECT_EQ(Read(outside), "must stay");
   EXPECT_EQ(Read(below), "must stay");
+}
+
+TEST_F(TableOpenTest, DeletingTheLastRowAndThenTheOnlyEventRemovesTheirFiles) {
+  Put("noname/5_3_2004_7-12_0.wav", "RIFF");
+  Put("noname/5_3_2004_7-12_1.wav", "RIFF");
+  EventLog log(dir_);
+  FillUnnamed(log);
+  log.Table().SetCurrentRow(2);
+  log.DeleteCurrentEvent(true);
+  EXPECT_FALSE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_1.wav"));
+  ASSERT_EQ(log.Table().EventCount(), 1);
+  log.Table().SetCurrentRow(1);
+  log.DeleteCurrentEvent(true);
+  EXPECT_FALSE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_0.wav"));
+  EXPECT_EQ(log.Table().EventCount(), 0);
 }
 
 TEST_F(TableOpenTest, DeleteTellsTheWindowToClearTheViewAndRebuildTheChart) {

@@ -107,6 +107,11 @@ TEST(FindBurst, Cases) {
       {"window slides past the click to a later tone; the burst starts at the window",
        Magnitudes(n, {{1000, 1000, 20}, {8000, 20000, 21}}), 20, true, p44, 0, true, 4640, 20000,
        20000 - 4640 + 1},
+      // 1050 samples of 21 at the very end: only the window ending on the last sample sums to
+      // the threshold; the one before it has 22029.
+      {"only the last window position, ending on the last sample, reaches the threshold",
+       Magnitudes(n, {{1000, 1000, 20}, {n - 1050, n - 1, 21}}), 20, true, p44, 0, true, n - 4410,
+       n - 1, 4410},
       {"window shrinks to the rest of the buffer and decides alone",
        Magnitudes(n, {{n - 100, n - 1, 5}, {n - 100, n - 100, 20}}), 20, true, p44, 7, true,
        n - 100, 7, 7 - (n - 100) + 1},

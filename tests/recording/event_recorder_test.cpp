@@ -528,20 +528,32 @@ TEST_F(EventRecorderTest, SensitivityFollowsTheLastCheckedButton) {
   Buffer weak(44100);
   weak[0] = 148;
   for (size_t i = 1; i < weak.size(); ++i) weak[i] = i % 2 ? 132 : 124;
+  // One sample above the level, then magnitude 5: 22066 over the window, enough for the divisor
+  // 4 (22050) but not for 3 (29400).
+  Buffer middling(44100);
+  middling[0] = 149;
+  for (size_t i = 1; i < middling.size(); ++i) middling[i] = i % 2 ? 133 : 123;
   struct Case {
     const char* what;
     std::vector<PulseControls> before;  // quiet buffers handled first with these controls
     PulseControls controls;
+    const Buffer& input;
     bool opens;
   };
   const Case cases[] = {
-      {"pulse filter off", {}, {false, false, true, false}, true},
-      {"soft", {}, {true, true, false, false}, true},
-      {"medium", {}, {true, false, true, false}, false},
-      {"hard", {}, {true, false, false, true}, false},
-      {"soft and hard: the later wins", {}, {true, true, false, true}, false},
-      {"none checked keeps soft", {{true, true, false, false}}, {true, false, false, false}, true},
-      {"none checked keeps the default medium", {}, {true, false, false, false}, false},
+      {"pulse filter off", {}, {false, false, true, false}, weak, true},
+      {"soft", {}, {true, true, false, false}, weak, true},
+      {"medium", {}, {true, false, true, false}, weak, false},
+      {"hard", {}, {true, false, false, true}, weak, false},
+      {"soft and hard: the later wins", {}, {true, true, false, true}, weak, false},
+      {"none checked keeps soft",
+       {{true, true, false, false}},
+       {true, false, false, false},
+       weak,
+       true},
+      {"none checked keeps the default medium", {}, {true, false, false, false}, weak, false},
+      {"medium opens what hard does not", {}, {true, false, true, false}, middling, true},
+      {"hard on the same input", {}, {true, false, false, true}, middling, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -552,9 +564,36 @@ TEST_F(EventRecorderTest, SensitivityFollowsTheLastCheckedButton) {
       EXPECT_FALSE(Process(Quiet(44100)));
     }
     h.options.pulse = c.controls;
-    Process(weak);
+    Process(c.input);
     EXPECT_EQ(h.recorder->EventOpen(), c.opens);
   }
+}
+
+// The pulse filter's window is the sample rate div 10 (1102 at 11025 Hz), shown by two inputs at
+// level 20 and the medium divisor: one that a window of 1102 samples passes and a longer one
+// fails, and one whose burst starts at the first sample above the level only for a window of
+// 1102 or more (a shorter window starts it later, which shortens the event).
+TEST_F(EventRecorderTest, PulseFilterWindowIsATenthOfTheSampleRate) {
+  h.options.pulse = {true, false, true, false};
+  h.options.stopAfter = 1;
+  constexpr size_t kAt = 2000;
+  // 21, then 1098 samples of 5: 5511 over 1102 samples (threshold 5510); 5515 for 1103.
+  Buffer passesOnlyUpTo1102(kRate, 128);
+  passesOnlyUpTo1102[kAt] = 149;
+  for (size_t i = kAt + 1; i <= kAt + 1098; ++i) passesOnlyUpTo1102[i] = 133;
+  // 21, silence, then 55 samples of 100 that end the 1102-sample window at kAt: 5520 there;
+  // a shorter window reaches its threshold only further on.
+  Buffer startsAtTheFirstSample(kRate, 128);
+  startsAtTheFirstSample[kAt] = 149;
+  for (size_t i = kAt + 1102 - 55; i < kAt + 1102; ++i) startsAtTheFirstSample[i] = 228;
+
+  Start();
+  h.recorder->ProcessBuffer(Buffer(passesOnlyUpTo1102).data());
+  EXPECT_TRUE(h.recorder->EventOpen());
+  h.recorder->DropOpenEvent();
+  EXPECT_FALSE(Process(startsAtTheFirstSample));
+  EXPECT_TRUE(Process(Quiet(kRate)));
+  EXPECT_EQ(h.recorder->ClosedDuration(), 1102) << "the burst starts at the first sample";
 }
 
 TEST_F(EventRecorderTest, TriggerLevelIsReadEveryBuffer) {

@@ -215,6 +215,17 @@ TEST_F(SettingsTest, ValuesOutsideTheChoicesFollowTheirControls) {
   EXPECT_EQ(s.autoSavePeriod, 60);
 }
 
+TEST_F(SettingsTest, StopAfterLoadsWithinOneToFour) {
+  const struct {
+    const char* text;
+    int timeStop;
+  } cases[] = {{"-3", 1}, {"0", 1}, {"1", 1}, {"4", 4}, {"5", 4}, {"99", 4}};
+  for (const auto& c : cases) {
+    WriteFile(std::string("[Record_Options]\r\nTimeStop=") + c.text + "\r\n");
+    EXPECT_EQ(Load().timeStop, c.timeStop) << c.text;
+  }
+}
+
 TEST_F(SettingsTest, FrequencyThatIsNoIntegerStopsReadingThere) {
   WriteFile(
       "[Record_Options]\r\nFrequency=22k\r\nTypeFilter=2\r\nTriggerLevel=50\r\n"
