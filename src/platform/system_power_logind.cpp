@@ -10,13 +10,12 @@ constexpr int kReplyTimeoutMs = 25000;
 
 }  // namespace
 
-LogindSystemPower::LogindSystemPower() : bus_(QDBusConnection::systemBus()) {}
-
 LogindSystemPower::LogindSystemPower(const QDBusConnection& bus) : bus_(bus) {}
 
 bool LogindSystemPower::PowerOff(std::string& error) {
-  if (!bus_.isConnected()) {
-    const QString reason = bus_.lastError().message();
+  if (!bus_) bus_ = QDBusConnection::systemBus();
+  if (!bus_->isConnected()) {
+    const QString reason = bus_->lastError().message();
     error = "No connection to the system bus" +
             (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
     return false;
@@ -26,7 +25,7 @@ bool LogindSystemPower::PowerOff(std::string& error) {
                                      "org.freedesktop.login1.Manager", "PowerOff");
   // false: never wait for an interactive authentication prompt.
   call << false;
-  const QDBusMessage reply = bus_.call(call, QDBus::Block, kReplyTimeoutMs);
+  const QDBusMessage reply = bus_->call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {
     error = reply.errorMessage().isEmpty() ? reply.errorName().toStdString()
                                            : reply.errorMessage().toStdString();

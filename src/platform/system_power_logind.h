@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <optional>
 
 #include "eventlog/system_power.h"
 
@@ -11,15 +12,16 @@ namespace sky {
 
 class LogindSystemPower final : public SystemPower {
  public:
-  // The system bus.
-  LogindSystemPower();
+  // The system bus, connected at the first power-off: a recording that never powers off starts
+  // no D-Bus connection and its thread.
+  LogindSystemPower() = default;
   // Another bus that offers the logind name, for a check of the request itself.
   explicit LogindSystemPower(const QDBusConnection& bus);
 
   bool PowerOff(std::string& error) override;
 
  private:
-  QDBusConnection bus_;
+  std::optional<QDBusConnection> bus_;
 };
 
 }  // namespace sky
