@@ -14,13 +14,10 @@ namespace sky {
 namespace fs = std::filesystem;
 namespace {
 
-const char kReadErrorText[] = "Невозможно открыть файл";
-const char kReadErrorCaption[] = "Ошибка чтения файла";
-
-LoadResult Failure(LoadStatus status, std::string text, std::string caption, MessageIcon icon) {
+LoadResult Failure(LoadStatus status) {
   LoadResult result;
   result.status = status;
-  result.message = TableMessage{std::move(text), std::move(caption), icon};
+  result.message = TableLoadMessage(status);
   return result;
 }
 
@@ -73,8 +70,7 @@ LoadResult EventLog::LoadTable(const fs::path& path) {
   std::string image;
   std::string reason;
   if (!ReadWholeFile(path, image, &reason, kMaxTableFileBytes)) {
-    LoadResult result = Failure(LoadStatus::CannotOpen, "Возможно, файл  занят другим приложением.",
-                                "Ошибка при открытии Файла! Form1", MessageIcon::Error);
+    LoadResult result = Failure(LoadStatus::CannotOpen);
     result.systemReason = std::move(reason);
     return result;
   }
@@ -83,15 +79,12 @@ LoadResult EventLog::LoadTable(const fs::path& path) {
     case TableImageStatus::Ok:
       break;
     case TableImageStatus::TooShort:
-      return Failure(LoadStatus::TooShort, kReadErrorText, kReadErrorCaption, MessageIcon::Error);
+      return Failure(LoadStatus::TooShort);
     case TableImageStatus::NoRecords:
-      return Failure(LoadStatus::NoRecords,
-                     "Количество записей в файле - 0, невозможно открыть файл.",
-                     "Ошибка в структуре файла", MessageIcon::Warning);
+      return Failure(LoadStatus::NoRecords);
     case TableImageStatus::Damaged: {
       // No half-read table may stay, so that it cannot be saved over a file later.
-      LoadResult result =
-          Failure(LoadStatus::Damaged, kReadErrorText, kReadErrorCaption, MessageIcon::Error);
+      LoadResult result = Failure(LoadStatus::Damaged);
       result.folderError = NewTable();
       return result;
     }

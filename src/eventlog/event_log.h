@@ -10,19 +10,9 @@
 
 #include "eventlog/event_table.h"
 #include "eventlog/table_identity.h"
+#include "eventlog/table_load_message.h"
 
 namespace sky {
-
-enum class MessageIcon { Error, Warning, Question, Information };
-
-// A system message box: text, caption and icon as given.
-struct TableMessage {
-  std::string text;
-  std::string caption;
-  MessageIcon icon = MessageIcon::Error;
-};
-
-enum class LoadStatus { Loaded, CannotOpen, TooShort, NoRecords, Damaged };
 
 // A folder that could not be created; ends the operation that needed it.
 struct FolderError {

@@ -2,6 +2,7 @@
 
 #include "common/safe_file.h"
 #include "eventlog/table_file.h"
+#include "eventlog/table_load_message.h"
 
 namespace sky {
 
@@ -10,8 +11,7 @@ bool ReadTableRows(const std::filesystem::path& path, std::vector<EventRow>& row
   std::string image;
   std::string reason;
   if (!ReadWholeFile(path, image, &reason, kMaxTableFileBytes)) {
-    message =
-        "Ошибка при открытии Файла! Возможно, файл  занят другим приложением. (" + reason + ")";
+    message = TableLoadLine(LoadStatus::CannotOpen, reason);
     return false;
   }
   std::vector<EventRow> read;
@@ -20,12 +20,13 @@ bool ReadTableRows(const std::filesystem::path& path, std::vector<EventRow>& row
       rows = std::move(read);
       return true;
     case TableImageStatus::NoRecords:
-      message =
-          "Ошибка в структуре файла: Количество записей в файле - 0, невозможно открыть файл.";
+      message = TableLoadLine(LoadStatus::NoRecords, reason);
       return false;
     case TableImageStatus::TooShort:
+      message = TableLoadLine(LoadStatus::TooShort, reason);
+      return false;
     case TableImageStatus::Damaged:
-      message = "Ошибка чтения файла: Невозможно открыть файл";
+      message = TableLoadLine(LoadStatus::Damaged, reason);
       return false;
   }
   return false;

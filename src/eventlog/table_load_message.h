@@ -1,0 +1,28 @@
+// What a table file that cannot be loaded says: the window's message box and the one line of
+// the headless commands, with their texts written once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sky {
+
+enum class MessageIcon { Error, Warning, Question, Information };
+
+// A system message box: text, caption and icon as given.
+struct TableMessage {
+  std::string text;
+  std::string caption;
+  MessageIcon icon = MessageIcon::Error;
+};
+
+enum class LoadStatus { Loaded, CannotOpen, TooShort, NoRecords, Damaged };
+
+// The window's message box for status; empty texts for Loaded.
+TableMessage TableLoadMessage(LoadStatus status);
+
+// The same as one line for the headless report and export ("<caption>: <text>"; a file that
+// cannot be read is named without the window's form and with the system's reason).
+std::string TableLoadLine(LoadStatus status, std::string_view systemReason);
+
+}  // namespace sky
