@@ -1,12 +1,11 @@
 #include "eventlog/event_log.h"
 
-#include <cctype>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/safe_file.h"
+#include "eventlog/audio_folder_files.h"
 #include "eventlog/event_name.h"
 #include "eventlog/table_file.h"
 
@@ -19,27 +18,6 @@ LoadResult Failure(LoadStatus status) {
   result.status = status;
   result.message = TableLoadMessage(status);
   return result;
-}
-
-// File names compare as the file system does: without regard to case on Windows.
-std::string FoldedFileName(std::string name) {
-#ifdef _WIN32
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-#endif
-  return name;
-}
-
-// Names of the files in folder (a link counts by what it points to, so a dangling one does not);
-// empty when the folder cannot be read.
-std::unordered_set<std::string> AudioFileNamesIn(const fs::path& folder) {
-  std::unordered_set<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code statusError;
-    if (it->is_regular_file(statusError))
-      names.insert(FoldedFileName(it->path().filename().string()));
-  }
-  return names;
 }
 
 }  // namespace
@@ -126,10 +104,10 @@ std::optional<FolderError> EventLog::NewTable() {
 void EventLog::MarkAudioFiles() {
   // One listing of the folder instead of one file lookup per row: a table of 10^6 events
   // would otherwise take seconds to open.
-  const std::unordered_set<std::string> present = AudioFileNamesIn(identity_.AudioFolder);
+  const AudioFolderFiles present(identity_.AudioFolder);
   table_.SetAudioMarks([&present](const EventRow& row) -> std::string {
     const std::string& name = row[kNameColumn];
-    const bool exists = IsEventName(name) && present.contains(FoldedFileName(name + ".wav"));
+    const bool exists = IsEventName(name) && present.HasAudioFile(name);
     return exists ? " +" : "";
   });
 }

@@ -1,9 +1,8 @@
 #include "statistics/csv_export.h"
 
 #include <string_view>
-#include <system_error>
-#include <unordered_set>
 
+#include "eventlog/audio_folder_files.h"
 #include "eventlog/event_name.h"
 #include "statistics/hourly_counts.h"
 
@@ -58,21 +57,10 @@ void Field(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The folder's WAV files are listed once: a lookup per row instead of a file-system call.
-std::unordered_set<std::string> ListFiles(const std::filesystem::path& folder) {
-  std::unordered_set<std::string> names;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->is_regular_file(ec)) names.insert(it->path().filename().string());
-  }
-  return names;
-}
-
 }  // namespace
 
 std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder) {
-  const auto files = ListFiles(audioFolder);
+  const AudioFolderFiles files(audioFolder);
   const std::string folder = std::filesystem::absolute(audioFolder).lexically_normal().string();
   std::string out = "number,start_utc,duration_s,audio_file\r\n";
   out.reserve(rows.size() * (48 + folder.size()));
@@ -92,7 +80,7 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
     Field(out, TrimBlanks(row[kDurationColumn]));
     out += ',';
     // Looked up first: building a path for every row would cost more than the rest of the row.
-    if (!files.empty() && files.contains(name + ".wav")) {
+    if (!files.Empty() && files.HasAudioFile(name)) {
       if (const auto wav = AudioFilePath(folder, name)) Field(out, wav->string());
     }
     out += "\r\n";
