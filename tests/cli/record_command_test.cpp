@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/wav_bytes.h"
 
 namespace sky {
 namespace {
@@ -46,10 +47,9 @@ std::string Le32(uint32_t v) {
 }
 
 std::string WavHeader(uint32_t dataBytes) {
-  std::string h = "RIFF" + Le32(36 + dataBytes) + "WAVEfmt " + Le32(16);
-  h += std::string("\x01\x00\x01\x00", 4) + Le32(kRate) + Le32(kRate);
-  h += std::string("\x01\x00\x08\x00", 4) + "data" + Le32(dataBytes);
-  return h;
+  test::HeaderFields h;
+  h.rate = kRate;
+  return test::WavHeaderBytes(dataBytes, h);
 }
 
 // The last index in [from, to) whose magnitude exceeds the level, relative to from.

@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/wav_bytes.h"
 
 namespace sky {
 namespace {

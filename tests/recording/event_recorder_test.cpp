@@ -6,23 +6,18 @@
 #include <stdexcept>
 
 #include "recorder_fixture.h"
+#include "support/wav_bytes.h"
 
 namespace sky::test {
 namespace {
 
 constexpr int32_t kRate = 11025;
 
-// The header an event file must start with, written out field by field.
+// An event file: the header written out field by field, then the samples.
 std::string ExpectedWav(int32_t rate, const std::string& samples) {
-  auto le32 = [](uint32_t v) {
-    return std::string{char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF),
-                       char(v >> 24 & 0xFF)};
-  };
-  auto le16 = [](uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
-  const uint32_t length = static_cast<uint32_t>(44 + samples.size());
-  return "RIFF" + le32(length - 8) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) +
-         le32(static_cast<uint32_t>(rate)) + le32(static_cast<uint32_t>(rate)) + le16(1) + le16(8) +
-         "data" + le32(length - 44) + samples;
+  test::HeaderFields h;
+  h.rate = static_cast<uint32_t>(rate);
+  return test::WavHeaderBytes(static_cast<uint32_t>(samples.size()), h) + samples;
 }
 
 class EventRecorderTest : public ::testing::Test {

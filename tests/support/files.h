@@ -1,12 +1,10 @@
-// Whole files in and out for tests: the bytes of a file, and a small 8-bit WAV file.
+// Whole files in and out for tests.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace sky::test {
 
@@ -17,28 +15,9 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
   return s.str();
 }
 
-// An 8-bit unsigned PCM WAV file of the given samples (interleaved when channels > 1).
-inline void WriteWav8(const std::filesystem::path& path, int rate,
-                      const std::vector<uint8_t>& samples, int channels = 1) {
-  auto le = [](std::string& s, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  std::string h = "RIFF";
-  le(h, static_cast<uint32_t>(36 + samples.size()), 4);
-  h += "WAVEfmt ";
-  le(h, 16, 4);
-  le(h, 1, 2);
-  le(h, static_cast<uint32_t>(channels), 2);
-  le(h, static_cast<uint32_t>(rate), 4);
-  le(h, static_cast<uint32_t>(rate * channels), 4);
-  le(h, static_cast<uint32_t>(channels), 2);
-  le(h, 8, 2);
-  h += "data";
-  le(h, static_cast<uint32_t>(samples.size()), 4);
-  std::ofstream f(path, std::ios::binary);
-  f.write(h.data(), static_cast<std::streamsize>(h.size()));
-  f.write(reinterpret_cast<const char*>(samples.data()),
-          static_cast<std::streamsize>(samples.size()));
+inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace sky::test

@@ -18,7 +18,7 @@ namespace {
 using test::HeaderFields;
 using test::NoiseBytes;
 using test::WavBytes;
-using test::WriteFile;
+using test::WriteFileBytes;
 
 constexpr int kW = 399;
 constexpr int kH = kViewHeight;
@@ -27,7 +27,7 @@ class WaveViewTest : public ::testing::Test {
  protected:
   std::filesystem::path Wav(const std::string& name, const std::string& bytes) {
     const auto p = dir_.path() / name;
-    WriteFile(p, bytes);
+    WriteFileBytes(p, bytes);
     return p;
   }
   PixelSurface Paint(int width = kW) const {
