@@ -15,6 +15,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/wav_bytes.h"
 
 namespace sky {
 namespace {
