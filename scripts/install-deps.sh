@@ -12,7 +12,8 @@ packages=(
   clang libclang-rt-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth x11-utils x11-apps xdotool imagemagick
+  dbus at-spi2-core python3-pyatspi
   desktop-file-utils lintian man-db groff-base dpkg-dev file librsvg2-bin strace
 )
 

@@ -122,12 +122,14 @@ bool EventTable::DeleteCurrentRow() {
     tableSaved_ = true;
     return true;
   }
+  tableSaved_ = false;
+  currentRow_ = std::min(removed, RowCount());
+  // The rows below move up as they were; their new numbers are a change of their own, so that a
+  // listener sees the moved rows unchanged first.
+  NotifyAfter(change);
   for (int row = removed; row <= RowCount(); ++row) {
     rows_[static_cast<size_t>(row - 1)][kNumberColumn] = " " + std::to_string(row);
   }
-  tableSaved_ = false;
-  currentRow_ = std::min(removed, RowCount());
-  NotifyAfter(change);
   const int renumbered = RowCount() - removed + 1;
   if (renumbered > 0) {
     NotifyAfter(TableChange{TableChangeKind::CellChanged, removed, renumbered, kNumberColumn});

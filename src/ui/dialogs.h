@@ -1,0 +1,28 @@
+// The message, question and file boxes the window shows. The window asks through this interface
+// only, so that tests can answer the boxes; the program uses QtDialogs.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace sky {
+
+enum class BoxIcon { Information, Warning, Error, Question };
+
+enum class BoxAnswer { Yes, No, Cancel, Ok };
+
+enum class BoxButtons { Ok, YesNo, YesNoCancel };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Main thread. A box with the caption, text, icon and buttons given; returns the button chosen
+  // (closing the box counts as No, or Cancel where there is one, or Ok for an Ok box).
+  virtual BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
+                            BoxButtons buttons) = 0;
+  // Main thread. A file to open or to save as, starting in folder; nothing when cancelled.
+  virtual std::optional<QString> OpenFileName(const QString& folder, const QString& filter) = 0;
+  virtual std::optional<QString> SaveFileName(const QString& folder, const QString& filter) = 0;
+};
+
+}  // namespace sky

@@ -1,0 +1,115 @@
+#include "ui/event_table_panel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+#include "eventlog/event_table.h"
+#include "ui/event_table_model.h"
+
+namespace sky {
+namespace {
+
+constexpr int kNumberColumnWidth = 32;
+constexpr int kRowHeight = 16;
+
+QLabel* StatusLabel(QWidget* parent, const char* name, const char* colors) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setAutoFillBackground(true);
+  label->setStyleSheet(colors);
+  return label;
+}
+
+}  // namespace
+
+EventTablePanel::EventTablePanel(EventTable& table, QWidget* window)
+    : QObject(window), table_(table) {
+  model_ = new EventTableModel(table, this);
+  view_ = new QTableView(window);
+  view_->setObjectName("eventtable");
+  view_->setAccessibleName("Таблица событий");
+  view_->setModel(model_);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view_->setWordWrap(false);
+  view_->setCornerButtonEnabled(false);
+  view_->setTabKeyNavigation(false);
+  view_->verticalHeader()->hide();
+  // Fixed row heights let the grid place a million rows without measuring them.
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->horizontalHeader()->setHighlightSections(false);
+  view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  view_->horizontalHeader()->setFixedHeight(kRowHeight + 2);
+  view_->setColumnWidth(0, kNumberColumnWidth);
+  view_->setCurrentIndex(model_->index(0, 0));
+  view_->viewport()->installEventFilter(this);
+
+  connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) table_.SetCurrentRow(current.row() + 1);
+          });
+  // A click that leaves the row as it was still shows its file.
+  connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && index.row() + 1 == rowAtPress_) table_.ShowCurrentRowFile();
+  });
+
+  allEvent_ = StatusLabel(window, "Label_allevent", "color: aqua; background: black;");
+  mode_ = StatusLabel(window, "Label_mode", "color: white; background: black;");
+  message_ = StatusLabel(window, "Label_message", "color: lime; background: black;");
+  ShowCount();
+  // After the model, so that the grid has its rows when the panel moves the current row.
+  table_.AddListener(this);
+}
+
+EventTablePanel::~EventTablePanel() { table_.RemoveListener(this); }
+
+void EventTablePanel::TableChanged(const TableChange&) {
+  ShowCount();
+  // A reset makes Qt forget the current index; the table's current row is the truth.
+  FollowCurrentRow();
+}
+
+void EventTablePanel::ShowRowFile(int) { FollowCurrentRow(); }
+
+bool EventTablePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    rowAtPress_ = table_.CurrentRow();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void EventTablePanel::FollowCurrentRow() {
+  const QModelIndex wanted = model_->index(table_.CurrentRow() - 1, 0);
+  if (view_->currentIndex().row() != wanted.row()) {
+    view_->selectionModel()->setCurrentIndex(
+        wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else if (!view_->selectionModel()->isRowSelected(wanted.row(), {})) {
+    view_->selectionModel()->select(
+        wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  view_->scrollTo(wanted);
+}
+
+void EventTablePanel::ShowCount() {
+  allEvent_->setText(QString::fromStdString(table_.CountLabel()));
+}
+
+void EventTablePanel::ShowMode(const QString& caption, const QColor& color) {
+  mode_->setText(caption);
+  mode_->setStyleSheet(QString("color: %1; background: black;").arg(color.name()));
+}
+
+void EventTablePanel::FitColumns() {
+  const int columns = model_->columnCount();
+  const int rest = view_->width() - view_->columnWidth(0);
+  for (int c = 1; c < columns; ++c) view_->setColumnWidth(c, rest / (columns - 1) + 1);
+}
+
+}  // namespace sky

@@ -1,0 +1,300 @@
+#include "ui/form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <chrono>
+#include <thread>
+
+#include "eventlog/history_log.h"
+#include "platform/recording_mixer.h"
+#include "shell/dial_bitmap.h"
+#include "shell/indicator.h"
+#include "ui/about_box.h"
+#include "ui/actions.h"
+#include "ui/chart_panel.h"
+#include "ui/dial_widget.h"
+#include "ui/event_table_model.h"
+#include "ui/event_table_panel.h"
+#include "ui/qt_dialogs.h"
+#include "ui/recording_panel.h"
+#include "ui/settings_binding.h"
+#include "ui/signal_view.h"
+#include "ui/ui_sync_call.h"
+#include "ui/up_down.h"
+
+namespace sky {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMinWidth = 415;
+constexpr int kMaxWidth = 612;
+constexpr int kMinHeight = 540;
+constexpr int kMaxHeight = 768;
+constexpr int kWideFrom = 451;  // from this width on the right-hand controls have room
+constexpr int kTableTop = 168;
+constexpr int kChartHeight = 195;
+constexpr int kStatusHeight = 15;
+constexpr int kCountWidth = 120;
+constexpr int kModeWidth = 150;
+
+fs::path SettingsFileInWorkingFolder() {
+  std::error_code ec;
+  const fs::path path = fs::absolute(kSettingsFileName, ec);
+  return ec ? fs::path(kSettingsFileName) : path;
+}
+
+}  // namespace
+
+TForm1::TForm1(FormOptions options)
+    : options_(std::move(options)),
+      settingsPath_(SettingsFileInWorkingFolder()),
+      startDir_(settingsPath_.parent_path()),
+      log_(startDir_),
+      waveView_(std::make_unique<WaveView>()) {
+  if (options_.dialogs) {
+    dialogs_ = options_.dialogs;
+  } else {
+    ownDialogs_ = std::make_unique<QtDialogs>(this);
+    dialogs_ = ownDialogs_.get();
+  }
+  clock_ = options_.clock ? options_.clock : &systemClock_;
+  BuildWindow();
+  ConnectHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  recording_.reset();
+  // The panels listen to the table, which goes before the widgets do.
+  delete tablePanel_;
+}
+
+void TForm1::BuildWindow() {
+  setObjectName("Form1");
+  setWindowTitle("Skyecholog");
+  // The layout is given in pixels; a small font keeps every caption inside its place.
+  QFont small("DejaVu Sans");
+  small.setPixelSize(11);
+  setFont(small);
+  QPalette grey = palette();
+  grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  setPalette(grey);
+  setAutoFillBackground(true);
+
+  actions_ = new MainActions(this);
+  signalView_ = new SignalView(*waveView_, this);
+  signalView_->move(0, 0);
+  tablePanel_ = new EventTablePanel(log_.Table(), this);
+  tablePanel_->View()->move(0, kTableTop);
+  controlPanel_ = new RecordingPanel(this);
+  chartPanel_ = new ChartPanel(this);
+  sync_ = new UiSyncCall(this);
+  log_.Table().AddListener(this);
+
+  // The popup menu opens over the table, the control panel and the audio view; the shortcuts
+  // work while the focus is in the table or the control panel.
+  actions_->AttachTo(tablePanel_->View());
+  actions_->AttachTo(controlPanel_);
+  actions_->AttachTo(signalView_->WaveBox());
+
+  setMinimumSize(kMinWidth, kMinHeight);
+  setMaximumSize(kMaxWidth, kMaxHeight);
+  move(285, 7);
+  resize(kMinWidth, 667);
+
+  settingsControls_ = std::make_unique<SettingsControls>(SettingsControls{
+      *controlPanel_,
+      *actions_,
+      *signalView_->UpDown8(),
+      [this] { return sampleRate_; },
+      [this](int rate) { SetSampleRate(rate); },
+      [this] { return shared_.triggerLevel.load(); },
+      [this](uint8_t level) { shared_.triggerLevel.store(level); },
+      [this](ViewMode mode) {
+        if (mode == ViewMode::kOscillogram) N16Click();
+        if (mode == ViewMode::kSpectrogram) N19Click();
+        if (mode == ViewMode::kSpectrum) C1Click();
+      },
+      [this](int contrast) { waveView_->SetContrast(contrast); },
+      [this](bool on) { waveView_->SetFillMode(on); },
+      [](bool) {},
+  });
+  CreateRecording();
+  FormResize();
+}
+
+void TForm1::ConnectHandlers() {
+  MainActions& a = *actions_;
+  connect(a.DelEvent, &QAction::triggered, this, &TForm1::DelEventClick);
+  connect(a.N110251, &QAction::triggered, this, &TForm1::N110251Click);
+  connect(a.N220501, &QAction::triggered, this, &TForm1::N220501Click);
+  connect(a.N441001, &QAction::triggered, this, &TForm1::N441001Click);
+  connect(a.N16, &QAction::triggered, this, &TForm1::N16Click);
+  connect(a.C1, &QAction::triggered, this, &TForm1::C1Click);
+  connect(a.N19, &QAction::triggered, this, &TForm1::N19Click);
+  connect(a.n12, &QAction::triggered, this, &TForm1::n12Click);
+  connect(a.N4, &QAction::triggered, this, &TForm1::N4Click);
+  connect(a.N6, &QAction::triggered, this, &TForm1::N6Click);
+
+  RecordingPanel& p = *controlPanel_;
+  connect(&p, &RecordingPanel::recordSpeedButtonClicked, this, &TForm1::recordSpeedButtonClick);
+  connect(&p, &RecordingPanel::stopSpeedButtonClicked, this, &TForm1::stopSpeedButtonClick);
+  connect(p.UpDown3, &UpDown::valueChanged, this, &TForm1::UpDown3ChangingEx);
+  connect(p.mixbutton, &QToolButton::clicked, this, &TForm1::mixbuttonClick);
+  connect(signalView_->UpDown8(), &UpDown::valueChanged, this, &TForm1::UpDown8Changing);
+}
+
+void TForm1::FormCreate() {
+  // Steps 1 to 3: the view is empty and the rate is 44100 (members); the unnamed table's folder.
+  log_.Table().SetTableSaved(true);
+  if (const auto error = log_.NewTable()) Error(QString::fromStdString(error->Text()));
+  // Step 4.
+  tablePanel_->Label_message()->setText("noname");
+  tableDialogFolder_ = startDir_;
+  // Step 5.
+  std::string historyError;
+  if (!AppendHistory(log_.Identity().TableDir, HistoryLabel::kStart, clock_->NowUtc(),
+                     &historyError)) {
+    Error(QString::fromStdString(historyError));
+  }
+  // Steps 7 and 8: the grid's header is the model's; the count and the mode.
+  tablePanel_->ShowCount();
+  ShowMode(" Режим: Стоп");
+  // Step 9: the shutdown selectors at today's UTC date and hour.
+  const UtcTime now = clock_->NowUtc();
+  controlPanel_->DayComboBox->setCurrentIndex(now.day - 1);
+  controlPanel_->MonthComboBox->setCurrentIndex(now.month - 1);
+  controlPanel_->HourComboBox->setCurrentIndex(now.hour);
+  // Step 10.
+  if (!CreateIndicator()) return;
+  // Step 11.
+  const SettingsLoadResult settings = LoadSettings();
+  if (!settings.complete) return Error(QString::fromStdString(settings.error));
+  if (!settings.notice.empty()) {
+    dialogs_->Message(windowTitle(), QString::fromStdString(settings.notice), BoxIcon::Warning,
+                      BoxButtons::Ok);
+  }
+  TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
+  snapshotTaken_ = true;
+  // Step 12.
+  indicator_->SetCompareLevel(shared_.triggerLevel.load());
+  controlPanel_->UpDown3->setValue(indicator_->CompareLevel());
+  // Step 13.
+  const QStringList& args = options_.arguments;
+  if (!args.isEmpty() && args[0] != "/record") {
+    OpenCommandLineTable(args[0]);
+    if (args.size() > 1 && args[1] == "/record") {
+      controlPanel_->recordSpeedButton->setChecked(true);
+      recordSpeedButtonClick();
+    }
+  }
+}
+
+bool TForm1::CreateIndicator() {
+  PixelSurface picture;
+  std::string error;
+  if (!LoadDialBitmap("ind1.bmp", picture, error)) {
+    Error(QString::fromStdString(error));
+    return false;
+  }
+  // The hands are painted into the picture; the widget shows it before the write returns.
+  indicator_ = std::make_unique<TIndicator>(std::move(picture), [this] {
+    if (dial_) dial_->RepaintNow();
+  });
+  dial_ = new DialWidget(*indicator_, controlPanel_);
+  controlPanel_->PlaceDial(dial_);
+  indicator_->SetCompareLevelColor1(0xFFFFFF);
+  indicator_->SetCompareLevelColor2(0x800080);
+  indicator_->SetCompareLevelColor3(0xFFFFFF);
+  indicator_->SetLevel(1);
+  return true;
+}
+
+void TForm1::OpenCommandLineTable(const QString& file) {
+  const OpenResult opened = log_.OpenTable(file.toStdString());
+  if (!opened.load.ok()) {
+    const TableMessage& m = opened.load.message;
+    dialogs_->Message(QString::fromStdString(m.caption), QString::fromStdString(m.text),
+                      m.icon == MessageIcon::Warning ? BoxIcon::Warning : BoxIcon::Error,
+                      BoxButtons::Ok);
+    return;
+  }
+  if (opened.missingFolderWarning) {
+    dialogs_->Message(windowTitle(), QString::fromStdString(*opened.missingFolderWarning),
+                      BoxIcon::Warning, BoxButtons::Ok);
+  }
+  if (opened.folderError) Error(QString::fromStdString(opened.folderError->Text()));
+  popupenable();
+  tablePanel_->Label_message()->setText(QString::fromStdString(log_.Identity().TableName()));
+  tableDialogFolder_ = log_.Identity().TableDir;
+  ShowCurrentRowFile();
+}
+
+void TForm1::FormDestroy() {
+  stoprecord();
+  log_.Table().RemoveListener(this);
+}
+
+void TForm1::Error(const QString& text) {
+  dialogs_->Message(windowTitle(), text, BoxIcon::Error, BoxButtons::Ok);
+}
+
+void TForm1::resizeEvent(QResizeEvent*) { FormResize(); }
+
+void TForm1::FormResize() {
+  const int w = width();
+  controlPanel_->ShowWideControls(w >= kWideFrom);
+  signalView_->FitWidth(w);
+  chartPanel_->setGeometry(0, height() - kChartHeight, w, kChartHeight);
+  controlPanel_->setGeometry(0, chartPanel_->y() - controlPanel_->height() - 1, w,
+                             controlPanel_->height());
+  QLabel* count = tablePanel_->Label_allevent();
+  QLabel* mode = tablePanel_->Label_mode();
+  QLabel* message = tablePanel_->Label_message();
+  count->resize(kCountWidth, kStatusHeight);
+  mode->setGeometry(count->x() + count->width(), controlPanel_->y() - kStatusHeight, kModeWidth,
+                    kStatusHeight);
+  message->setGeometry(mode->x() + mode->width(), mode->y(), w - (mode->x() + mode->width()),
+                       kStatusHeight);
+  count->move(0, mode->y());
+  QTableView* table = tablePanel_->View();
+  table->setGeometry(0, kTableTop, w, mode->y() - kTableTop - 1);
+  tablePanel_->FitColumns();
+  ShowCurrentRowFile();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) return event->ignore();
+  event->accept();
+}
+
+void TForm1::N6Click() {
+  if (!about_) about_ = new TForm5(this);
+  about_->exec();
+}
+
+void TForm1::mixbuttonClick() {
+  const bool opened = options_.openMixer ? options_.openMixer() : OpenRecordingMixer();
+  if (!opened) {
+    dialogs_->Message(windowTitle(), "Регулятор уровня записи не найден (нужен pavucontrol).",
+                      BoxIcon::Information, BoxButtons::Ok);
+  }
+}
+
+void TForm1::Pause(int milliseconds) {
+  if (options_.pause) return options_.pause(milliseconds);
+  // Holds the main thread as the blinks want; the sound input keeps buffering meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<uint16_t>(milliseconds)));
+}
+
+}  // namespace sky

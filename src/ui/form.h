@@ -1,0 +1,175 @@
+// TForm1, the main window: the composition root. It owns the core objects (the event log with
+// its table, the wave view, the recording state, the settings file) and the panels, runs the
+// start-up order, and keeps the handlers of the window, each forwarding to a panel or the core.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "common/clock.h"
+#include "eventlog/event_log.h"
+#include "recording/shared_state.h"
+#include "shell/settings.h"
+#include "viewer/view_mode.h"
+
+namespace sky {
+
+class TIndicator;
+class WaveInput;
+class WaveView;
+class ChartPanel;
+class DialWidget;
+class Dialogs;
+class EventTablePanel;
+class MainActions;
+class RecordingPanel;
+class SignalView;
+class TForm5;
+class UiSyncCall;
+struct SettingsControls;
+
+struct FormOptions {
+  // The program's arguments without the program's name: [TABLE.evt [/record]].
+  QStringList arguments;
+  // Null: the real message boxes. Tests answer through their own.
+  Dialogs* dialogs = nullptr;
+  // Null: the system clock.
+  const Clock* clock = nullptr;
+  // The label blinks' pause, in milliseconds, holding the main thread; null: a real pause.
+  std::function<void(int)> pause;
+  // Opens the desktop's recording-level mixer; false when there is none. Null: the real one.
+  std::function<bool()> openMixer;
+  // The sound input for recording; null: the default sound card input.
+  std::function<std::unique_ptr<WaveInput>()> makeInput;
+};
+
+class TForm1 final : public QWidget, private EventTableListener {
+  Q_OBJECT
+ public:
+  explicit TForm1(FormOptions options = {});
+  ~TForm1() override;
+
+  // Start-up and recording control.
+  void FormCreate();
+  void FormDestroy();
+  void recordSpeedButtonClick();
+  void stopSpeedButtonClick();
+  void startrecord();
+  void stoprecord();
+  void Pause(int milliseconds);
+  void N110251Click();
+  void N220501Click();
+  void N441001Click();
+  void UpDown3ChangingEx(int value);
+
+  // The event table.
+  void DelEventClick();
+  void eventtableClick();
+  void popupenable();
+  void popupdisable();
+
+  // The audio view.
+  void FileView(const std::filesystem::path& path);
+  void WavBoxClear();
+  void n12Click();
+  void N16Click();
+  void C1Click();
+  void N19Click();
+  void UpDown8Changing(int contrast);
+
+  // Settings.
+  SettingsLoadResult LoadSettings();
+  bool SaveSettings();
+  void N4Click();
+  // The settings part of closing: false when the user chose Cancel.
+  bool FormCloseQuery();
+
+  // Layout, about box, mixer.
+  void FormResize();
+  void N6Click();
+  void mixbuttonClick();
+
+  // For tests and the panels' owners.
+  EventLog& Log() { return log_; }
+  WaveView& Wave() { return *waveView_; }
+  SharedRecordingState& Shared() { return shared_; }
+  int SampleRate() const { return sampleRate_; }
+  int BurstWindow() const { return burstWindow_; }
+  int Activity() const { return activity_; }
+  TIndicator* Indicator() const { return indicator_.get(); }
+  const std::filesystem::path& SettingsPath() const { return settingsPath_; }
+  const std::filesystem::path& TableDialogFolder() const { return tableDialogFolder_; }
+  bool HasSavedSnapshot() const { return snapshotTaken_; }
+  MainActions& Actions() const { return *actions_; }
+  RecordingPanel& ControlPanel() const { return *controlPanel_; }
+  EventTablePanel& TablePanel() const { return *tablePanel_; }
+  SignalView& Signal() const { return *signalView_; }
+  ChartPanel& Chart() const { return *chartPanel_; }
+  DialWidget* Dial() const { return dial_; }
+  TForm5* AboutBox() const { return about_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // What the event table tells the window.
+  void ShowRowFile(int row) override;
+  void ChartEventAppended(std::string_view name) override;
+  void ChartRebuilt() override;
+  void ClearSignalView() override;
+  void PopupChanged() override;
+
+  void BuildWindow();
+  void ConnectHandlers();
+  bool CreateIndicator();
+  void OpenCommandLineTable(const QString& file);
+  void SetSampleRate(int rate);
+  void SetViewMode(ViewMode mode);
+  void ShowMode(const QString& caption, bool fuchsia = false);
+  void ShowCurrentRowFile();
+  void Fillchart();
+  void Error(const QString& text);
+
+  FormOptions options_;
+  std::unique_ptr<Dialogs> ownDialogs_;
+  Dialogs* dialogs_;
+  SystemClock systemClock_;
+  const Clock* clock_;
+
+  std::filesystem::path settingsPath_;
+  std::filesystem::path startDir_;
+  std::filesystem::path tableDialogFolder_;
+  EventLog log_;
+  std::unique_ptr<WaveView> waveView_;
+  SharedRecordingState shared_;
+  int sampleRate_ = 44100;
+  int burstWindow_ = 4410;
+  int activity_ = 0;  // the record button's Tag: 0 none, 1 recording, 2 playback
+  SettingsSnapshot savedSnapshot_;
+  bool snapshotTaken_ = false;
+
+  std::unique_ptr<TIndicator> indicator_;
+  DialWidget* dial_ = nullptr;
+  MainActions* actions_ = nullptr;
+  SignalView* signalView_ = nullptr;
+  EventTablePanel* tablePanel_ = nullptr;
+  RecordingPanel* controlPanel_ = nullptr;
+  ChartPanel* chartPanel_ = nullptr;
+  TForm5* about_ = nullptr;
+  UiSyncCall* sync_ = nullptr;
+  std::unique_ptr<SettingsControls> settingsControls_;
+  // The recording: the core's table recorder, its clock, the window's side of the workers and
+  // the sound input, made at start-up and kept for the whole run.
+  struct Recording;
+  struct RecordingDeleter {
+    void operator()(Recording* recording) const;
+  };
+  void CreateRecording();
+  std::unique_ptr<Recording, RecordingDeleter> recording_;
+};
+
+}  // namespace sky

@@ -1,0 +1,77 @@
+// TForm1: the record and stop buttons, the mode label, the sample-rate menu and the trigger level.
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+#include "shell/indicator.h"
+#include "ui/actions.h"
+#include "ui/event_table_panel.h"
+#include "ui/form.h"
+#include "ui/recording_panel.h"
+
+namespace sky {
+
+namespace {
+const QColor kWhite(255, 255, 255);
+const QColor kFuchsia(255, 0, 255);
+}  // namespace
+
+void TForm1::ShowMode(const QString& caption, bool fuchsia) {
+  tablePanel_->ShowMode(caption, fuchsia ? kFuchsia : kWhite);
+}
+
+void TForm1::recordSpeedButtonClick() {
+  if (!controlPanel_->recordSpeedButton->isChecked()) {
+    ShowMode(" Режим: Стоп");
+    stoprecord();
+    popupenable();
+    return;
+  }
+  popupdisable();
+  QLabel* label = tablePanel_->Label_mode();
+  for (int blink = 0; blink < 3; ++blink) {
+    ShowMode(" Режим: Запись");
+    label->repaint();
+    Pause(200);
+    ShowMode("");
+    label->repaint();
+    Pause(200);
+  }
+  ShowMode(" Режим: Ожидание");
+  startrecord();
+}
+
+void TForm1::stopSpeedButtonClick() {
+  if (activity_ == 1) stoprecord();
+  activity_ = 0;
+  controlPanel_->stopSpeedButton->setChecked(false);
+  ShowMode(" Режим: Стоп");
+  popupenable();
+}
+
+void TForm1::N110251Click() { SetSampleRate(11025); }
+
+void TForm1::N220501Click() { SetSampleRate(22050); }
+
+void TForm1::N441001Click() { SetSampleRate(44100); }
+
+void TForm1::SetSampleRate(int rate) {
+  QAction* item = rate == 11025   ? actions_->N110251
+                  : rate == 22050 ? actions_->N220501
+                  : rate == 44100 ? actions_->N441001
+                                  : nullptr;
+  if (item) item->setChecked(true);
+  sampleRate_ = rate;
+  burstWindow_ = rate / 10;
+}
+
+void TForm1::UpDown3ChangingEx(int value) {
+  if (indicator_) {
+    indicator_->SetCompareLevel(static_cast<uint16_t>(value));
+    shared_.triggerLevel.store(static_cast<uint8_t>(indicator_->CompareLevel()));
+  } else {
+    shared_.triggerLevel.store(static_cast<uint8_t>(value));
+  }
+}
+
+}  // namespace sky

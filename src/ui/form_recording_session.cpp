@@ -1,0 +1,66 @@
+// TForm1: startrecord and stoprecord, on the core's table recorder with the sound card input.
+#include <QAction>
+#include <QLabel>
+
+#include "platform/qt_wave_input.h"
+#include "recording/recording_clock.h"
+#include "recording/table_recorder.h"
+#include "shell/indicator.h"
+#include "ui/actions.h"
+#include "ui/dialogs.h"
+#include "ui/event_table_panel.h"
+#include "ui/form.h"
+#include "ui/recording_link.h"
+#include "ui/ui_sync_call.h"
+
+namespace sky {
+
+struct TForm1::Recording {
+  std::unique_ptr<RecordingClock> clock;
+  std::unique_ptr<RecordingLink> link;
+  std::unique_ptr<WaveInput> input;
+  std::unique_ptr<TableRecorder> recorder;
+};
+
+void TForm1::RecordingDeleter::operator()(Recording* recording) const { delete recording; }
+
+void TForm1::CreateRecording() {
+  recording_.reset(new Recording);
+  recording_->clock = std::make_unique<RecordingClock>(std::nullopt, clock_);
+  recording_->link = std::make_unique<RecordingLink>(RecordingLink::Parts{
+      *controlPanel_, *actions_, sync_->Calls(), log_, *clock_, [this] { return indicator_.get(); },
+      [this](const char* caption, bool fuchsia) { ShowMode(caption, fuchsia); }});
+  recording_->recorder = std::make_unique<TableRecorder>(TableRecorderServices{
+      log_, *recording_->link, *recording_->link, sync_->Calls(), shared_, *recording_->clock});
+}
+
+void TForm1::startrecord() {
+  actions_->N7->setEnabled(false);
+  Recording& r = *recording_;
+  if (!r.input)
+    r.input = options_.makeInput ? options_.makeInput() : std::make_unique<QtWaveInput>();
+  r.recorder->ContinueOrdinalsFromTable();
+  TableRecordingInput input;
+  input.wave = r.input.get();
+  input.sampleRate = sampleRate_;
+  if (r.recorder->Start(input) != WaveResult::kOk) {
+    dialogs_->Message(windowTitle(), "Ошибка при обращении к устройству записи звука!",
+                      BoxIcon::Information, BoxButtons::Ok);
+    actions_->N7->setEnabled(true);
+    return;
+  }
+  activity_ = 1;
+}
+
+void TForm1::stoprecord() {
+  if (activity_ != 1) return;
+  // The stop serves the workers' calls while it waits for them.
+  recording_->recorder->Stop();
+  activity_ = 0;
+  if (indicator_) indicator_->SetLevel(0);
+  ShowMode(tablePanel_->Label_mode()->text());
+  actions_->N7->setEnabled(true);
+  Fillchart();
+}
+
+}  // namespace sky

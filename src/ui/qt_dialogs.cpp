@@ -1,0 +1,71 @@
+#include "ui/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace sky {
+namespace {
+
+QMessageBox::Icon ToQt(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information:
+      return QMessageBox::Information;
+    case BoxIcon::Warning:
+      return QMessageBox::Warning;
+    case BoxIcon::Error:
+      return QMessageBox::Critical;
+    case BoxIcon::Question:
+      return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQt(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::Ok:
+      return QMessageBox::Ok;
+    case BoxButtons::YesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::YesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+}  // namespace
+
+BoxAnswer QtDialogs::Message(const QString& caption, const QString& text, BoxIcon icon,
+                             BoxButtons buttons) {
+  QMessageBox box(ToQt(icon), caption, text, ToQt(buttons), parent_);
+  // Escape or the window's close button means the cautious answer.
+  if (buttons == BoxButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+  if (buttons == BoxButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return BoxAnswer::Yes;
+    case QMessageBox::No:
+      return BoxAnswer::No;
+    case QMessageBox::Cancel:
+      return BoxAnswer::Cancel;
+    case QMessageBox::Ok:
+      return BoxAnswer::Ok;
+    default:
+      break;
+  }
+  if (buttons == BoxButtons::YesNoCancel) return BoxAnswer::Cancel;
+  return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+}
+
+std::optional<QString> QtDialogs::OpenFileName(const QString& folder, const QString& filter) {
+  const QString name = QFileDialog::getOpenFileName(parent_, QString(), folder, filter);
+  if (name.isEmpty()) return std::nullopt;
+  return name;
+}
+
+std::optional<QString> QtDialogs::SaveFileName(const QString& folder, const QString& filter) {
+  const QString name = QFileDialog::getSaveFileName(parent_, QString(), folder, filter);
+  if (name.isEmpty()) return std::nullopt;
+  return name;
+}
+
+}  // namespace sky

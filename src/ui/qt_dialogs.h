@@ -1,0 +1,22 @@
+// The real boxes: QMessageBox and QFileDialog, owned by the main window.
+#pragma once
+
+#include "ui/dialogs.h"
+
+class QWidget;
+
+namespace sky {
+
+class QtDialogs final : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+  BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
+                    BoxButtons buttons) override;
+  std::optional<QString> OpenFileName(const QString& folder, const QString& filter) override;
+  std::optional<QString> SaveFileName(const QString& folder, const QString& filter) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace sky

@@ -1,0 +1,88 @@
+// The control panel (controlPanel): the recording options, the trigger-level control beside the
+// dial, the table and station options on its right, and the three push-down buttons. The panel
+// keeps its controls' own rules (which control enables which, the button group); what a
+// control does to the recording is the window's.
+#pragma once
+
+#include <QWidget>
+
+#include "recording/recorder_options.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace sky {
+
+class UpDown;
+
+class RecordingPanel final : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RecordingPanel(QWidget* parent);
+
+  // The dial goes right of UpDown3, at top 7.
+  void PlaceDial(QWidget* dial);
+  QPoint DialPlace() const;
+
+  // Shows or hides the controls that only a wide window has room for.
+  void ShowWideControls(bool show);
+
+  // The option reads of the recorder, from the controls as they stand. Main thread.
+  PulseControls PulseOptions() const;
+  LongSignalControls LongSignal() const;
+  int StopAfter() const;
+  bool NoSaveFiles() const;
+
+  // Handlers of the controls' own rules.
+  void longsignalCheckBoxClick();
+  void shortsignalCheckBoxClick();
+  void AutoLevelCheckBoxClick();
+  void AutoSaveCheckBoxClick();
+  void ShutDownCheckBoxClick();
+
+  QCheckBox* shortsignalCheckBox;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QRadioButton* RadioButton3;
+  QCheckBox* AutoLevelCheckBox;
+  QLineEdit* AutoLevelEdit;
+  UpDown* UpDown5;
+  QCheckBox* longsignalCheckBox;
+  QLineEdit* LongSignalEdit;
+  UpDown* UpDown2;
+  QLabel* StopRecTimeLabel;
+  QLineEdit* StopRecTimeEdit;
+  UpDown* UpDown1;
+  QCheckBox* NoSaveCheckBox;
+  UpDown* UpDown3;
+  UpDown* UpDown4;
+  QToolButton* mixbutton;
+  QCheckBox* DelEventFileCheckBox;
+  QCheckBox* AutoSaveCheckBox;
+  QLineEdit* AutoSaveEdit;
+  UpDown* UpDown6;
+  QCheckBox* ShutDownCheckBox;
+  QComboBox* DayComboBox;
+  QComboBox* MonthComboBox;
+  QComboBox* HourComboBox;
+  QToolButton* recordSpeedButton;
+  QToolButton* stopSpeedButton;
+  QToolButton* PlaycontinueSpeedButton;
+
+ signals:
+  // A user's click on a push-down button (the group has already released the others).
+  void recordSpeedButtonClicked();
+  void stopSpeedButtonClicked();
+  void PlaycontinueSpeedButtonClicked();
+
+ private:
+  QToolButton* SpeedButton(const char* name, const QString& accessibleName, int x, int picture);
+  void PressedInGroup(QToolButton* pressed);
+  QLabel* Unit(const QString& text, QWidget* after);
+};
+
+}  // namespace sky

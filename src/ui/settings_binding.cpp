@@ -1,0 +1,120 @@
+#include "ui/settings_binding.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "ui/actions.h"
+#include "ui/recording_panel.h"
+#include "ui/up_down.h"
+
+namespace sky {
+namespace {
+
+// An edit and its spin button: the text first, then the position.
+void SetNumber(UpDown* upDown, int value) {
+  if (upDown->Buddy()) upDown->Buddy()->setText(QString::number(value));
+  upDown->setValue(value);
+}
+
+}  // namespace
+
+SettingsLoadResult LoadSettingsIntoControls(const std::filesystem::path& path,
+                                            SettingsControls& controls) {
+  Settings settings = ReadControls(controls);
+  const SettingsLoadResult result = LoadSettings(path, settings);
+  if (result.complete) ApplySettings(settings, controls);
+  return result;
+}
+
+void ApplySettings(const Settings& s, SettingsControls& c) {
+  RecordingPanel& panel = c.panel;
+  MainActions& actions = c.actions;
+  if (s.frequency == 11025) actions.N110251->setChecked(true);
+  if (s.frequency == 22050) actions.N220501->setChecked(true);
+  if (s.frequency == 44100) actions.N441001->setChecked(true);
+  c.setSampleRate(s.frequency);
+  (s.typeFilter == 1   ? actions.N03341
+   : s.typeFilter == 2 ? actions.N501
+                       : actions.N18)
+      ->setChecked(true);
+  panel.shortsignalCheckBox->setChecked(s.filter);
+  (s.filterLevel == 1   ? panel.RadioButton1
+   : s.filterLevel == 3 ? panel.RadioButton3
+                        : panel.RadioButton2)
+      ->setChecked(true);
+  panel.AutoLevelCheckBox->setChecked(s.autoLevel);
+  SetNumber(panel.UpDown5, s.autoLevelShift);
+  panel.longsignalCheckBox->setChecked(s.ignoreLongSignal);
+  SetNumber(panel.UpDown2, s.timeIgnore);
+  SetNumber(panel.UpDown1, s.timeStop);
+  panel.NoSaveCheckBox->setChecked(s.noSaveFiles);
+  c.setTriggerLevel(s.triggerLevel);
+  actions.N21->setChecked(s.autoFillChart);
+  actions.N22->setChecked(s.markerVisible);
+  c.showMarks(s.markerVisible);
+  actions.n12->setChecked(s.enableFillWave);
+  c.setFillMode(s.enableFillWave);
+  if (s.waveViewMode != ViewMode::kNone) c.runViewHandler(s.waveViewMode);
+  c.upDown8.setValue(s.contrastOfSpectrogramma);
+  c.setContrast(s.contrastOfSpectrogramma);
+  panel.DelEventFileCheckBox->setChecked(s.deleteEventFiles);
+  panel.AutoSaveCheckBox->setChecked(s.autoSave);
+  SetNumber(panel.UpDown6, s.autoSavePeriod);
+  panel.ShutDownCheckBox->setChecked(s.shutDownEnable);
+  panel.DayComboBox->setCurrentIndex(s.dayIndex);
+  panel.MonthComboBox->setCurrentIndex(s.monthIndex);
+  panel.HourComboBox->setCurrentIndex(s.hourIndex);
+}
+
+Settings ReadControls(const SettingsControls& c) {
+  const RecordingPanel& panel = c.panel;
+  const MainActions& actions = c.actions;
+  Settings s;
+  s.frequency = actions.N110251->isChecked()   ? 11025
+                : actions.N220501->isChecked() ? 22050
+                : actions.N441001->isChecked() ? 44100
+                                               : c.sampleRate();
+  s.typeFilter = actions.N03341->isChecked() ? 1 : actions.N501->isChecked() ? 2 : 0;
+  s.filter = panel.shortsignalCheckBox->isChecked();
+  s.filterLevel = panel.RadioButton1->isChecked() ? 1 : panel.RadioButton3->isChecked() ? 3 : 2;
+  s.autoLevel = panel.AutoLevelCheckBox->isChecked();
+  s.autoLevelShift = panel.UpDown5->value();
+  s.ignoreLongSignal = panel.longsignalCheckBox->isChecked();
+  s.timeIgnore = panel.UpDown2->value();
+  s.timeStop = panel.UpDown1->value();
+  s.noSaveFiles = panel.NoSaveCheckBox->isChecked();
+  s.triggerLevel = c.triggerLevel();
+  s.autoFillChart = actions.N21->isChecked();
+  s.markerVisible = actions.N22->isChecked();
+  s.enableFillWave = actions.n12->isChecked();
+  s.waveViewMode = actions.N16->isChecked()   ? ViewMode::kOscillogram
+                   : actions.N19->isChecked() ? ViewMode::kSpectrogram
+                   : actions.C1->isChecked()  ? ViewMode::kSpectrum
+                                              : ViewMode::kNone;
+  s.contrastOfSpectrogramma = c.upDown8.value();
+  s.deleteEventFiles = panel.DelEventFileCheckBox->isChecked();
+  s.autoSave = panel.AutoSaveCheckBox->isChecked();
+  s.autoSavePeriod = panel.UpDown6->value();
+  s.shutDownEnable = panel.ShutDownCheckBox->isChecked();
+  s.dayIndex = panel.DayComboBox->currentIndex();
+  s.monthIndex = panel.MonthComboBox->currentIndex();
+  s.hourIndex = panel.HourComboBox->currentIndex();
+  return s;
+}
+
+bool SaveSettingsFromControls(const std::filesystem::path& path, const SettingsControls& controls,
+                              std::string* error) {
+  return SaveSettings(path, ReadControls(controls), error);
+}
+
+void TakeSnapshotOfControls(const SettingsControls& controls, SettingsSnapshot& snapshot) {
+  Settings settings = ReadControls(controls);
+  // The snapshot keeps the sample rate itself, whichever item shows it.
+  settings.frequency = controls.sampleRate();
+  TakeSettingsSnapshot(settings, snapshot);
+}
+
+}  // namespace sky

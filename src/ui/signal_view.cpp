@@ -1,0 +1,116 @@
+#include "ui/signal_view.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "ui/surface_image.h"
+#include "ui/up_down.h"
+
+namespace sky {
+namespace {
+
+constexpr int kMargin = 4;
+const QColor kPanelGreen(5, 22, 5);
+
+QLabel* ViewLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  label->setStyleSheet("color: rgb(200, 230, 200); background: transparent;");
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
+
+WaveBoxWidget::WaveBoxWidget(QWidget* parent) : QWidget(parent) {
+  setObjectName("WaveBox");
+  setAccessibleName("Звуковой файл");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void WaveBoxWidget::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  update();
+}
+
+void WaveBoxWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), kPanelGreen);
+  p.drawImage(0, 0, picture_);
+}
+
+SignalView::SignalView(WaveView& view, QWidget* parent) : QWidget(parent), view_(view) {
+  setObjectName("Panel1");
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, kPanelGreen);
+  setPalette(palette);
+  waveBox_ = new WaveBoxWidget(this);
+  waveBox_->setGeometry(kMargin, kMargin, 399, kViewHeight);
+  labelName_ = ViewLabel(this, "LabelName", "Файл", 4, 4);
+  labelFormat_ = ViewLabel(this, "LabelFormat", "Формат", 4, 146);
+  labelTime_ = ViewLabel(this, "LabelTime", "Время:", 322, 146);
+  upDown8_ = new UpDown(Qt::Horizontal, 1, 99, 2, this);
+  upDown8_->setObjectName("UpDown8");
+  upDown8_->setAccessibleName("Контраст");
+  upDown8_->setToolTip("Контраст");
+  upDown8_->setGeometry(288, 148, 29, 9);
+  upDown8_->setValue(10);
+  upDown8_->hide();
+  resize(407, 165);
+}
+
+void SignalView::FitWidth(int width) {
+  resize(width, 165);
+  waveBox_->resize(std::min(width - 2 * kMargin, kSpectrogramColumns), kViewHeight);
+  PlaceLabelTime();
+}
+
+void SignalView::PlaceLabelTime() {
+  labelTime_->adjustSize();
+  labelTime_->move(waveBox_->geometry().right() - labelTime_->width() - 2, 146);
+}
+
+FileViewOutcome SignalView::FileView(const std::filesystem::path& path) {
+  const auto outcome = view_.FileView(path, waveBox_->width(), waveBox_->height());
+  if (outcome == FileViewOutcome::kNoFile) return outcome;
+  ShowLabels(outcome != FileViewOutcome::kOpenFailed);
+  if (outcome != FileViewOutcome::kOpenFailed) Repaint();
+  return outcome;
+}
+
+void SignalView::WavBoxClear() {
+  view_.Clear();
+  ShowLabels(true);
+  Repaint();
+}
+
+void SignalView::n12Click() {
+  view_.ToggleFillMode();
+  Repaint();
+}
+
+void SignalView::UpDown8Changing(int contrast) {
+  view_.SetContrast(contrast);
+  Repaint();
+}
+
+void SignalView::Repaint() {
+  PixelSurface surface(waveBox_->width(), waveBox_->height());
+  view_.PaintView(surface);
+  waveBox_->SetPicture(ImageOfPixels(surface.Pixels(), surface.Width(), surface.Height()));
+}
+
+void SignalView::ShowLabels(bool all) {
+  labelName_->setText(QString::fromStdString(view_.LabelName()));
+  labelName_->adjustSize();
+  if (!all) return;
+  labelFormat_->setText(QString::fromStdString(view_.LabelFormat()));
+  labelFormat_->adjustSize();
+  labelTime_->setText(QString::fromStdString(view_.LabelTime()));
+  PlaceLabelTime();
+}
+
+}  // namespace sky

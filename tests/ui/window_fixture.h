@@ -1,0 +1,70 @@
+// What the window's tests share: a working folder of their own with the dial picture, boxes that
+// the test answers, and small event files and tables.
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs.h"
+#include "ui/form.h"
+
+namespace sky::test {
+
+struct AskedBox {
+  QString caption;
+  QString text;
+  BoxIcon icon;
+  BoxButtons buttons;
+};
+
+// Answers the boxes from a queue; an Ok box needs no answer. A question without a queued answer
+// is answered Cancel (or No without Cancel) and noted as unexpected.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
+                    BoxButtons buttons) override;
+  std::optional<QString> OpenFileName(const QString&, const QString&) override;
+  std::optional<QString> SaveFileName(const QString&, const QString&) override;
+
+  std::deque<BoxAnswer> answers;
+  std::deque<QString> fileNames;
+  std::vector<AskedBox> asked;
+  int unanswered = 0;
+  // The texts asked, in order.
+  QStringList Texts() const;
+};
+
+// A temporary working folder, made current for the test's lifetime.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(bool withDial = true);
+  ~WorkingFolder();
+  std::filesystem::path Path() const { return dir_.path().toStdString(); }
+  void Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  QTemporaryDir dir_;
+  QString previous_;
+};
+
+// An 8-bit mono WAV at rate with samples as given.
+std::string WavBytes(int rate, const std::vector<uint8_t>& samples);
+// A WAV of n samples of a tone of peak magnitude 100.
+std::string ToneWav(int rate, int samples);
+
+// A table file of the named events (durations " 1.00"); the audio folder beside it gets a file
+// for each name in withFiles.
+void WriteTableWithEvents(const std::filesystem::path& table, const std::vector<std::string>& names,
+                          const std::vector<std::string>& withFiles);
+
+// A window over the scripted boxes, with no real pauses, from the current working folder.
+std::unique_ptr<TForm1> MakeWindow(ScriptedDialogs& dialogs, QStringList arguments = {});
+
+}  // namespace sky::test

@@ -1,0 +1,184 @@
+// The settings on the controls: a save and a load through the controls reproduce every option,
+// "Сохранить настройки", and the question at closing with its three answers.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "ui/actions.h"
+#include "ui/recording_panel.h"
+#include "ui/settings_binding.h"
+#include "ui/signal_view.h"
+#include "ui/up_down.h"
+#include "window_fixture.h"
+
+Q_DECLARE_METATYPE(sky::BoxAnswer)
+
+namespace sky::test {
+
+namespace fs = std::filesystem;
+
+class WindowSettingsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void everyOptionSurvivesASaveAndALoadThroughTheControls();
+  void closingAsksOnlyWhenSomethingChanged_data();
+  void closingAsksOnlyWhenSomethingChanged();
+  void closingAnswers_data();
+  void closingAnswers();
+};
+
+namespace {
+
+// Every option away from its default, set as a user would.
+void ChangeEverything(TForm1& w) {
+  RecordingPanel& p = w.ControlPanel();
+  MainActions& a = w.Actions();
+  a.N110251->trigger();
+  a.N03341->trigger();
+  p.shortsignalCheckBox->click();
+  p.RadioButton3->click();
+  p.AutoLevelCheckBox->click();
+  p.UpDown5->setValue(-7);
+  p.longsignalCheckBox->click();
+  p.UpDown2->setValue(120);
+  p.UpDown1->setValue(4);
+  p.NoSaveCheckBox->click();
+  p.UpDown3->setValue(71);
+  a.N21->trigger();
+  a.N22->trigger();
+  a.n12->trigger();
+  a.N19->trigger();
+  w.Signal().UpDown8()->setValue(57);
+  p.DelEventFileCheckBox->click();
+  p.AutoSaveCheckBox->click();
+  p.UpDown6->setValue(45);
+  p.ShutDownCheckBox->click();
+  p.DayComboBox->setCurrentIndex(17);
+  p.MonthComboBox->setCurrentIndex(10);
+  p.HourComboBox->setCurrentIndex(5);
+}
+
+}  // namespace
+
+void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
+  WorkingFolder folder;
+  Settings written;
+  {
+    ScriptedDialogs boxes;
+    auto window = MakeWindow(boxes);
+    ChangeEverything(*window);
+    window->N4Click();
+    QVERIFY(window->FormCloseQuery());  // saved: nothing to ask
+    QCOMPARE(boxes.asked.size(), size_t(0));
+    QVERIFY(LoadSettings(window->SettingsPath(), written).complete);
+  }
+  Settings expected;
+  expected.frequency = 11025;
+  expected.typeFilter = 1;
+  expected.filter = true;
+  expected.filterLevel = 3;
+  expected.autoLevel = false;
+  expected.autoLevelShift = -7;
+  expected.ignoreLongSignal = true;
+  expected.timeIgnore = 120;
+  expected.timeStop = 4;
+  expected.noSaveFiles = true;
+  expected.triggerLevel = 71;
+  expected.autoFillChart = true;
+  expected.markerVisible = false;
+  expected.enableFillWave = true;
+  expected.waveViewMode = ViewMode::kSpectrogram;
+  expected.contrastOfSpectrogramma = 57;
+  expected.deleteEventFiles = true;
+  expected.autoSave = true;
+  expected.autoSavePeriod = 45;
+  expected.shutDownEnable = true;
+  expected.dayIndex = 17;
+  expected.monthIndex = 10;
+  expected.hourIndex = 5;
+  QVERIFY(written == expected);
+
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  const RecordingPanel& p = window->ControlPanel();
+  QCOMPARE(window->SampleRate(), 11025);
+  QVERIFY(window->Actions().N03341->isChecked());
+  QVERIFY(p.RadioButton3->isChecked() && p.RadioButton3->isEnabled());
+  QCOMPARE(p.AutoLevelEdit->text(), QString("-7"));
+  QVERIFY(!p.AutoLevelEdit->isEnabled());
+  QCOMPARE(p.LongSignalEdit->text(), QString("120"));
+  QCOMPARE(p.StopRecTimeEdit->text(), QString("4"));
+  QCOMPARE(p.UpDown3->value(), 71);
+  QCOMPARE(p.AutoSaveEdit->text(), QString("45"));
+  QVERIFY(p.AutoSaveEdit->isEnabled());
+  QVERIFY(window->Wave().FillMode());
+  QVERIFY(window->Actions().N19->isChecked());
+  QCOMPARE(window->Wave().Contrast(), 57);
+  QVERIFY(ReadControls(SettingsControls{
+              const_cast<RecordingPanel&>(p), window->Actions(), *window->Signal().UpDown8(),
+              [&] { return window->SampleRate(); }, [](int) {},
+              [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {}, [](ViewMode) {},
+              [](int) {}, [](bool) {}, [](bool) {}}) == expected);
+  QVERIFY(window->FormCloseQuery());
+  QCOMPARE(boxes.asked.size(), size_t(0));
+}
+
+void WindowSettingsTest::closingAsksOnlyWhenSomethingChanged_data() {
+  QTest::addColumn<QString>("settings");
+  QTest::addColumn<bool>("asks");
+  QTest::newRow("trigger level moved with automatic level on") << "[Record_Options]\nAutoLevel=On\n"
+                                                               << false;
+  QTest::newRow("trigger level moved with automatic level off")
+      << "[Record_Options]\nAutoLevel=Off\n"
+      << true;
+}
+
+void WindowSettingsTest::closingAsksOnlyWhenSomethingChanged() {
+  QFETCH(QString, settings);
+  QFETCH(bool, asks);
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini", settings.toStdString());
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->ControlPanel().UpDown3->setValue(90);
+  boxes.answers = {BoxAnswer::No};
+  QVERIFY(window->FormCloseQuery());
+  QCOMPARE(boxes.asked.size(), size_t(asks ? 1 : 0));
+}
+
+void WindowSettingsTest::closingAnswers_data() {
+  QTest::addColumn<BoxAnswer>("answer");
+  QTest::addColumn<bool>("closes");
+  QTest::addColumn<bool>("saved");
+  QTest::newRow("yes") << BoxAnswer::Yes << true << true;
+  QTest::newRow("no") << BoxAnswer::No << true << false;
+  QTest::newRow("cancel") << BoxAnswer::Cancel << false << false;
+}
+
+void WindowSettingsTest::closingAnswers() {
+  QFETCH(BoxAnswer, answer);
+  QFETCH(bool, closes);
+  QFETCH(bool, saved);
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  window->ControlPanel().NoSaveCheckBox->click();
+  boxes.answers = {answer};
+  QCOMPARE(window->close(), closes);
+  QCOMPARE(window->isVisible(), !closes);
+  QCOMPARE(boxes.asked.size(), size_t(1));
+  QCOMPARE(boxes.asked[0].text, QString("Сохранить текущие настройки?"));
+  QCOMPARE(boxes.asked[0].buttons, BoxButtons::YesNoCancel);
+  Settings file;
+  LoadSettings(window->SettingsPath(), file);
+  QCOMPARE(file.noSaveFiles, saved);
+}
+
+}  // namespace sky::test
+
+QTEST_MAIN(sky::test::WindowSettingsTest)
+#include "window_settings_test.moc"

@@ -1,0 +1,228 @@
+// Start-up of the window: the order of FormCreate with and without a settings file, its two
+// failure paths, and the command line.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "common/cp1251.h"
+#include "shell/indicator.h"
+#include "ui/actions.h"
+#include "ui/dial_widget.h"
+#include "ui/event_table_panel.h"
+#include "ui/recording_panel.h"
+#include "ui/signal_view.h"
+#include "ui/up_down.h"
+#include "viewer/wave_view.h"
+#include "window_fixture.h"
+
+namespace sky::test {
+
+namespace fs = std::filesystem;
+
+class WindowStartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void withoutSettingsFileTheDefaultsAreOnTheControls();
+  void settingsFileValuesReachTheControlsWithTheirSideEffects();
+  void settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAndTheCommandLine();
+  void missingDialPictureStopsBeforeTheSettings();
+  void tableOnTheCommandLineIsOpenedAndShown();
+  void tableWithoutAudioFolderIsOpenedAfterTheWarning();
+  void recordAloneOnTheCommandLineDoesNothing();
+};
+
+void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(window->windowTitle(), QString("Skyecholog"));
+  QCOMPARE(window->size(), QSize(415, 667));
+  QVERIFY(fs::is_directory(folder.Path() / "noname"));
+  std::ifstream history(folder.Path() / "Skyecholog.hst");
+  std::stringstream lines;
+  lines << history.rdbuf();
+  QVERIFY(Cp1251ToUtf8(lines.str()).find("Запуск - ") != std::string::npos);
+
+  const RecordingPanel& p = window->ControlPanel();
+  const MainActions& a = window->Actions();
+  QCOMPARE(window->SampleRate(), 44100);
+  QCOMPARE(window->BurstWindow(), 4410);
+  QVERIFY(a.N441001->isChecked());
+  QVERIFY(a.N18->isChecked());
+  QVERIFY(!p.shortsignalCheckBox->isChecked());
+  QVERIFY(p.RadioButton2->isChecked());
+  QVERIFY(!p.RadioButton2->isEnabled());
+  QVERIFY(p.AutoLevelCheckBox->isChecked());
+  QVERIFY(p.AutoLevelEdit->isEnabled());
+  QCOMPARE(p.AutoLevelEdit->text(), QString("0"));
+  QVERIFY(!p.longsignalCheckBox->isChecked());
+  QVERIFY(!p.LongSignalEdit->isEnabled());
+  QCOMPARE(p.LongSignalEdit->text(), QString("3"));
+  QCOMPARE(p.StopRecTimeEdit->text(), QString("2"));
+  QVERIFY(!p.NoSaveCheckBox->isChecked());
+  QCOMPARE(int(window->Shared().triggerLevel.load()), 20);
+  QCOMPARE(p.UpDown3->value(), 20);
+  QCOMPARE(int(window->Indicator()->CompareLevel()), 20);
+  QCOMPARE(int(window->Indicator()->Level()), 1);
+  QVERIFY(!a.N21->isChecked());
+  QVERIFY(a.N22->isChecked());
+  QVERIFY(!a.n12->isChecked());
+  QVERIFY(!a.N16->isChecked() && !a.N19->isChecked() && !a.C1->isChecked());
+  QCOMPARE(window->Signal().UpDown8()->value(), 10);
+  QVERIFY(!p.DelEventFileCheckBox->isChecked());
+  QVERIFY(!p.AutoSaveCheckBox->isChecked());
+  QCOMPARE(p.AutoSaveEdit->text(), QString("30"));
+  QVERIFY(!p.ShutDownCheckBox->isChecked());
+  QVERIFY(!p.DayComboBox->isEnabled());
+  // The date set from the clock is overwritten by the defaults: 1 January, hour 00.
+  QCOMPARE(p.DayComboBox->currentText(), QString("1"));
+  QCOMPARE(p.MonthComboBox->currentText(), QString("Января"));
+  QCOMPARE(p.HourComboBox->currentText(), QString("00"));
+
+  const EventTablePanel& t = window->TablePanel();
+  QCOMPARE(t.Label_allevent()->text(), QString(" Всего событий: 0"));
+  QCOMPARE(t.Label_mode()->text(), QString(" Режим: Стоп"));
+  QCOMPARE(t.Label_message()->text(), QString("noname"));
+  QCOMPARE(t.View()->model()->rowCount(), 1);
+  QVERIFY(window->HasSavedSnapshot());
+  QVERIFY(window->FormCloseQuery());  // nothing changed: no question
+  QCOMPARE(boxes.asked.size(), size_t(0));
+}
+
+void WindowStartupTest::settingsFileValuesReachTheControlsWithTheirSideEffects() {
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini",
+               "[Record_Options]\nFrequency=22050\nFilter=On\nAutoLevel=Off\nIgnoreLongSignal=On\n"
+               "TimeIgnore=45\nTriggerLevel=300\nTypeFilter=2\n"
+               "[Other_Options]\nWaveViewMode=spectrograph\nContrastOfSpectrogramma=35\n"
+               "ShutDownEnable=On\nDay=40\nMonth=3\nHour=23\nMarkerVisible=on\n");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  QCOMPARE(boxes.Texts(), QStringList());
+  const RecordingPanel& p = window->ControlPanel();
+  const MainActions& a = window->Actions();
+  QCOMPARE(window->SampleRate(), 22050);
+  QCOMPARE(window->BurstWindow(), 2205);
+  QVERIFY(a.N220501->isChecked() && !a.N441001->isChecked());
+  QVERIFY(a.N501->isChecked());
+  // The check boxes ran their handlers.
+  for (QRadioButton* r : {p.RadioButton1, p.RadioButton2, p.RadioButton3}) QVERIFY(r->isEnabled());
+  QVERIFY(!p.AutoLevelCheckBox->isChecked());
+  QVERIFY(!p.AutoLevelEdit->isEnabled());
+  QVERIFY(p.LongSignalEdit->isEnabled());
+  QCOMPARE(p.LongSignalEdit->text(), QString("45"));
+  // Only the low 8 bits of 300 are kept, and the dial and the spin control show them.
+  QCOMPARE(int(window->Shared().triggerLevel.load()), 44);
+  QCOMPARE(int(window->Indicator()->CompareLevel()), 44);
+  QCOMPARE(p.UpDown3->value(), 44);
+  // The view item's handler ran.
+  QVERIFY(a.N19->isChecked());
+  QVERIFY(!a.n12->isEnabled());
+  QVERIFY(!window->Signal().UpDown8()->isHidden());
+  QCOMPARE(window->Signal().UpDown8()->value(), 35);
+  QCOMPARE(window->Wave().Contrast(), 35);
+  QVERIFY(!a.N22->isChecked());  // "on" is not "On"
+  QVERIFY(p.DayComboBox->isEnabled() && p.HourComboBox->isEnabled());
+  QCOMPARE(p.DayComboBox->currentIndex(), -1);
+  QCOMPARE(p.MonthComboBox->currentText(), QString("Марта"));
+  QCOMPARE(p.HourComboBox->currentText(), QString("23"));
+}
+
+void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAndTheCommandLine() {
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini", "[Record_Options]\nFrequency=abc\nTriggerLevel=50\n");
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt", "/record"});
+  QCOMPARE(boxes.Texts(), QStringList{"'abc' is not a valid integer value"});
+  QCOMPARE(boxes.asked[0].icon, BoxIcon::Error);
+  // Steps 12 and 13 were skipped: the compare hand keeps its own start, no table, no recording.
+  QCOMPARE(int(window->Indicator()->CompareLevel()), 62);
+  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
+  QCOMPARE(window->Log().Table().EventCount(), 0);
+  QCOMPARE(window->Activity(), 0);
+  QVERIFY(!window->ControlPanel().recordSpeedButton->isChecked());
+  // No saved snapshot was taken, so closing asks.
+  QVERIFY(!window->HasSavedSnapshot());
+  boxes.answers = {BoxAnswer::No};
+  QVERIFY(window->FormCloseQuery());
+  QCOMPARE(boxes.asked.back().text, QString("Сохранить текущие настройки?"));
+}
+
+void WindowStartupTest::missingDialPictureStopsBeforeTheSettings() {
+  WorkingFolder folder(/*withDial=*/false);
+  folder.Write("Skyecholog.ini", "[Record_Options]\nFrequency=11025\n");
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  QCOMPARE(boxes.Texts(), QStringList{"Cannot open file ind1.bmp"});
+  QVERIFY(window->Indicator() == nullptr);
+  QVERIFY(window->Dial() == nullptr);
+  QCOMPARE(window->SampleRate(), 44100);
+  QCOMPARE(window->Log().Table().EventCount(), 0);
+  // The window works without its dial: the trigger level still follows the spin control.
+  window->ControlPanel().UpDown3->setValue(33);
+  QCOMPARE(int(window->Shared().triggerLevel.load()), 33);
+}
+
+void WindowStartupTest::tableOnTheCommandLineIsOpenedAndShown() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0", "5_3_2004_7-13_0"},
+                       {"5_3_2004_7-12_0"});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  QCOMPARE(boxes.Texts(), QStringList());
+  const EventTablePanel& t = window->TablePanel();
+  QCOMPARE(t.View()->model()->rowCount(), 2);
+  QCOMPARE(t.View()->model()->index(0, 3).data().toString(), QString(" +"));
+  QCOMPARE(t.View()->model()->index(1, 3).data().toString(), QString(""));
+  QCOMPARE(t.Label_allevent()->text(), QString("Всего событий: 2"));
+  QCOMPARE(t.Label_message()->text(), QString("obs"));
+  QVERIFY(window->Actions().SaveFile->isEnabled());
+  QVERIFY(window->Actions().DelEvent->isEnabled());
+  QVERIFY(window->Actions().Report->isEnabled());
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: 5_3_2004_7-12_0.wav"));
+  QCOMPARE(window->Activity(), 0);
+}
+
+void WindowStartupTest::tableWithoutAudioFolderIsOpenedAfterTheWarning() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {});
+  fs::remove_all(folder.Path() / "obs");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  QCOMPARE(boxes.Texts(), QStringList{"Не найдена папка аудио-файлов obs  ,будет создана новая!"});
+  QCOMPARE(boxes.asked[0].icon, BoxIcon::Warning);
+  QVERIFY(fs::is_directory(folder.Path() / "obs"));
+  QCOMPARE(window->Log().Table().EventCount(), 1);
+}
+
+void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  int pauses = 0;
+  FormOptions options;
+  options.arguments = {"/record"};
+  options.dialogs = &boxes;
+  options.pause = [&pauses](int) { ++pauses; };
+  TForm1 window(std::move(options));
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(pauses, 0);
+  QCOMPARE(window.Activity(), 0);
+  QVERIFY(!window.ControlPanel().recordSpeedButton->isChecked());
+  QCOMPARE(window.TablePanel().Label_message()->text(), QString("noname"));
+}
+
+}  // namespace sky::test
+
+QTEST_MAIN(sky::test::WindowStartupTest)
+#include "window_startup_test.moc"

@@ -1,0 +1,214 @@
+// The event grid over the table: Qt's model rules through every kind of change, appends, the
+// delete command with its question and file deletion, and the table commands' enabling.
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTableView>
+#include <QtTest>
+#include <fstream>
+
+#include "eventlog/event_table.h"
+#include "ui/actions.h"
+#include "ui/event_table_model.h"
+#include "ui/event_table_panel.h"
+#include "ui/recording_panel.h"
+#include "ui/signal_view.h"
+#include "window_fixture.h"
+
+namespace sky::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QStringList Column(const QAbstractItemModel& model, int column) {
+  QStringList cells;
+  for (int r = 0; r < model.rowCount(); ++r) cells << model.index(r, column).data().toString();
+  return cells;
+}
+
+const char* const kNames[5] = {"5_3_2004_7-12_0", "5_3_2004_7-12_1", "5_3_2004_7-13_0",
+                               "5_3_2004_7-14_0", "5_3_2004_7-15_0"};
+
+}  // namespace
+
+class WindowTableTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void modelKeepsQtsRulesThroughEveryChange();
+  void firstAppendFillsRowOneAndShowsItsFile();
+  void deletingTheOnlyEventLeavesOneEmptyRow_data();
+  void deletingTheOnlyEventLeavesOneEmptyRow();
+  void deletingAMiddleRowRenumbersTheRowsBelow_data();
+  void deletingAMiddleRowRenumbersTheRowsBelow();
+  void answeringNoDeletesNothing();
+  void deleteShortcutWorksFromTheGrid();
+};
+
+void WindowTableTest::modelKeepsQtsRulesThroughEveryChange() {
+  EventTable table;
+  EventTableModel model(table);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  QCOMPARE(model.rowCount(), 1);
+  QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString(" №"));
+  QCOMPARE(model.headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString(" Аудио-файл"));
+  QCOMPARE(Column(model, 1), QStringList{""});
+  for (const char* name : kNames) table.AppendEventRow(name, " 0.35", "+");
+  QCOMPARE(model.rowCount(), 5);
+  QCOMPARE(Column(model, 0), (QStringList{"1", "2", "3", "4", "5"}));
+  table.SetCurrentRow(5);
+  table.DeleteCurrentRow();
+  table.SetCurrentRow(1);
+  table.DeleteCurrentRow();
+  QCOMPARE(Column(model, 0), (QStringList{" 1", " 2", " 3"}));
+  table.SetAudioMarks([](const EventRow&) { return std::string(" +"); });
+  QCOMPARE(Column(model, 3), (QStringList{" +", " +", " +"}));
+  table.SetLoadedRows(
+      {EventRow{"7", kNames[0], " 1.00", ""}, EventRow{"8", kNames[1], " 2.00", ""}});
+  QCOMPARE(Column(model, 0), (QStringList{"7", "8"}));
+  while (table.EventCount() > 0) table.DeleteCurrentRow();
+  QCOMPARE(model.rowCount(), 1);
+  QCOMPARE(Column(model, 1), QStringList{""});
+  table.AppendEventRow(kNames[2], " 0.50", std::nullopt);
+  table.Clear();
+  QCOMPARE(model.rowCount(), 1);
+}
+
+void WindowTableTest::firstAppendFillsRowOneAndShowsItsFile() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  std::ofstream(folder.Path() / "noname" / (std::string(kNames[0]) + ".wav"), std::ios::binary)
+      << ToneWav(11025, 5766);
+  std::ofstream(folder.Path() / "noname" / (std::string(kNames[1]) + ".wav"), std::ios::binary)
+      << ToneWav(22050, 22050);
+  QTableView* grid = window->TablePanel().View();
+  QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
+  window->Log().Table().AppendEventRow(kNames[0], " 0.52", "+");
+  QCOMPARE(inserted.count(), 0);
+  QCOMPARE(grid->model()->rowCount(), 1);
+  QCOMPARE(grid->model()->index(0, 1).data().toString(), QString(kNames[0]));
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[0] + ".wav");
+  QCOMPARE(window->Signal().LabelTime()->text(), QString("Время: 0.52 c."));
+  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 1"));
+  window->Log().Table().AppendEventRow(kNames[1], " 1.00", "+");
+  QCOMPARE(inserted.count(), 1);
+  QCOMPARE(grid->currentIndex().row(), 1);
+  QCOMPARE(window->Signal().LabelFormat()->text(),
+           QString("Формат звука: PCM, 22050Гц, 8 бит, моно"));
+  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 2"));
+  // A click on the row that is already current shows its file again.
+  window->WavBoxClear();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(1, 1)).center());
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[1] + ".wav");
+  // Moving the current row with the keyboard shows that row's file.
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Up);
+  QCOMPARE(window->Log().Table().CurrentRow(), 1);
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[0] + ".wav");
+}
+
+void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow_data() {
+  QTest::addColumn<bool>("deleteFiles");
+  QTest::newRow("keeping its file") << false;
+  QTest::newRow("deleting its file") << true;
+}
+
+void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow() {
+  QFETCH(bool, deleteFiles);
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0]}, {kNames[0]});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
+  boxes.answers = {BoxAnswer::Yes};
+  window->Actions().DelEvent->trigger();
+  QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие?"));
+  QCOMPARE(boxes.asked.back().icon, BoxIcon::Warning);
+  QCOMPARE(boxes.asked.back().buttons, BoxButtons::YesNo);
+  QTableView* grid = window->TablePanel().View();
+  QCOMPARE(grid->model()->rowCount(), 1);
+  QCOMPARE(Column(*grid->model(), 1), QStringList{""});
+  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 0"));
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл:"));
+  const MainActions& a = window->Actions();
+  QVERIFY(a.DelAllEvent->isEnabled() && a.Loadfile->isEnabled());
+  QVERIFY(!a.SaveFile->isEnabled() && !a.DelEvent->isEnabled() && !a.Report->isEnabled());
+  QVERIFY(window->Log().Table().TableSaved());
+  QCOMPARE(fs::exists(folder.Path() / "obs" / (std::string(kNames[0]) + ".wav")), !deleteFiles);
+}
+
+void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow_data() {
+  QTest::addColumn<bool>("deleteFiles");
+  QTest::newRow("keeping its file") << false;
+  QTest::newRow("deleting its file") << true;
+}
+
+void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
+  QFETCH(bool, deleteFiles);
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  for (const char* name : kNames) {
+    std::ofstream(folder.Path() / "noname" / (std::string(name) + ".wav"), std::ios::binary)
+        << ToneWav(11025, 11025);
+    window->Log().Table().AppendEventRow(name, " 1.00", "+");
+  }
+  window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
+  QTableView* grid = window->TablePanel().View();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(1, 0)).center());
+  QCOMPARE(window->Log().Table().CurrentRow(), 2);
+  boxes.answers = {BoxAnswer::Yes};
+  window->DelEventClick();
+  QCOMPARE(Column(*grid->model(), 0), (QStringList{"1", " 2", " 3", " 4"}));
+  QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2], kNames[3], kNames[4]}));
+  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 4"));
+  QCOMPARE(grid->currentIndex().row(), 1);
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[2] + ".wav");
+  QVERIFY(!window->Log().Table().TableSaved());
+  QCOMPARE(fs::exists(folder.Path() / "noname" / (std::string(kNames[1]) + ".wav")), !deleteFiles);
+  QVERIFY(fs::exists(folder.Path() / "noname" / (std::string(kNames[2]) + ".wav")));
+  // Deleting the last row makes the new last row current and shows its file.
+  grid->selectRow(3);
+  boxes.answers = {BoxAnswer::Yes};
+  window->DelEventClick();
+  QCOMPARE(grid->currentIndex().row(), 2);
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[3] + ".wav");
+}
+
+void WindowTableTest::answeringNoDeletesNothing() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0], kNames[1]}, {kNames[0]});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  window->ControlPanel().DelEventFileCheckBox->setChecked(true);
+  boxes.answers = {BoxAnswer::No};
+  window->DelEventClick();
+  QCOMPARE(window->Log().Table().EventCount(), 2);
+  QVERIFY(fs::exists(folder.Path() / "obs" / (std::string(kNames[0]) + ".wav")));
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[0] + ".wav");
+}
+
+void WindowTableTest::deleteShortcutWorksFromTheGrid() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0], kNames[1]}, {});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QTableView* grid = window->TablePanel().View();
+  grid->setFocus();
+  QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+  boxes.answers = {BoxAnswer::Yes};
+  QTest::keyClick(grid, Qt::Key_Delete);
+  QCOMPARE(boxes.Texts(), QStringList{"Удалить текущее событие?"});
+  QCOMPARE(window->Log().Table().EventCount(), 1);
+}
+
+}  // namespace sky::test
+
+QTEST_MAIN(sky::test::WindowTableTest)
+#include "window_table_test.moc"
