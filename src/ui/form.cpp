@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "eventlog/history_log.h"
+#include "platform/data_files.h"
 #include "platform/recording_mixer.h"
 #include "shell/dial_bitmap.h"
 #include "shell/indicator.h"
@@ -203,7 +204,8 @@ void TForm1::FormCreate() {
 bool TForm1::CreateIndicator() {
   PixelSurface picture;
   std::string error;
-  if (!LoadDialBitmap("ind1.bmp", picture, error)) {
+  // The working folder's own dial first, else the one installed with the program.
+  if (!LoadDialBitmap(FindDataFile("ind1.bmp"), picture, error)) {
     Error(QString::fromStdString(error));
     return false;
   }
