@@ -49,10 +49,13 @@ void RecordingLink::ReportLostAudio(double lostSeconds, double) {
   }
 }
 
-FilterMenuState RecordingLink::ReadFilterChoice() {
-  return OnMainThread<FilterMenuState>([this] {
-    return FilterMenuState{parts_.actions.N18->isChecked(), parts_.actions.N501->isChecked(),
-                           parts_.actions.N03341->isChecked()};
+std::optional<FilterChoice> RecordingLink::ReadFilterChoice() {
+  return OnMainThread<std::optional<FilterChoice>>([this]() -> std::optional<FilterChoice> {
+    const MainActions& a = parts_.actions;
+    if (a.N18->isChecked()) return FilterChoice::kNone;
+    if (a.N03341->isChecked()) return FilterChoice::kBandPass;
+    if (a.N501->isChecked()) return FilterChoice::kReject50Hz;
+    return std::nullopt;
   });
 }
 

@@ -40,7 +40,7 @@ class RecordingLink final : public RecordingHost, public RecorderOptionSource {
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;
 
   // Capture worker: each read runs on the main thread while the worker waits.
-  FilterMenuState ReadFilterChoice() override;
+  std::optional<FilterChoice> ReadFilterChoice() override;
   PulseControls ReadPulseOptions() override;
   int ReadStopAfter() override;
   LongSignalControls ReadLongSignal() override;

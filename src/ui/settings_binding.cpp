@@ -36,9 +36,9 @@ void ApplySettings(const Settings& s, SettingsControls& c) {
   if (s.frequency == 22050) actions.N220501->setChecked(true);
   if (s.frequency == 44100) actions.N441001->setChecked(true);
   c.setSampleRate(s.frequency);
-  (s.typeFilter == 1   ? actions.N03341
-   : s.typeFilter == 2 ? actions.N501
-                       : actions.N18)
+  (s.typeFilter == FilterChoice::kBandPass     ? actions.N03341
+   : s.typeFilter == FilterChoice::kReject50Hz ? actions.N501
+                                               : actions.N18)
       ->setChecked(true);
   panel.shortsignalCheckBox->setChecked(s.filter);
   (s.filterLevel == 1   ? panel.RadioButton1
@@ -77,7 +77,9 @@ Settings ReadControls(const SettingsControls& c) {
                 : actions.N220501->isChecked() ? 22050
                 : actions.N441001->isChecked() ? 44100
                                                : c.sampleRate();
-  s.typeFilter = actions.N03341->isChecked() ? 1 : actions.N501->isChecked() ? 2 : 0;
+  s.typeFilter = actions.N03341->isChecked() ? FilterChoice::kBandPass
+                 : actions.N501->isChecked() ? FilterChoice::kReject50Hz
+                                             : FilterChoice::kNone;
   s.filter = panel.shortsignalCheckBox->isChecked();
   s.filterLevel = panel.RadioButton1->isChecked() ? 1 : panel.RadioButton3->isChecked() ? 3 : 2;
   s.autoLevel = panel.AutoLevelCheckBox->isChecked();

@@ -77,7 +77,7 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
   }
   Settings expected;
   expected.frequency = 11025;
-  expected.typeFilter = 1;
+  expected.typeFilter = FilterChoice::kBandPass;
   expected.filter = true;
   expected.filterLevel = 3;
   expected.autoLevel = false;
