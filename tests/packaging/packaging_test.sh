@@ -70,9 +70,11 @@ check_installed_window() {
   local p=$1 work=$tmp/window
   need strace
   mkdir -p "$work"
+  # Qt makes a runtime folder in TMPDIR when the session has none; this one goes with $tmp.
+  mkdir -m 700 "$tmp/runtime"
   cp -r "$tmp/installed/obs.evt" "$tmp/installed/obs" "$work/"
   local trace=$tmp/window.trace
-  (cd "$work" && QT_QPA_PLATFORM=offscreen exec strace -f -qq -e trace=openat -o "$trace" \
+  (cd "$work" && XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLATFORM=offscreen exec strace -f -qq -e trace=openat -o "$trace" \
     "$p/bin/skyecholog" obs.evt >"$tmp/window.out" 2>&1) &
   local tracer=$! opened=
   for _ in $(seq 300); do
