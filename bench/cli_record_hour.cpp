@@ -21,7 +21,7 @@ constexpr int kSeconds = sky::bench::kHourSeconds;
 int RunCommand(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
-  for (const auto& c : sky::cli::Commands()) {
+  for (const auto& c : sky::Commands()) {
     if (c.name == args[0]) return c.run(static_cast<int>(argv.size()), argv.data());
   }
   return -1;

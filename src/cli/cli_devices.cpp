@@ -6,7 +6,7 @@
 #include "cli/command_registry.h"
 #include "platform/audio_input_devices.h"
 
-namespace sky::cli {
+namespace sky {
 namespace {
 
 int RunDevices(int argc, char** argv) {
@@ -39,4 +39,4 @@ int RunDevices(int argc, char** argv) {
 const CommandRegistrar registrar({"devices", "list the sound inputs", RunDevices});
 
 }  // namespace
-}  // namespace sky::cli
+}  // namespace sky

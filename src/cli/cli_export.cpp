@@ -15,7 +15,7 @@
 #include "statistics/table_exports.h"
 #include "statistics/table_rows_file.h"
 
-namespace sky::cli {
+namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,4 +154,4 @@ int RunExport(int argc, char** argv) {
 const CommandRegistrar kRegistrar({"export", kUsage, RunExport});
 
 }  // namespace
-}  // namespace sky::cli
+}  // namespace sky

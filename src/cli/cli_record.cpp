@@ -29,7 +29,7 @@
 #include "recording/sync_call.h"
 #include "recording/table_recorder.h"
 
-namespace sky::cli {
+namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
@@ -386,4 +386,4 @@ const CommandRegistrar registrar(
      RunRecord});
 
 }  // namespace
-}  // namespace sky::cli
+}  // namespace sky

@@ -10,7 +10,7 @@
 #include "statistics/observation_report.h"
 #include "statistics/table_rows_file.h"
 
-namespace sky::cli {
+namespace sky {
 namespace {
 
 constexpr char kUsage[] =
@@ -57,4 +57,4 @@ int RunReport(int argc, char** argv) {
 const CommandRegistrar kRegistrar({"report", kUsage, RunReport});
 
 }  // namespace
-}  // namespace sky::cli
+}  // namespace sky

@@ -131,6 +131,6 @@ int RunView(int argc, char** argv) {
   return 0;
 }
 
-const sky::cli::CommandRegistrar kRegistrar{{"view", kUsage, RunView}};
+const sky::CommandRegistrar kRegistrar{{"view", kUsage, RunView}};
 
 }  // namespace

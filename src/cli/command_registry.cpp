@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sky::cli {
+namespace sky {
 
 namespace {
 std::vector<Command>& Registry() {
@@ -20,4 +20,4 @@ CommandRegistrar::CommandRegistrar(Command command) {
             [](const Command& a, const Command& b) { return a.name < b.name; });
 }
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sky::cli {
+namespace sky {
 
 struct Command {
   std::string_view name;
@@ -19,4 +19,4 @@ struct CommandRegistrar {
   explicit CommandRegistrar(Command command);
 };
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -5,7 +5,7 @@
 
 #include "eventlog/history_log.h"
 
-namespace sky::cli {
+namespace sky {
 
 void HeadlessHost::ReportLostAudio(double lostSeconds, double totalLostSeconds) {
   lost_.store(totalLostSeconds);
@@ -17,4 +17,4 @@ void HeadlessHost::ReportLostAudio(double lostSeconds, double totalLostSeconds) 
   }
 }
 
-}  // namespace sky::cli
+}  // namespace sky

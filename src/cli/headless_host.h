@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "recording/recording_session.h"
 
-namespace sky::cli {
+namespace sky {
 
 class HeadlessHost final : public RecordingHost {
  public:
@@ -40,4 +40,4 @@ class HeadlessHost final : public RecordingHost {
   std::atomic<double> lost_{0};
 };
 
-}  // namespace sky::cli
+}  // namespace sky

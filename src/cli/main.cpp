@@ -13,7 +13,7 @@ namespace {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage: skyecholog-cli COMMAND [OPTIONS]\n\ncommands:\n");
-  for (const auto& c : sky::cli::Commands()) {
+  for (const auto& c : sky::Commands()) {
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                  static_cast<int>(c.usage.size()), c.usage.data());
   }
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   const std::string_view name = argv[1];
-  for (const auto& c : sky::cli::Commands()) {
+  for (const auto& c : sky::Commands()) {
     if (c.name == name) return c.run(argc - 1, argv + 1);
   }
   std::fprintf(stderr, "skyecholog-cli: unknown command '%s'\n\n", argv[1]);

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace sky::cli {
+namespace sky {
 
 MainThreadWakeup::MainThreadWakeup() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -34,4 +34,4 @@ void MainThreadWakeup::WaitFor(std::chrono::milliseconds timeout) const {
   [[maybe_unused]] const ssize_t got = read(fd_, &count, sizeof count);
 }
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace sky::cli {
+namespace sky {
 
 class MainThreadWakeup {
  public:
@@ -22,4 +22,4 @@ class MainThreadWakeup {
   int fd_ = -1;
 };
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -8,7 +8,7 @@
 
 #include "cli/utc_text.h"
 
-namespace sky::cli {
+namespace sky {
 
 const char kRecordUsage[] =
     "usage: skyecholog-cli record --input SOURCE [options]\n"
@@ -166,4 +166,4 @@ void ApplyOverrides(const RecordArguments& a, Settings& s) {
   if (a.noAudioFiles) s.noSaveFiles = true;
 }
 
-}  // namespace sky::cli
+}  // namespace sky

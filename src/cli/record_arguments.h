@@ -8,7 +8,7 @@
 
 #include "shell/settings.h"
 
-namespace sky::cli {
+namespace sky {
 
 struct RecordArguments {
   std::string input;  // a sound file, "-" for raw 8-bit on stdin, "default" or "device:NAME"
@@ -43,4 +43,4 @@ void ApplyOverrides(const RecordArguments& arguments, Settings& settings);
 
 extern const char kRecordUsage[];
 
-}  // namespace sky::cli
+}  // namespace sky

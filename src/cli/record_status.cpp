@@ -4,7 +4,7 @@
 
 #include "recording/shared_state.h"
 
-namespace sky::cli {
+namespace sky {
 
 std::string FormatRecordStatus(const RecordStatus& s) {
   char text[160];
@@ -20,4 +20,4 @@ std::string FormatRecordStatus(const RecordStatus& s) {
   return text;
 }
 
-}  // namespace sky::cli
+}  // namespace sky

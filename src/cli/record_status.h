@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace sky::cli {
+namespace sky {
 
 struct RecordStatus {
   bool paced = false;  // real time: a sound card or --realtime
@@ -21,4 +21,4 @@ struct RecordStatus {
 // less read as fast as possible).
 std::string FormatRecordStatus(const RecordStatus& status);
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace sky::cli {
+namespace sky {
 
 namespace fs = std::filesystem;
 
@@ -96,4 +96,4 @@ void RemoveNewFolder(const RecordTableResult& table) {
   if (table.newFolder) RemoveEmptyFolder(*table.newFolder);
 }
 
-}  // namespace sky::cli
+}  // namespace sky

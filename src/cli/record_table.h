@@ -9,7 +9,7 @@
 
 #include "eventlog/event_log.h"
 
-namespace sky::cli {
+namespace sky {
 
 struct RecordTableResult {
   bool ok = false;
@@ -25,4 +25,4 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
 // could not start; a folder that has files in it by now stays.
 void RemoveNewFolder(const RecordTableResult& table);
 
-}  // namespace sky::cli
+}  // namespace sky

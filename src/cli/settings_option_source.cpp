@@ -1,6 +1,6 @@
 #include "cli/settings_option_source.h"
 
-namespace sky::cli {
+namespace sky {
 
 std::optional<FilterChoice> SettingsOptionSource::ReadFilterChoice() {
   return settings_.typeFilter;
@@ -19,4 +19,4 @@ LongSignalControls SettingsOptionSource::ReadLongSignal() {
   return {settings_.ignoreLongSignal, settings_.timeIgnore};
 }
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -5,7 +5,7 @@
 #include "recording/recorder_options.h"
 #include "shell/settings.h"
 
-namespace sky::cli {
+namespace sky {
 
 class SettingsOptionSource final : public RecorderOptionSource {
  public:
@@ -21,4 +21,4 @@ class SettingsOptionSource final : public RecorderOptionSource {
   const Settings settings_;
 };
 
-}  // namespace sky::cli
+}  // namespace sky

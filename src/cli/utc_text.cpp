@@ -5,7 +5,7 @@
 
 #include "common/clock.h"
 
-namespace sky::cli {
+namespace sky {
 namespace {
 
 bool Digits(std::string_view text, size_t at, size_t count, int& value) {
@@ -48,4 +48,4 @@ std::string FormatUtcText(int64_t unixSeconds) {
   return text;
 }
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sky::cli {
+namespace sky {
 
 // Seconds since 1970 for a text of exactly the form YYYY-MM-DDTHH:MM:SSZ with a valid date and
 // time; nothing for anything else.
@@ -14,4 +14,4 @@ std::optional<int64_t> ParseUtcText(std::string_view text);
 
 std::string FormatUtcText(int64_t unixSeconds);
 
-}  // namespace sky::cli
+}  // namespace sky

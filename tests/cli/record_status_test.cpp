@@ -4,7 +4,7 @@
 
 #include "recording/shared_state.h"
 
-namespace sky::cli {
+namespace sky {
 namespace {
 
 TEST(RecordStatus, LiveLineOrFileProgress) {
@@ -24,4 +24,4 @@ TEST(RecordStatus, LiveLineOrFileProgress) {
 }
 
 }  // namespace
-}  // namespace sky::cli
+}  // namespace sky
