@@ -31,7 +31,8 @@ struct QtWaveInput::Chosen {
   QAudioFormat format;
 };
 
-QtWaveInput::QtWaveInput(std::string deviceName) : deviceName_(std::move(deviceName)) {}
+QtWaveInput::QtWaveInput(std::string deviceName, int blockMilliseconds)
+    : deviceName_(std::move(deviceName)), blockMilliseconds_(blockMilliseconds) {}
 
 QtWaveInput::~QtWaveInput() {
   Reset();
@@ -92,8 +93,7 @@ WaveResult QtWaveInput::StartSource() {
   bool ok = false;
   RunOnAudioThread([&] {
     source_ = new QAudioSource(chosen_->device, chosen_->format);
-    // About 50 ms per transfer keeps the position, and so the level hand, current.
-    source_->setBufferSize(chosen_->format.sampleRate() / 20);
+    source_->setBufferSize(chosen_->format.sampleRate() * blockMilliseconds_ / 1000);
     sink_ = new Sink(*this);
     sink_->open(QIODevice::WriteOnly);
     source_->start(sink_);

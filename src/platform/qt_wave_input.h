@@ -15,10 +15,17 @@ class QIODevice;
 
 namespace sky {
 
+// How much audio the sound card hands over at a time. Headless, long blocks keep the process
+// asleep most of the time; the window takes shorter ones so that the dial moves at least 20
+// times a second.
+inline constexpr int kHeadlessBlockMilliseconds = 1000;
+inline constexpr int kWindowBlockMilliseconds = 50;
+
 class QtWaveInput final : public BufferedWaveInput {
  public:
   // deviceName: empty or "default" for the default input, else an input's id or description.
-  explicit QtWaveInput(std::string deviceName = {});
+  explicit QtWaveInput(std::string deviceName = {},
+                       int blockMilliseconds = kHeadlessBlockMilliseconds);
   ~QtWaveInput() override;
 
   // Main thread: why the last Open failed, for the user.
@@ -33,6 +40,7 @@ class QtWaveInput final : public BufferedWaveInput {
   void RunOnAudioThread(const std::function<void()>& f);
 
   std::string deviceName_;
+  int blockMilliseconds_;
   std::string lastError_;
   std::unique_ptr<QThread> thread_;
   std::unique_ptr<QObject> context_;

@@ -12,7 +12,8 @@ namespace {
 
 class DeviceInput final : public RecordingInput {
  public:
-  DeviceInput(const std::string& name, int rate) : input_(name), rate_(rate) {}
+  DeviceInput(const std::string& name, int blockMilliseconds, int rate)
+      : input_(name, blockMilliseconds), rate_(rate) {}
   WaveInput& Input() override { return input_; }
   SampleSource* Stream() override { return nullptr; }
   int SampleRate() const override { return rate_; }
@@ -85,7 +86,7 @@ std::unique_ptr<RecordingInput> RecordingInput::Create(const RecordingInputChoic
   }
   switch (choice.kind) {
     case RecordingInputChoice::Kind::kDevice:
-      return std::make_unique<DeviceInput>(choice.name, sampleRate);
+      return std::make_unique<DeviceInput>(choice.name, choice.blockMilliseconds, sampleRate);
     case RecordingInputChoice::Kind::kStdin:
       return std::make_unique<StreamInput<StdinSampleSource>>(
           std::make_unique<StdinSampleSource>(), sampleRate, pacing, std::move(onEnded));

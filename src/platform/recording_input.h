@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/producer_wave_input.h"
+#include "platform/qt_wave_input.h"
 #include "platform/sample_source.h"
 #include "recording/wave_input.h"
 
@@ -18,6 +19,8 @@ struct RecordingInputChoice {
   enum class Kind { kDevice, kFile, kStdin };
   Kind kind = Kind::kDevice;
   std::string name;  // the device ("default" for the default input) or the file path
+  // A device's transfers, in milliseconds of audio (see QtWaveInput).
+  int blockMilliseconds = kHeadlessBlockMilliseconds;
 };
 
 // False, with a message, for text that names none of the inputs above.
