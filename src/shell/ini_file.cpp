@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/plain_text.h"
 #include "common/safe_file.h"
 
 namespace sky {
@@ -15,24 +16,13 @@ constexpr size_t kNone = std::string_view::npos;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+constexpr std::string_view kBlanks = " \t";
 
 bool ParseDigits(std::string_view digits, int base, uint64_t& magnitude) {
   if (digits.empty()) return false;
   const char* end = digits.data() + digits.size();
   const auto [stop, error] = std::from_chars(digits.data(), end, magnitude, base);
   return error == std::errc() && stop == end;
-}
-
-// Names are ASCII; bytes of the code page's upper half compare as they are.
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 // A part of a line's text, by offsets, so that it stays valid while the text is edited.
@@ -102,12 +92,12 @@ std::vector<IniLine> ParseLines(std::string_view text) {
   return lines;
 }
 
-bool IsBlankLine(const IniLine& line) { return Trimmed(line.text).empty(); }
+bool IsBlankLine(const IniLine& line) { return Trimmed(line.text, kBlanks).empty(); }
 
 }  // namespace
 
 bool ParseIniInteger(std::string_view text, int& value) {
-  text = Trimmed(text);
+  text = Trimmed(text, kBlanks);
   bool negative = false;
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
     negative = text.front() == '-';
@@ -136,7 +126,8 @@ struct IniFile::Impl {
   // Index of the first header of that name, or kNone.
   size_t FindSection(std::string_view section) const {
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].kind == LineKind::kSection && SameName(lines[i].Name(), section)) return i;
+      if (lines[i].kind == LineKind::kSection && SameIgnoringAsciiCase(lines[i].Name(), section))
+        return i;
     }
     return kNone;
   }
@@ -154,7 +145,8 @@ struct IniFile::Impl {
     if (header == kNone) return kNone;
     const size_t end = SectionEnd(header);
     for (size_t i = header + 1; i < end; ++i) {
-      if (lines[i].kind == LineKind::kEntry && SameName(lines[i].Name(), key)) return i;
+      if (lines[i].kind == LineKind::kEntry && SameIgnoringAsciiCase(lines[i].Name(), key))
+        return i;
     }
     return kNone;
   }

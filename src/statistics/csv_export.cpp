@@ -2,18 +2,13 @@
 
 #include <string_view>
 
+#include "common/plain_text.h"
 #include "eventlog/audio_folder_files.h"
 #include "eventlog/event_name.h"
 #include "statistics/hourly_counts.h"
 
 namespace sky {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Writes value into the width characters at out, with leading zeros; value fits the width.
 void Digits(char* out, int width, int value) {
@@ -73,11 +68,11 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
     Digits(start + 8, 2, s.day);
     Digits(start + 11, 2, s.hour);
     Digits(start + 14, 2, s.minute);
-    Field(out, TrimBlanks(row[kNumberColumn]));
+    Field(out, Trimmed(row[kNumberColumn], " "));
     out += ',';
     out += start;
     out += ',';
-    Field(out, TrimBlanks(row[kDurationColumn]));
+    Field(out, Trimmed(row[kDurationColumn], " "));
     out += ',';
     // Looked up first: building a path for every row would cost more than the rest of the row.
     if (!files.Empty() && files.HasAudioFile(name)) {

@@ -1,23 +1,13 @@
 #include "statistics/station_file.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "common/plain_text.h"
 
 namespace sky {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-bool SameKey(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+std::string_view Trim(std::string_view text) { return Trimmed(text, " \t\r"); }
 
 bool IsPrintableAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
@@ -47,8 +37,9 @@ bool ParseStationFile(std::string_view text, StationInfo& station, std::string& 
     }
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string_view value = Trim(line.substr(equals + 1));
-    const auto known = std::find_if(kRmobFooterKeys.begin(), kRmobFooterKeys.end(),
-                                    [&](std::string_view k) { return SameKey(k, key); });
+    const auto known =
+        std::find_if(kRmobFooterKeys.begin(), kRmobFooterKeys.end(),
+                     [&](std::string_view k) { return SameIgnoringAsciiCase(k, key); });
     if (known == kRmobFooterKeys.end()) {
       error = where + "unknown key '" + std::string(key) + "'";
       return false;
