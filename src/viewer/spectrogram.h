@@ -1,4 +1,4 @@
-// The spectrogram picture: per view column the magnitudes of bins 0..127, and their colours.
+// The spectrogram picture: per view column the magnitudes of bins 0..127, and their colors.
 #pragma once
 
 #include <array>

@@ -34,7 +34,7 @@ std::vector<std::pair<int, int>> Coordinates(const HandPoints& points) {
 }
 
 // Its initial geometry and values show in the other tests' hands; here its initial colours.
-TEST(IndicatorTest, ANewDialPaintsNoHandThenTheHandsInTheirInitialColours) {
+TEST(IndicatorTest, ANewDialPaintsNoHandThenTheHandsInTheirInitialColors) {
   const PixelSurface picture = Patterned(120, 70);
   TIndicator dial(picture);
   EXPECT_EQ(dial.Picture(), picture);
@@ -136,7 +136,7 @@ TEST(IndicatorTest, ErasingAfterAnySequenceGivesBackThePicture) {
   }
 }
 
-TEST(IndicatorTest, HandStraightUpIsAVerticalRunWithItsColoursAndShadow) {
+TEST(IndicatorTest, HandStraightUpIsAVerticalRunWithItsColorsAndShadow) {
   struct Case {
     Color face;
     Color shadow_of_face;

@@ -142,7 +142,7 @@ TEST(SpectrogramTest, BytesMissingFromTheFileCountAsZero) {
   }
 }
 
-TEST(SpectrogramTest, ColoursAreTheTruncatedMagnitudeTimesContrast) {
+TEST(SpectrogramTest, ColorsAreTheTruncatedMagnitudeTimesContrast) {
   auto columns = std::make_unique<SpectrumColumns>();
   for (auto& col : *columns) col.fill(0);
   (*columns)[0][5] = 50.9L;

@@ -22,7 +22,7 @@ TEST(SpectrumColorTest, RampsAtTheirEdges) {
   }
 }
 
-TEST(SpectrumColorTest, ColourValueHasRedInTheLowByte) {
+TEST(SpectrumColorTest, ColorValueHasRedInTheLowByte) {
   EXPECT_EQ(SpectrumColor(300), 0x00002CFFu);   // R 255, G 44
   EXPECT_EQ(SpectrumColor(1000), 0x00E8FF00u);  // G 255, B 232
 }
