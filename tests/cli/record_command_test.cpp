@@ -7,6 +7,7 @@
 
 #include "support/files.h"
 #include "support/process.h"
+#include "support/table_bytes.h"
 #include "support/temp_folder.h"
 #include "support/wav_bytes.h"
 
@@ -68,16 +69,6 @@ size_t FirstAtOrAbove(const std::vector<uint8_t>& s, size_t from, size_t to) {
   return to - from;
 }
 
-std::string TableRecord(const std::string& number, const std::string& name,
-                        const std::string& duration) {
-  std::string r;
-  for (const auto* cell : {&number, &name, &duration}) {
-    r.push_back(static_cast<char>(cell->size()));
-    r += *cell;
-  }
-  return r;
-}
-
 TEST(RecordCommand, WritesTableRowsAndEventFilesByteForByte) {
   test::TempFolder dir("sky_record_e2e");
   // One burst in second 2 and one spanning seconds 5 and 6.
@@ -113,9 +104,9 @@ TEST(RecordCommand, WritesTableRowsAndEventFilesByteForByte) {
             WavHeader(static_cast<uint32_t>(wav1.size())) + wav1);
   EXPECT_EQ(ReadFileBytes(dir.path() / "obs" / "14_12_2026_21-59_1.wav"),
             WavHeader(static_cast<uint32_t>(wav2.size())) + wav2);
-  EXPECT_EQ(ReadFileBytes(dir.path() / "obs.evt"), Le32(2) +
-                                                       TableRecord("1", "14_12_2026_21-59_0", d1) +
-                                                       TableRecord("2", "14_12_2026_21-59_1", d2));
+  EXPECT_EQ(
+      ReadFileBytes(dir.path() / "obs.evt"),
+      test::TableFileBytes({{"1", "14_12_2026_21-59_0", d1}, {"2", "14_12_2026_21-59_1", d2}}));
   // Only the two event files: no temporary file stays behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "obs"), fs::directory_iterator()), 2);
   EXPECT_TRUE(fs::exists(dir.path() / "Skyecholog.hst"));
@@ -252,7 +243,9 @@ TEST(RecordCommand, RealTimeRecordingAutoSavesTheTable) {
 TEST(RecordCommand, BadInputIsRefusedAndChangesNothing) {
   test::TempFolder dir("sky_record_bad");
   test::WriteWav8(dir.path() / "in.wav", kRate, Recording(3, {{kRate + 100, kRate + 3000}}));
-  std::string damaged = Le32(3) + TableRecord("1", "1_1_2026_0-0_0", " 0.10");
+  // A count of three over a single record.
+  std::string damaged =
+      Le32(3) + test::TableFileBytes({{"1", "1_1_2026_0-0_0", " 0.10"}}).substr(4);
   {
     std::ofstream(dir.path() / "damaged.evt", std::ios::binary) << damaged;
     std::ofstream(dir.path() / "bad.wav", std::ios::binary) << "RIFF????WAVEjunk";

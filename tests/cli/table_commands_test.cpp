@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "statistics/observation_report.h"
-#include "statistics/statistics_fixtures.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/table_bytes.h"
 #include "support/temp_folder.h"
 
 namespace sky {
@@ -23,27 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::RowsNamed;
 
-// A table file as the program writes one: count, then number, name and duration per event.
-std::string TableImage(const std::vector<EventRow>& rows) {
-  const auto count = static_cast<uint32_t>(rows.size());
-  std::string image;
-  for (int shift = 0; shift < 32; shift += 8) image += static_cast<char>((count >> shift) & 0xFF);
-  for (const EventRow& row : rows) {
-    for (int column = 0; column < 3; ++column) {
-      const std::string text = Utf8ToCp1251(row[column]);
-      image += static_cast<char>(text.size());
-      image += text;
-    }
-  }
-  return image;
-}
-
 class TableCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir_ / "obs");
     rows_ = RowsNamed({"31_1_2004_22-5_0", "31_1_2004_23-5_0", "1_2_2004_1-5_0"});
-    Write(dir_ / "obs.evt", TableImage(rows_));
+    Write(dir_ / "obs.evt", test::TableFileBytes(rows_));
   }
   void Write(const fs::path& path, const std::string& bytes) {
     ASSERT_TRUE(WriteFileReplacing(path, bytes));
@@ -85,7 +69,7 @@ TEST_F(TableCommands, DamagedOrEmptyTablesAreRefusedWithoutLeavingFiles) {
     std::string image;
     const char* message;
   };
-  const std::string good = TableImage(rows_);
+  const std::string good = test::TableFileBytes(rows_);
   for (const Case& c :
        {Case{"cut inside a record", good.substr(0, good.size() - 2), "Невозможно открыть файл"},
         Case{"count 0", std::string(4, '\0'), "Количество записей в файле - 0"},
@@ -134,10 +118,12 @@ TEST_F(TableCommands, ExportGoesIntoTheTablesFolderAndReplacesOnlyWithForce) {
 
 TEST_F(TableCommands, RefusalsNameTheCauseAndChangeNothing) {
   Write(dir_ / "station.ini", "Citty = Kazan\n");
-  Write(dir_ / "junk.evt", TableImage(RowsNamed({"31_1_2004_22-5_0", "31_2_2004_22-5_0"})));
-  Write(dir_ / "good.evt", TableImage(RowsNamed({"14_12_2026_21-59_0"})));
+  Write(dir_ / "junk.evt",
+        test::TableFileBytes(RowsNamed({"31_1_2004_22-5_0", "31_2_2004_22-5_0"})));
+  Write(dir_ / "good.evt", test::TableFileBytes(RowsNamed({"14_12_2026_21-59_0"})));
   Write(dir_ / "good.csv", "an earlier export");
-  Write(dir_ / "feb.evt", TableImage(RowsNamed({"14_12_2026_21-59_0", "31_2_2026_10-0_0"})));
+  Write(dir_ / "feb.evt",
+        test::TableFileBytes(RowsNamed({"14_12_2026_21-59_0", "31_2_2026_10-0_0"})));
   struct Case {
     std::string arguments;
     int status;

@@ -6,6 +6,7 @@
 #include "eventlog/event_log.h"
 #include "eventlog/table_file.h"
 #include "eventlog/table_test_dir.h"
+#include "support/table_bytes.h"
 
 namespace sky {
 namespace {
@@ -13,17 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using TableOpenTest = TableDirTest;
 
-std::string Cell(std::string_view text) {
-  return std::string(1, static_cast<char>(text.size())) + std::string(text);
-}
-
+// A table file of one event per name, numbered " 1", " 2", ...
 std::string Image(const std::vector<std::string>& names) {
-  std::string image(4, '\0');
-  image[0] = static_cast<char>(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    image += Cell(" " + std::to_string(i + 1)) + Cell(names[i]) + Cell(" 0.35");
+  std::vector<EventRow> rows;
+  for (const auto& name : names) {
+    rows.push_back({" " + std::to_string(rows.size() + 1), name, " 0.35"});
   }
-  return image;
+  return test::TableFileBytes(rows);
 }
 
 std::vector<std::string> Marks(const EventTable& table) {

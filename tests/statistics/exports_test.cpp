@@ -13,7 +13,7 @@
 #include "statistics/rmob_export.h"
 #include "statistics/station_file.h"
 #include "statistics/table_exports.h"
-#include "statistics_fixtures.h"
+#include "support/table_bytes.h"
 #include "support/temp_folder.h"
 
 namespace sky {

@@ -6,7 +6,7 @@
 
 #include "statistics/date_time_value.h"
 #include "statistics/event_time_error.h"
-#include "statistics_fixtures.h"
+#include "support/table_bytes.h"
 
 namespace sky {
 namespace {

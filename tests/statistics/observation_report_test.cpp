@@ -10,7 +10,7 @@
 
 #include "common/cp1251.h"
 #include "common/safe_file.h"
-#include "statistics_fixtures.h"
+#include "support/table_bytes.h"
 #include "support/temp_folder.h"
 
 namespace sky {
