@@ -160,7 +160,10 @@ check_package() {
         fail "$(basename "$program") links $library of $owner, which Depends lacks: $depends"
     done
   done
-  dpkg-deb -f "$deb" Description | grep -q "radio echoes" || fail "the description is not there"
+  # Read whole first: grep -q stops at the match, and under pipefail the writer's SIGPIPE would
+  # fail the check now and then (and leave dpkg-deb's temporary folder behind).
+  description=$(dpkg-deb -f "$deb" Description)
+  grep -q "radio echoes" <<<"$description" || fail "the description is not there"
 
   # lintian leaves caches in the temporary folder; they go with ours.
   TMPDIR="$tmp" lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian: $(cat "$tmp/lintian.log")"
