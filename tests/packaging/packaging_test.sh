@@ -30,7 +30,7 @@ record_demo() {
 }
 
 check_install() {
-  local prefix=/opt/skyecholog-test
+  local prefix="/opt/sky echolog"  # a space in it, as any prefix may have
   DESTDIR=$tmp/root cmake --install "$build" --prefix "$prefix" >/dev/null
   local p=$tmp/root$prefix
   local expected=(bin/skyecholog-cli share/skyecholog/ind1.bmp share/skyecholog/demo-11025.wav
@@ -154,7 +154,7 @@ check_package() {
       local path owner
       path=$(ldd "$program" | awk -v name="$library" '$1 == name {print $3}')
       owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null |
-        head -n 1 | cut -d: -f1)
+        awk -F: 'NR == 1 {print $1}')
       [ -n "$owner" ] || fail "no installed package holds $library"
       grep -qxF "$owner" <<<"$packages" ||
         fail "$(basename "$program") links $library of $owner, which Depends lacks: $depends"
