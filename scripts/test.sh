@@ -1,8 +1,49 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test with CTest.
+#   scripts/test.sh                      the normal build in ./build (or $SKYECHOLOG_BUILD_DIR)
+#   scripts/test.sh --sanitize address   AddressSanitizer + UndefinedBehaviorSanitizer, in BUILD-address
+#   scripts/test.sh --sanitize thread    ThreadSanitizer, in BUILD-thread
+# A sanitizer build stops at the first report, so any report fails its test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
-build=${SKYECHOLOG_BUILD_DIR:-$root/build}
+
+sanitize=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --sanitize) sanitize=${2:-}; shift 2 || shift ;;
+    --sanitize=*) sanitize=${1#--sanitize=}; shift ;;
+    *) echo "usage: scripts/test.sh [--sanitize address|thread]" >&2; exit 2 ;;
+  esac
+done
+
+exclude=()
+case $sanitize in
+  "")
+    build=${SKYECHOLOG_BUILD_DIR:-$root/build}
+    SKYECHOLOG_BUILD_DIR=$build "$root/scripts/build.sh"
+    ;;
+  address)
+    build=${SKYECHOLOG_BUILD_DIR:-$root/build}-address
+    SKYECHOLOG_BUILD_DIR=$build "$root/scripts/build.sh" -DSKYECHOLOG_SANITIZE=address \
+      -DSKYECHOLOG_BENCH=OFF
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    ;;
+  thread)
+    build=${SKYECHOLOG_BUILD_DIR:-$root/build}-thread
+    SKYECHOLOG_BUILD_DIR=$build "$root/scripts/build.sh" -DSKYECHOLOG_SANITIZE=thread \
+      -DSKYECHOLOG_BENCH=OFF
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    # Left out: the tests that open a sound card (DeviceTest.*, and the refusal of an unknown
+    # device among the bad record inputs). Their only reports come from inside PulseAudio and
+    # Qt Multimedia, which are not built with ThreadSanitizer, so it cannot see their own locks.
+    exclude=(-E '^(DeviceTest\..*|RecordCommand\.BadInputIsRefusedAndChangesNothing)$')
+    ;;
+  *)
+    echo "scripts/test.sh: --sanitize takes address or thread, not '$sanitize'" >&2
+    exit 2
+    ;;
+esac
+
 cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "$(nproc)" "${exclude[@]}"
