@@ -96,7 +96,9 @@ bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view
     SetError(error, path.string());
     return false;
   }
-  if (!SyncFolderOf(path)) {
+  // A folder that cannot be opened for reading, or a file system without folder syncs, leaves the
+  // rename as durable as that file system makes it; only an input/output error is a failure.
+  if (!SyncFolderOf(path) && errno == EIO) {
     SetError(error, path.string());
     return false;
   }
