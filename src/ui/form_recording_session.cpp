@@ -38,7 +38,9 @@ void TForm1::startrecord() {
   actions_->N7->setEnabled(false);
   Recording& r = *recording_;
   if (!r.input)
-    r.input = options_.makeInput ? options_.makeInput() : std::make_unique<QtWaveInput>();
+    r.input = options_.makeInput
+                  ? options_.makeInput()
+                  : std::make_unique<QtWaveInput>(std::string(), kWindowBlockMilliseconds);
   r.recorder->ContinueOrdinalsFromTable();
   TableRecordingInput input;
   input.wave = r.input.get();
