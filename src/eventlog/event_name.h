@@ -14,6 +14,17 @@ namespace sky {
 // nothing else.
 bool IsEventName(std::string_view name);
 
+// The UTC minute an event started in: the fields of its name before the ordinal, which the
+// ordinal rule compares and the statistics count by.
+struct StartMinute {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  bool operator==(const StartMinute&) const = default;
+};
+
 // The six numbers of an event name, as written in it.
 struct EventNameFields {
   int day = 0;
@@ -23,6 +34,7 @@ struct EventNameFields {
   int minute = 0;
   int64_t ordinal = 0;
   bool operator==(const EventNameFields&) const = default;
+  StartMinute Start() const { return {year, month, day, hour, minute}; }
 };
 
 // The fields of a name of the event-name form; nothing for any other text.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "eventlog/event_name.h"
 
 namespace sky {
 
@@ -21,16 +22,6 @@ using EventNameBuffer = std::array<char, 96>;
 // The largest ordinal an event name holds (ten digits). A table may end on any ordinal up to it;
 // the ordinals of a minute go on from there and start again at 0 after it.
 inline constexpr int64_t kMaxEventOrdinal = 9'999'999'999;
-
-// The UTC minute an event started in; the fields that the name and the ordinal rule compare.
-struct StartMinute {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  int hour = 0;
-  int minute = 0;
-  bool operator==(const StartMinute&) const = default;
-};
 
 StartMinute StartMinuteOf(const UtcTime& t);
 

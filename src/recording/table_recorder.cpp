@@ -79,13 +79,7 @@ void TableRecorder::ContinueOrdinalsFromTable() {
   if (table.EventCount() < 1) return;
   const auto fields = ParseEventName(table.Cell(table.EventCount(), kNameColumn));
   if (!fields) return;
-  StartMinute minute;
-  minute.year = fields->year;
-  minute.month = fields->month;
-  minute.day = fields->day;
-  minute.hour = fields->hour;
-  minute.minute = fields->minute;
-  run_.lastStartTime = minute;
+  run_.lastStartTime = fields->Start();
   run_.minuteOrdinal = fields->ordinal;
 }
 

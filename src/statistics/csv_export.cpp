@@ -61,7 +61,7 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
   out.reserve(rows.size() * (48 + folder.size()));
   for (const EventRow& row : rows) {
     const std::string& name = row[kNameColumn];
-    const EventStart s = ParseEventStart(name);
+    const StartMinute s = ParseEventStart(name);
     char start[] = "0000-00-00T00:00Z";
     Digits(start, 4, s.year);
     Digits(start + 5, 2, s.month);

@@ -10,9 +10,9 @@ namespace sky {
 
 int MonthCounts::Days() const { return DaysInMonth(year, month); }
 
-EventStart ParseEventStart(std::string_view eventName) {
-  EventStart start{getyear(eventName), getmounth(eventName), getday(eventName), GetHour(eventName),
-                   EventMinute(eventName)};
+StartMinute ParseEventStart(std::string_view eventName) {
+  StartMinute start{getyear(eventName), getmounth(eventName), getday(eventName), GetHour(eventName),
+                    EventMinute(eventName)};
   EncodeDate(start.year, start.month, start.day);
   EncodeTime(start.hour, start.minute);
   return start;
@@ -22,7 +22,7 @@ std::vector<MonthCounts> CountEventsByMonth(std::span<const EventRow> rows) {
   std::map<int, MonthCounts> months;
   MonthCounts* last = nullptr;  // rows come mostly in time order: skip the lookup then
   for (const EventRow& row : rows) {
-    const EventStart start = ParseEventStart(row[kNameColumn]);
+    const StartMinute start = ParseEventStart(row[kNameColumn]);
     if (last == nullptr || last->year != start.year || last->month != start.month) {
       auto [it, inserted] = months.try_emplace(start.year * 12 + start.month - 1);
       last = &it->second;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eventlog/event_name.h"
 #include "eventlog/event_row.h"
 
 namespace sky {
@@ -26,13 +27,9 @@ struct MonthCounts {
   bool Observed(int index) const { return index >= firstHour && index <= lastHour; }
 };
 
-struct EventStart {
-  int year, month, day, hour, minute;
-};
-
 // The UTC start of an event from its name, checked as a calendar date and time of day.
 // Throws EventTimeError.
-EventStart ParseEventStart(std::string_view eventName);
+StartMinute ParseEventStart(std::string_view eventName);
 
 // One entry per month that has events, in ascending order, whatever the order of the rows.
 // Throws EventTimeError at the first row whose name cannot be read.
