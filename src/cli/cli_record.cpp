@@ -14,6 +14,7 @@
 #include "cli/headless_host.h"
 #include "cli/main_thread_wakeup.h"
 #include "cli/record_arguments.h"
+#include "cli/record_station.h"
 #include "cli/record_status.h"
 #include "cli/record_table.h"
 #include "cli/settings_option_source.h"
@@ -171,7 +172,14 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
           " refused them (a full disk?); their rows are marked \"" + std::string(kFileFailedMark) +
           "\"");
   }
-  const int exitStatus = filesLost > 0 ? 1 : 0;
+  const int heldBack = recorder.FilesHeldBack();
+  if (heldBack > 0) {
+    Error(std::to_string(heldBack) +
+          (heldBack == 1 ? " event was listed without its audio file"
+                         : " events were listed without their audio files") +
+          ": the disk had less than the minimum free (--min-free)");
+  }
+  const int exitStatus = filesLost > 0 || heldBack > 0 ? 1 : 0;
   if (log.Table().TableSaved()) return exitStatus;
   std::string writeError;
   if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
@@ -244,22 +252,32 @@ int RunRecord(int argc, char** argv) {
 
   const fs::path startDir = fs::current_path();
   EventLog log(startDir);
-  const RecordTableResult table = PrepareRecordTable(log, args.tablePath);
-  for (const auto& notice : table.notices) Error(notice);
-  if (!table.ok) {
-    Error(table.error);
-    return 1;
-  }
+  RecordStation station(args, log, clock, Error);
+  RecordTableResult table;
   // Held until the process ends, after the table's last save.
-  const RecordingClaim::Result claimed = RecordingClaim::Take(log.Identity());
-  if (!claimed.claim) {
-    Error(claimed.error);
-    if (!claimed.heldElsewhere) RemoveNewFolder(table);
-    return 1;
-  }
-  if (claimed.leftoversRemoved > 0) {
-    Error("removed " + std::to_string(claimed.leftoversRemoved) +
-          " unfinished files that an earlier recording left when it was killed");
+  RecordingClaim::Result claimed;
+  if (args.stationDir) {
+    if (std::string stationError; !station.EnterFirstMonth(&stationError)) {
+      Error(stationError);
+      return 1;
+    }
+  } else {
+    table = PrepareRecordTable(log, args.tablePath);
+    for (const auto& notice : table.notices) Error(notice);
+    if (!table.ok) {
+      Error(table.error);
+      return 1;
+    }
+    claimed = RecordingClaim::Take(log.Identity());
+    if (!claimed.claim) {
+      Error(claimed.error);
+      if (!claimed.heldElsewhere) RemoveNewFolder(table);
+      return 1;
+    }
+    if (claimed.leftoversRemoved > 0) {
+      Error("removed " + std::to_string(claimed.leftoversRemoved) +
+            " unfinished files that an earlier recording left when it was killed");
+    }
   }
 
   SharedRecordingState shared;
@@ -269,7 +287,11 @@ int RunRecord(int argc, char** argv) {
                     [&log] { return log.Identity().TableDir; });
   LockedSyncCall sync;
   RowPrinter printer(log.Table(), ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
-  TableRecorder recorder({log, options, host, sync, shared, clock});
+  TableRecorder recorder(
+      {log, options, host, sync, shared, clock, station.Chooser(), station.Guard()});
+  auto metrics = [&](bool force) {
+    station.WriteMetricsIfDue(sync, host, shared, recorder, force);
+  };
   recorder.ContinueOrdinalsFromTable();
 
   std::atomic<bool> limitReached{false};
@@ -321,12 +343,14 @@ int RunRecord(int argc, char** argv) {
     recorder.RecordStream([stream](uint8_t* out, size_t n) { return stream->Read(out, n); },
                           recording, stopRequested,
                           [&] {
+                            metrics(false);
                             const auto now = std::chrono::steady_clock::now();
                             if (!terminal || now < nextStatus) return;
                             nextStatus = now + std::chrono::milliseconds(500);
                             showStatus();
                           });
     cancelOnStop.store(nullptr);
+    metrics(true);
     return FinishRecord(log, host, recorder, terminal);
   }
 
@@ -372,12 +396,15 @@ int RunRecord(int argc, char** argv) {
       nextStatus = now + std::chrono::milliseconds(200);
       showStatus();
     }
+    metrics(false);
     if (stopRequested.load()) break;
-    const auto until = terminal ? std::min(nextTick, nextStatus) : nextTick;
+    const auto until =
+        std::min(terminal ? std::min(nextTick, nextStatus) : nextTick, station.NextMetricsDue());
     now = std::chrono::steady_clock::now();
     wakeup.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(until - now));
   }
   recorder.Stop();
+  metrics(true);
   return FinishRecord(log, host, recorder, terminal);
 }
 

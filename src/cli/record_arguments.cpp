@@ -19,6 +19,13 @@ const char kRecordUsage[] =
     "                        'default' for the default sound input, 'device:NAME' for another\n"
     "  --settings FILE       settings file (default Skyecholog.ini in the working folder)\n"
     "  --table FILE.evt      table to append to, or to create (default: noname.evt here)\n"
+    "  --station-dir DIR     one table a UTC month, DIR/YYYY-MM.evt with its audio folder;\n"
+    "                        the next month's table begins at its first event\n"
+    "  --min-free MB         list events without their files while the audio folder's file\n"
+    "                        system has less than MB MiB free, 0 for never (default 200\n"
+    "                        with --station-dir, else 0)\n"
+    "  --metrics FILE        rewrite FILE once a minute with the station's metrics in the\n"
+    "                        Prometheus text format (for a node exporter's textfile collector)\n"
     "  --start-time T        UTC time of the first sample, YYYY-MM-DDTHH:MM:SSZ\n"
     "                        (default: the wall clock)\n"
     "  --realtime            pace a file at its own rate (auto-save and shutdown then work)\n"
@@ -48,10 +55,10 @@ bool ParseSeconds(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && !text.empty() && value >= 1 && value <= 1e15;
 }
 
-constexpr std::string_view kValueOptions[] = {"--input",         "--settings",   "--table",
-                                              "--start-time",    "--duration",   "--rate",
-                                              "--trigger-level", "--auto-level", "--stop-after",
-                                              "--pulse-filter",  "--filter",     "--long-limit"};
+constexpr std::string_view kValueOptions[] = {
+    "--input",      "--settings",   "--table",        "--station-dir", "--min-free",
+    "--metrics",    "--start-time", "--duration",     "--rate",        "--trigger-level",
+    "--auto-level", "--stop-after", "--pulse-filter", "--filter",      "--long-limit"};
 
 }  // namespace
 
@@ -94,6 +101,18 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
       a.settingsPath = value;
     } else if (option == "--table") {
       a.tablePath = std::string(value);
+    } else if (option == "--station-dir") {
+      a.stationDir = std::string(value);
+    } else if (option == "--min-free") {
+      uint64_t mib = 0;
+      const char* end = value.data() + value.size();
+      const auto [ptr, ec] = std::from_chars(value.data(), end, mib);
+      if (ec != std::errc() || ptr != end || mib > (uint64_t{1} << 40)) {
+        return fail(bad + " (expected a whole number of MiB)");
+      }
+      a.minFreeMiB = mib;
+    } else if (option == "--metrics") {
+      a.metricsPath = std::string(value);
     } else if (option == "--start-time") {
       a.startTime = ParseUtcText(value);
       if (!a.startTime) return fail(bad + " (expected YYYY-MM-DDTHH:MM:SSZ)");
@@ -145,8 +164,14 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
     }
   }
   if (a.input.empty()) return fail("--input is required");
+  if (a.stationDir && a.tablePath) return fail("--table and --station-dir exclude each other");
   result.arguments = std::move(a);
   return result;
+}
+
+uint64_t MinFreeMiB(const RecordArguments& a) {
+  if (a.minFreeMiB) return *a.minFreeMiB;
+  return a.stationDir ? 200 : 0;
 }
 
 void ApplyOverrides(const RecordArguments& a, Settings& s) {

@@ -14,7 +14,12 @@ struct RecordArguments {
   std::string input;  // a sound file, "-" for raw 8-bit on stdin, "default" or "device:NAME"
   std::string settingsPath = kSettingsFileName;
   std::optional<std::string> tablePath;  // default: the unnamed table in the working folder
-  std::optional<int64_t> startTime;      // UTC seconds of the first sample
+  // A station: one table a UTC month in this folder, in place of tablePath.
+  std::optional<std::string> stationDir;
+  // Event files are held back while their file system has less free (MiB); 0 is off.
+  std::optional<uint64_t> minFreeMiB;
+  std::optional<std::string> metricsPath;  // rewritten once a minute
+  std::optional<int64_t> startTime;        // UTC seconds of the first sample
   bool realtime = false;
   std::optional<double> durationSeconds;
 
@@ -34,6 +39,9 @@ struct ParsedRecordArguments {
   std::string error;                         // names the option and what is wrong
   bool help = false;
 };
+
+// The disk guard's minimum when --min-free is not given: 200 MiB for a station, else off.
+uint64_t MinFreeMiB(const RecordArguments& arguments);
 
 // argv[0] is the command name.
 ParsedRecordArguments ParseRecordArguments(int argc, char** argv);

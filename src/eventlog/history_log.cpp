@@ -63,6 +63,21 @@ bool AppendLostAudioHistory(const std::filesystem::path& folder, const UtcTime& 
   return AppendHistoryLine(folder, FormatLostAudioLine(time, lostSeconds), error);
 }
 
+std::string FormatNewMonthLine(const UtcTime& time, std::string_view tableFileName) {
+  return "Новый месяц - " + DateText(time) + ", таблица " + std::string(tableFileName);
+}
+
+std::string FormatFileSavingLine(const UtcTime& time, bool saving, uint64_t freeBytes) {
+  return std::string(saving ? "Аудио файлы записываются снова - "
+                            : "Аудио файлы не записываются - ") +
+         DateText(time) + ", свободно " + std::to_string(freeBytes >> 20) + " МБ";
+}
+
+bool AppendHistoryText(const std::filesystem::path& folder, const std::string& line,
+                       std::string* error) {
+  return AppendHistoryLine(folder, line, error);
+}
+
 FolderHistory::FolderHistory(const Clock& clock,
                              std::function<std::filesystem::path()> currentFolder,
                              std::function<void(const std::string&)> onFailure)

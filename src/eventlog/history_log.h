@@ -2,6 +2,7 @@
 // auto-save and every scheduled shutdown, appended to the file in the current table's folder.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +34,16 @@ bool AppendHistory(const std::filesystem::path& folder, HistoryLabel label, cons
 std::string FormatLostAudioLine(const UtcTime& time, double lostSeconds);
 bool AppendLostAudioHistory(const std::filesystem::path& folder, const UtcTime& time,
                             double lostSeconds, std::string* error = nullptr);
+
+// A station's lines, dated as above: the table of a new month begun ("Новый месяц - " DATE
+// ", таблица " FILE), and event files no longer written because the disk is nearly full
+// ("Аудио файлы не записываются - " DATE ", свободно N МБ") or written again ("Аудио файлы
+// записываются снова - " DATE ", свободно N МБ"), free space in whole MiB rounded down.
+std::string FormatNewMonthLine(const UtcTime& time, std::string_view tableFileName);
+std::string FormatFileSavingLine(const UtcTime& time, bool saving, uint64_t freeBytes);
+// Appends any dated line made above.
+bool AppendHistoryText(const std::filesystem::path& folder, const std::string& line,
+                       std::string* error = nullptr);
 
 // Where the auto-save and shutdown steps put their lines.
 class HistorySink {

@@ -9,7 +9,9 @@
 namespace sky {
 
 // The capture worker's side: the event recorder on each buffer, the row for each counted event.
-class TableRecorder::Consumer final : public CaptureBufferConsumer, public AudioFolderSource {
+class TableRecorder::Consumer final : public CaptureBufferConsumer,
+                                      public AudioFolderSource,
+                                      public RecorderOptionSource {
  public:
   Consumer(TableRecorder& owner, TableRecordingInput input)
       : owner_(owner), services_(owner.services_), input_(std::move(input)) {}
@@ -19,7 +21,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer, public Audio
     config.sampleRate = input_.sampleRate;
     recorder_ = std::make_unique<EventRecorder>(
         config, owner_.run_,
-        RecorderServices{services_.options, *this, services_.clock, services_.shared, files_});
+        RecorderServices{*this, *this, services_.clock, services_.shared, files_});
   }
 
   bool ProcessBuffer(uint8_t* buffer) override {
@@ -41,11 +43,20 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer, public Audio
   }
 
   void AppendEventRow() override {
+    if (services_.chooser) {
+      // The row goes with the closed event's own start; the run state may already hold the
+      // start of an event that opened in the same buffer.
+      if (const auto fields = ParseEventName(recorder_->ClosedName())) {
+        services_.chooser->ChooseTableFor(
+            {fields->year, fields->month, fields->day, fields->hour, fields->minute});
+      }
+    }
     EventTable& table = services_.log.Table();
     const auto mark = recorder_->ClosedMark();
     table.AppendEventRow(std::string(recorder_->ClosedName()), recorder_->ClosedDurationText(),
                          mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
     if (recorder_->SaveFiles() && !recorder_->FileSaved()) owner_.filesLost_.fetch_add(1);
+    if (!recorder_->SaveFiles() && heldBack_) owner_.filesHeldBack_.fetch_add(1);
   }
 
   void DropOpenEvent() override {
@@ -55,11 +66,33 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer, public Audio
 
   // Capture worker. The table (and with it the folder) may change on the host's side while
   // recording, so the folder is read there.
+  // A station may move to the table of the event being saved first.
   std::filesystem::path AudioFolder() override {
     std::filesystem::path folder;
-    auto read = [&] { folder = services_.log.Identity().AudioFolder; };
+    auto read = [&] {
+      if (services_.chooser) services_.chooser->ChooseTableFor(owner_.run_.lastStartTime);
+      folder = services_.log.Identity().AudioFolder;
+    };
     services_.sync.Run(read);
     return folder;
+  }
+
+  // The options pass through, except that the disk guard can turn saving off for an event.
+  std::optional<FilterChoice> ReadFilterChoice() override {
+    return services_.options.ReadFilterChoice();
+  }
+  PulseControls ReadPulseOptions() override { return services_.options.ReadPulseOptions(); }
+  int ReadStopAfter() override { return services_.options.ReadStopAfter(); }
+  LongSignalControls ReadLongSignal() override { return services_.options.ReadLongSignal(); }
+  bool ReadSaveOption() override {
+    heldBack_ = false;
+    if (services_.options.ReadSaveOption()) return true;
+    if (!services_.guard) return false;
+    auto check = [&] {
+      heldBack_ = !services_.guard->AllowsFile(services_.log.Identity().AudioFolder);
+    };
+    services_.sync.Run(check);
+    return heldBack_;
   }
 
  private:
@@ -68,6 +101,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer, public Audio
   const TableRecordingInput input_;
   StdEventFileSystem files_;
   std::unique_ptr<EventRecorder> recorder_;
+  bool heldBack_ = false;  // the open (or last closed) event's file is held back by the guard
 };
 
 TableRecorder::TableRecorder(const TableRecorderServices& services) : services_(services) {}
@@ -87,6 +121,7 @@ WaveResult TableRecorder::Start(const TableRecordingInput& input) {
   if (session_.Recording()) return WaveResult::kFailed;
   buffersHandled_.store(0);
   filesLost_.store(0);
+  filesHeldBack_.store(0);
   consumer_ = std::make_unique<Consumer>(*this, input);
   return session_.Start({input.sampleRate, input.wave, consumer_.get(), &services_.host,
                          &services_.sync, &services_.shared});
@@ -98,6 +133,7 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
   if (session_.Recording()) return;
   buffersHandled_.store(0);
   filesLost_.store(0);
+  filesHeldBack_.store(0);
   TableRecordingInput whole = input;
   whole.streamLength = {};  // a part-filled second never reaches the consumer here
   consumer_ = std::make_unique<Consumer>(*this, whole);

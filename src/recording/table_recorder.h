@@ -10,12 +10,14 @@
 #include <optional>
 
 #include "eventlog/event_log.h"
+#include "recording/disk_guard.h"
 #include "recording/event_recorder.h"
 #include "recording/recorder_options.h"
 #include "recording/recording_clock.h"
 #include "recording/recording_session.h"
 #include "recording/shared_state.h"
 #include "recording/sync_call.h"
+#include "recording/table_chooser.h"
 #include "recording/wave_input.h"
 
 namespace sky {
@@ -31,6 +33,10 @@ struct TableRecorderServices {
   SyncCall& sync;                 // how the workers reach the host's side
   SharedRecordingState& shared;   // trigger level and recorder mode
   RecordingClock& clock;          // names the events
+  // A station's extras, both optional: moving to another table between events, and keeping
+  // files off a nearly full disk.
+  TableChooser* chooser = nullptr;
+  DiskGuard* guard = nullptr;
 };
 
 // One recording's input.
@@ -84,6 +90,9 @@ class TableRecorder {
   // Any thread: events of the recording since the last start whose rows were appended but whose
   // audio files could not be written (a full disk, a folder that refuses files).
   int FilesLost() const { return filesLost_.load(); }
+  // Any thread: events of the recording since the last start listed without their files
+  // because the disk guard held them back.
+  int FilesHeldBack() const { return filesHeldBack_.load(); }
   // Any thread: audio the device dropped in the last recording, known once it has stopped.
   uint64_t LostBytes() const { return session_.LostBytes(); }
 
@@ -94,6 +103,7 @@ class TableRecorder {
   RecorderRunState run_;
   std::atomic<uint64_t> buffersHandled_{0};
   std::atomic<int> filesLost_{0};
+  std::atomic<int> filesHeldBack_{0};
   std::unique_ptr<Consumer> consumer_;
   uint8_t shownMode_ = 0;  // the mode label of RecordStream's recordings
   RecordingSession session_;

@@ -12,6 +12,7 @@
 
 #include "eventlog/event_log.h"
 #include "platform/producer_wave_input.h"
+#include "recording/disk_guard.h"
 #include "session_test_support.h"
 #include "support/burst_generator.h"
 #include "support/fixed_time.h"
@@ -149,6 +150,40 @@ TEST_F(TableRecorderTest, NothingIsRecordedAfterTheBufferLimit) {
   EXPECT_EQ(recorder.BuffersHandled(), 3u);
   EXPECT_EQ(limitReports_, 1);
   EXPECT_EQ(notes_.names, (std::vector<std::string>{"14_12_2026_21-59_0"}));
+}
+
+// Free space that the test sets before each file is asked for.
+class ScriptedFreeSpace final : public FreeSpaceSource {
+ public:
+  explicit ScriptedFreeSpace(std::vector<uint64_t> answers) : answers_(std::move(answers)) {}
+  std::optional<uint64_t> FreeBytes(const fs::path&) const override {
+    return answers_.at(std::min(asked_++, answers_.size() - 1));
+  }
+
+ private:
+  std::vector<uint64_t> answers_;
+  mutable size_t asked_ = 0;
+};
+
+TEST_F(TableRecorderTest, TheDiskGuardListsEventsWithoutFilesWhileTheDiskIsLow) {
+  ScriptedFreeSpace space({5000, 10, 5000});
+  std::vector<bool> changes;
+  DiskGuard guard(space, 1000, [&](bool saving, uint64_t) { changes.push_back(saving); });
+  TableRecorder recorder({log_, options_, host_, sync_, shared_, clock_, nullptr, &guard});
+  const std::vector<GeneratedBurst> three = {
+      kTwoBursts[0], {kRate * 32 / 10, kRate / 5, 90, 700}, {kRate * 65 / 10, kRate / 5, 90, 700}};
+  Record(recorder, three);
+  ASSERT_EQ(log_.Table().EventCount(), 3);
+  const std::string marks[] = {"+", "", "+"};
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(log_.Table().Cell(row, kMarkColumn), marks[row - 1]) << row;
+    EXPECT_EQ(
+        fs::exists(log_.Identity().AudioFolder / (log_.Table().Cell(row, kNameColumn) + ".wav")),
+        row != 2);
+  }
+  EXPECT_EQ(recorder.FilesHeldBack(), 1);
+  EXPECT_EQ(recorder.FilesLost(), 0);
+  EXPECT_EQ(changes, (std::vector<bool>{false, true}));
 }
 
 }  // namespace
