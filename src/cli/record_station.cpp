@@ -7,7 +7,7 @@
 #include "eventlog/event_name.h"
 #include "eventlog/history_log.h"
 
-namespace sky::cli {
+namespace sky {
 
 namespace fs = std::filesystem;
 
@@ -111,4 +111,4 @@ void RecordStation::WriteMetricsIfDue(LockedSyncCall& sync, HeadlessHost& host,
   }
 }
 
-}  // namespace sky::cli
+}  // namespace sky

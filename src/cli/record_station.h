@@ -21,7 +21,7 @@
 #include "recording/table_chooser.h"
 #include "recording/table_recorder.h"
 
-namespace sky::cli {
+namespace sky {
 
 class RecordStation final : public TableChooser, private EventTableListener {
  public:
@@ -72,4 +72,4 @@ class RecordStation final : public TableChooser, private EventTableListener {
   std::string lastMoveError_;
 };
 
-}  // namespace sky::cli
+}  // namespace sky

@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "support/prometheus_text.h"
 #include "support/temp_folder.h"
+#include "support/wav_bytes.h"
 
 namespace sky {
 namespace {
