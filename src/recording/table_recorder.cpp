@@ -47,8 +47,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
       // The row goes with the closed event's own start; the run state may already hold the
       // start of an event that opened in the same buffer.
       if (const auto fields = ParseEventName(recorder_->ClosedName())) {
-        services_.chooser->ChooseTableFor(
-            {fields->year, fields->month, fields->day, fields->hour, fields->minute});
+        services_.chooser->ChooseTableFor(fields->Start());
       }
     }
     EventTable& table = services_.log.Table();
