@@ -99,6 +99,8 @@ class TForm1 final : public QWidget, private EventTableListener {
   int SampleRate() const { return sampleRate_; }
   int BurstWindow() const { return burstWindow_; }
   int Activity() const { return activity_; }
+  // Audio the sound input dropped in the last recording, known once it has stopped.
+  uint64_t LostAudioBytes() const;
   TIndicator* Indicator() const { return indicator_.get(); }
   const std::filesystem::path& SettingsPath() const { return settingsPath_; }
   const std::filesystem::path& TableDialogFolder() const { return tableDialogFolder_; }

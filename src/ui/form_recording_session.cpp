@@ -34,6 +34,8 @@ void TForm1::CreateRecording() {
       log_, *recording_->link, *recording_->link, sync_->Calls(), shared_, *recording_->clock});
 }
 
+uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes(); }
+
 void TForm1::startrecord() {
   actions_->N7->setEnabled(false);
   Recording& r = *recording_;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/cp1251.h"
+#include "recording/wave_input.h"
 #include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/dial_widget.h"
@@ -37,7 +38,30 @@ class WindowStartupTest : public QObject {
   void tableOnTheCommandLineIsOpenedAndShown();
   void tableWithoutAudioFolderIsOpenedAfterTheWarning();
   void recordAloneOnTheCommandLineDoesNothing();
+  void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
 };
+
+namespace {
+
+// A sound input that refuses every format.
+class RefusingInput final : public WaveInput {
+ public:
+  WaveResult Open(const WaveFormat& format, WaveInputEvent*) override {
+    rates.push_back(format.sampleRate);
+    return WaveResult::kBadFormat;
+  }
+  WaveResult Prepare(WaveHeader*) override { return WaveResult::kNotOpen; }
+  WaveResult Unprepare(WaveHeader*) override { return WaveResult::kNotOpen; }
+  WaveResult Queue(WaveHeader*) override { return WaveResult::kNotOpen; }
+  WaveResult Start() override { return WaveResult::kNotOpen; }
+  WaveResult Position(uint64_t*) override { return WaveResult::kNotOpen; }
+  WaveResult Reset() override { return WaveResult::kNotOpen; }
+  WaveResult Close() override { return WaveResult::kNotOpen; }
+  void SetArrivalListener(SampleArrivalListener*) override {}
+  std::vector<int> rates;
+};
+
+}  // namespace
 
 void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   WorkingFolder folder;
@@ -220,6 +244,41 @@ void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
   QCOMPARE(window.Activity(), 0);
   QVERIFY(!window.ControlPanel().recordSpeedButton->isChecked());
   QCOMPARE(window.TablePanel().Label_message()->text(), QString("noname"));
+}
+
+void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  RefusingInput* input = nullptr;
+  FormOptions options;
+  options.dialogs = &boxes;
+  options.pause = [](int) {};
+  options.makeInput = [&input] {
+    auto made = std::make_unique<RefusingInput>();
+    input = made.get();
+    return made;
+  };
+  TForm1 window(std::move(options));
+  RecordingPanel& p = window.ControlPanel();
+  p.recordSpeedButton->click();
+  QCOMPARE(boxes.Texts(), QStringList{"Ошибка при обращении к устройству записи звука!"});
+  QCOMPARE(boxes.asked[0].icon, BoxIcon::Information);
+  QCOMPARE(window.Activity(), 0);
+  QVERIFY(p.recordSpeedButton->isChecked());
+  QCOMPARE(window.TablePanel().Label_mode()->text(), QString(" Режим: Ожидание"));
+  QVERIFY(window.Actions().N7->isEnabled());
+  QVERIFY(!window.Actions().DelAllEvent->isEnabled());
+  // The next click releases the button and runs the stop branch.
+  p.recordSpeedButton->click();
+  QVERIFY(!p.recordSpeedButton->isChecked());
+  QCOMPARE(window.TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QVERIFY(window.Actions().DelAllEvent->isEnabled());
+  // Another rate can be chosen and tried.
+  window.Actions().N220501->trigger();
+  QCOMPARE(window.BurstWindow(), 2205);
+  p.recordSpeedButton->click();
+  QCOMPARE(boxes.asked.size(), size_t(2));
+  QCOMPARE(input->rates, (std::vector<int>{44100, 22050}));
 }
 
 }  // namespace sky::test

@@ -1,0 +1,184 @@
+// Recording in the window from the test sound server: bursts played into its sink come back as
+// rows, files and the view of the first event; a stop during an event keeps nothing of it; the
+// label blinks hold the window but lose no audio.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+
+#include "ui/actions.h"
+#include "ui/event_table_panel.h"
+#include "ui/recording_panel.h"
+#include "ui/signal_view.h"
+#include "window_fixture.h"
+
+namespace sky::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Silence with 1 kHz bursts of magnitude 100: (start, length) in seconds.
+fs::path WriteBursts(const fs::path& folder, const std::vector<std::pair<double, double>>& bursts,
+                     double seconds) {
+  std::vector<uint8_t> samples(static_cast<size_t>(seconds * kRate), 128);
+  for (const auto& [start, length] : bursts) {
+    for (auto i = static_cast<size_t>(start * kRate); i < (start + length) * kRate; ++i) {
+      samples[i] =
+          static_cast<uint8_t>(128 + std::lround(100 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
+    }
+  }
+  const fs::path path = folder / "bursts.wav";
+  std::ofstream(path, std::ios::binary) << WavBytes(kRate, samples);
+  return path;
+}
+
+// paplay into the test server's sink, in the background.
+std::unique_ptr<QProcess> Play(const fs::path& wav) {
+  auto player = std::make_unique<QProcess>();
+  player->start("paplay", {"--device=skyecholog_sink", QString::fromStdString(wav.string())});
+  if (!player->waitForStarted(5000)) qFatal("paplay did not start");
+  return player;
+}
+
+std::vector<fs::path> WavFiles(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".wav") files.push_back(entry.path());
+  }
+  return files;
+}
+
+// Fixed options: no automatic level, so the trigger level stays at 20.
+void WriteSettings(const WorkingFolder& folder) {
+  folder.Write("Skyecholog.ini", "[Record_Options]\nAutoLevel=Off\nTimeStop=1\n");
+}
+
+}  // namespace
+
+class WindowRecordingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void burstsBecomeRowsAndTheFirstIsShown();
+  void stopDuringAnEventKeepsNothingOfIt();
+  void aPauseOfTheWindowLosesNoAudio();
+  void recordOnTheCommandLineStartsAfterTheTableIsShown();
+};
+
+void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
+  WorkingFolder folder;
+  WriteSettings(folder);
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  RecordingPanel& p = window->ControlPanel();
+  p.recordSpeedButton->click();
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(window->Activity(), 1);
+  QVERIFY(!window->Actions().N7->isEnabled());
+  QVERIFY(!window->Actions().DelAllEvent->isEnabled());
+  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Ожидание"));
+  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}, {4.0, 0.5}}, 7.0));
+  QTableView* grid = window->TablePanel().View();
+  QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() >= 1, 20000);
+  QCOMPARE(grid->model()->rowCount(), 1);
+  const QString first = grid->model()->index(0, 1).data().toString();
+  QCOMPARE(grid->model()->index(0, 0).data().toString(), QString("1"));
+  QCOMPARE(grid->model()->index(0, 3).data().toString(), QString("+"));
+  QCOMPARE(window->Signal().LabelName()->text(), "Файл: " + first + ".wav");
+  QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 2, 20000);
+  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 2"));
+  QCOMPARE(grid->currentIndex().row(), 1);
+  p.stopSpeedButton->click();
+  QCOMPARE(window->Activity(), 0);
+  QVERIFY(!p.stopSpeedButton->isChecked() && !p.recordSpeedButton->isChecked());
+  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QVERIFY(window->Actions().N7->isEnabled());
+  QVERIFY(window->Actions().DelEvent->isEnabled());
+  QCOMPARE(WavFiles(folder.Path() / "noname").size(), size_t(2));
+  QVERIFY(fs::exists(folder.Path() / "noname" / (first.toStdString() + ".wav")));
+  QCOMPARE(window->LostAudioBytes(), uint64_t(0));
+  player->waitForFinished();
+}
+
+void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
+  WorkingFolder folder;
+  WriteSettings(folder);
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  RecordingPanel& p = window->ControlPanel();
+  p.recordSpeedButton->click();
+  QCOMPARE(window->Activity(), 1);
+  const auto player = Play(WriteBursts(folder.Path(), {{0.5, 8.0}}, 9.0));
+  // The mode label turns to recording while the event is open.
+  QTRY_COMPARE_WITH_TIMEOUT(window->TablePanel().Label_mode()->text(), QString(" Режим: Запись"),
+                            20000);
+  QVERIFY(window->TablePanel().Label_mode()->styleSheet().contains("#ff00ff"));
+  // Released record button: the stop branch.
+  p.recordSpeedButton->click();
+  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QTest::qWait(300);
+  QCOMPARE(window->Log().Table().EventCount(), 0);
+  QCOMPARE(WavFiles(folder.Path() / "noname").size(), size_t(0));
+  player->kill();
+  player->waitForFinished();
+}
+
+void WindowRecordingTest::aPauseOfTheWindowLosesNoAudio() {
+  WorkingFolder folder;
+  WriteSettings(folder);
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  window->ControlPanel().recordSpeedButton->click();
+  QCOMPARE(window->Activity(), 1);
+  const auto player = Play(WriteBursts(folder.Path(), {{0.5, 0.7}}, 5.0));
+  // The real pause of the blinks, held on the main thread while the burst arrives.
+  window->Pause(1000);
+  window->Pause(1000);
+  window->Pause(1000);
+  QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 1, 20000);
+  window->ControlPanel().stopSpeedButton->click();
+  QCOMPARE(window->LostAudioBytes(), uint64_t(0));
+  player->waitForFinished();
+}
+
+void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
+  WorkingFolder folder;
+  WriteSettings(folder);
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {"5_3_2004_7-12_0"});
+  ScriptedDialogs boxes;
+  int pauses = 0;
+  FormOptions options;
+  options.arguments = {"obs.evt", "/record"};
+  options.dialogs = &boxes;
+  options.pause = [&pauses](int ms) {
+    QCOMPARE(ms, 200);
+    ++pauses;
+  };
+  TForm1 window(std::move(options));
+  QCOMPARE(pauses, 6);
+  QCOMPARE(window.Activity(), 1);
+  QVERIFY(window.ControlPanel().recordSpeedButton->isChecked());
+  QCOMPARE(window.Log().Table().EventCount(), 1);
+  QCOMPARE(window.TablePanel().Label_message()->text(), QString("obs"));
+  const auto player = Play(WriteBursts(folder.Path(), {{0.5, 0.5}}, 4.0));
+  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
+  QVERIFY(fs::exists(folder.Path() / "obs" / (window.Log().Table().Cell(2, kNameColumn) + ".wav")));
+  window.ControlPanel().stopSpeedButton->click();
+  QCOMPARE(window.Activity(), 0);
+  player->waitForFinished();
+}
+
+}  // namespace sky::test
+
+QTEST_MAIN(sky::test::WindowRecordingTest)
+#include "window_recording_test.moc"
