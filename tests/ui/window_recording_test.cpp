@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/event_table_panel.h"
 #include "ui/recording_panel.h"
@@ -55,6 +56,12 @@ std::vector<fs::path> WavFiles(const fs::path& folder) {
   return files;
 }
 
+// Waits until the level monitor polls the input (it moves the dial from the 1 of the start), so
+// that the sound played next is recorded from its beginning.
+void WaitUntilListening(TForm1& window) {
+  QTRY_VERIFY_WITH_TIMEOUT(window.Indicator()->Level() != 1, 10000);
+}
+
 // Fixed options: no automatic level, so the trigger level stays at 20.
 void WriteSettings(const WorkingFolder& folder) {
   folder.Write("Skyecholog.ini", "[Record_Options]\nAutoLevel=Off\nTimeStop=1\n");
@@ -84,6 +91,7 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   QVERIFY(!window->Actions().N7->isEnabled());
   QVERIFY(!window->Actions().DelAllEvent->isEnabled());
   QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Ожидание"));
+  WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}, {4.0, 0.5}}, 7.0));
   QTableView* grid = window->TablePanel().View();
   QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() >= 1, 20000);
@@ -116,6 +124,7 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   RecordingPanel& p = window->ControlPanel();
   p.recordSpeedButton->click();
   QCOMPARE(window->Activity(), 1);
+  WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{0.5, 8.0}}, 9.0));
   // The mode label turns to recording while the event is open.
   QTRY_COMPARE_WITH_TIMEOUT(window->TablePanel().Label_mode()->text(), QString(" Режим: Запись"),
@@ -140,7 +149,8 @@ void WindowRecordingTest::aPauseOfTheWindowLosesNoAudio() {
   window->show();
   window->ControlPanel().recordSpeedButton->click();
   QCOMPARE(window->Activity(), 1);
-  const auto player = Play(WriteBursts(folder.Path(), {{0.5, 0.7}}, 5.0));
+  WaitUntilListening(*window);
+  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.7}}, 5.0));
   // The real pause of the blinks, held on the main thread while the burst arrives.
   window->Pause(1000);
   window->Pause(1000);
@@ -170,7 +180,8 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   QVERIFY(window.ControlPanel().recordSpeedButton->isChecked());
   QCOMPARE(window.Log().Table().EventCount(), 1);
   QCOMPARE(window.TablePanel().Label_message()->text(), QString("obs"));
-  const auto player = Play(WriteBursts(folder.Path(), {{0.5, 0.5}}, 4.0));
+  WaitUntilListening(window);
+  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
   QVERIFY(fs::exists(folder.Path() / "obs" / (window.Log().Table().Cell(2, kNameColumn) + ".wav")));
   window.ControlPanel().stopSpeedButton->click();
