@@ -11,6 +11,7 @@
 
 #include "cli/command_registry.h"
 #include "common/safe_file.h"
+#include "platform/surface_image.h"
 #include "viewer/wave_view.h"
 
 namespace {
@@ -118,13 +119,7 @@ int RunView(int argc, char** argv) {
 
   sky::PixelSurface surface(width, sky::kViewHeight);
   view.PaintView(surface);
-  QImage image(width, sky::kViewHeight, QImage::Format_RGB32);
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      const auto c = surface.Pixel(x, y);
-      image.setPixel(x, y, qRgb(sky::RedOf(c), sky::GreenOf(c), sky::BlueOf(c)));
-    }
-  }
+  const QImage image = sky::ImageOfSurface(surface);
   if (!image.save(QString::fromStdString(png), "PNG")) return Fail("cannot write " + png);
   std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
               view.LabelFormat().c_str());

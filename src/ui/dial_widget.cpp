@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/surface_image.h"
 #include "shell/indicator.h"
-#include "ui/surface_image.h"
 
 namespace sky {
 
@@ -16,10 +16,7 @@ DialWidget::DialWidget(TIndicator& indicator, QWidget* parent)
   setFixedSize(image_.size());
 }
 
-void DialWidget::TakePicture() {
-  const auto& picture = indicator_.Picture();
-  image_ = ImageOfPixels(picture.Pixels(), picture.Width(), picture.Height());
-}
+void DialWidget::TakePicture() { image_ = ImageOfSurface(indicator_.Picture()); }
 
 void DialWidget::RepaintNow() {
   TakePicture();

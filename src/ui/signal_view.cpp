@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "ui/surface_image.h"
+#include "platform/surface_image.h"
 #include "ui/up_down.h"
 
 namespace sky {
@@ -100,7 +100,7 @@ void SignalView::UpDown8Changing(int contrast) {
 void SignalView::Repaint() {
   PixelSurface surface(waveBox_->width(), waveBox_->height());
   view_.PaintView(surface);
-  waveBox_->SetPicture(ImageOfPixels(surface.Pixels(), surface.Width(), surface.Height()));
+  waveBox_->SetPicture(ImageOfSurface(surface));
 }
 
 void SignalView::ShowLabels(bool all) {
