@@ -35,9 +35,10 @@ case $sanitize in
       -DSKYECHOLOG_BENCH=OFF
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     # Left out: the tests that open a sound card (DeviceTest.*, and the refusal of an unknown
-    # device among the bad record inputs). Their only reports come from inside PulseAudio and
-    # Qt Multimedia, which are not built with ThreadSanitizer, so it cannot see their own locks.
-    exclude=(-E '^(DeviceTest\..*|RecordCommand\.BadInputIsRefusedAndChangesNothing)$')
+    # device among the bad record inputs) and the window's tests (ui_*). Their only reports come
+    # from inside PulseAudio, Qt Multimedia and the thread pool of Qt's GUI module, which are not
+    # built with ThreadSanitizer, so it cannot see their own locks.
+    exclude=(-E '^(DeviceTest\..*|RecordCommand\.BadInputIsRefusedAndChangesNothing|ui_.*)$')
     ;;
   *)
     echo "scripts/test.sh: --sanitize takes address or thread, not '$sanitize'" >&2
