@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/utc_text.h"
+#include "common/sample_rate.h"
 
 namespace sky {
 
@@ -121,7 +122,7 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
       if (!ParseSeconds(value, seconds)) return fail(bad + " (expected at least 1 second)");
       a.durationSeconds = seconds;
     } else if (option == "--rate") {
-      if (!ParseInt(value, n) || (n != 11025 && n != 22050 && n != 44100)) {
+      if (!ParseInt(value, n) || !IsSampleRate(n)) {
         return fail(bad + " (expected 11025, 22050 or 44100)");
       }
       a.rate = n;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/sample_rate.h"
+
 namespace sky {
 
 WaveResult BufferedWaveInput::Open(const WaveFormat& format, WaveInputEvent* notification) {
-  if (format.sampleRate != 11025 && format.sampleRate != 22050 && format.sampleRate != 44100) {
+  if (!IsSampleRate(format.sampleRate)) {
     return WaveResult::kBadFormat;
   }
   {

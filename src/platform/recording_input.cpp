@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "common/sample_rate.h"
 #include "platform/qt_wave_input.h"
 #include "platform/sound_file_decoder.h"
 #include "platform/stdin_sample_source.h"
@@ -80,7 +81,7 @@ std::unique_ptr<RecordingInput> RecordingInput::Create(const RecordingInputChoic
                                                        int sampleRate, InputPacing pacing,
                                                        std::function<void()> onEnded,
                                                        std::string* error) {
-  if (sampleRate != 11025 && sampleRate != 22050 && sampleRate != 44100) {
+  if (!IsSampleRate(sampleRate)) {
     *error = "the sample rate must be 11025, 22050 or 44100";
     return nullptr;
   }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "common/sample_rate.h"
+
 namespace sky {
 
 namespace {
@@ -14,12 +16,10 @@ namespace {
 constexpr size_t kBlockFrames = 16384;
 constexpr size_t kBlockSamples = 65536;
 
-bool IsRecordingRate(int rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
-
 bool IsRawUnsigned8(const SF_INFO& info) {
   const int major = info.format & SF_FORMAT_TYPEMASK;
   return info.channels == 1 && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8 &&
-         (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && IsRecordingRate(info.samplerate);
+         (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && IsSampleRate(info.samplerate);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void SoundFileDecoder::CloseAll() {
 
 bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string* error) {
   CloseAll();
-  if (!IsRecordingRate(targetRate)) {
+  if (!IsSampleRate(targetRate)) {
     *error = "the sample rate must be 11025, 22050 or 44100";
     return false;
   }
@@ -68,7 +68,7 @@ bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string
   fileRate_ = info.samplerate;
   channels_ = info.channels;
   fileFrames_ = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
-  outputRate_ = IsRecordingRate(fileRate_) ? fileRate_ : targetRate;
+  outputRate_ = IsSampleRate(fileRate_) ? fileRate_ : targetRate;
   rawBytes_ = IsRawUnsigned8(info);
   if (outputRate_ != fileRate_) {
     soxr_error_t soxrError = nullptr;

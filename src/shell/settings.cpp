@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/cp1251.h"
+#include "common/sample_rate.h"
 #include "shell/ini_file.h"
 
 namespace sky {
@@ -17,8 +18,6 @@ constexpr char kOther[] = "Other_Options";
 constexpr char kOscilloscope[] = "oscilloscope";
 constexpr char kSpectrograph[] = "spectrograph";
 constexpr char kSpectroscope[] = "spectroscope";
-
-bool IsSupportedRate(int rate) { return rate == 11025 || rate == 22050 || rate == 44100; }
 
 // A list selection from a stored number: outside the list there is no selection.
 int ListIndex(int value, int first, int last) {
@@ -58,7 +57,7 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
     return result;
   }
   // Capture, filters and detection exist for the three rates only; another number is not taken.
-  if (IsSupportedRate(frequency)) {
+  if (IsSampleRate(frequency)) {
     settings.frequency = frequency;
   } else {
     result.notice = "Frequency " + std::to_string(frequency) + " in " + path.string() +

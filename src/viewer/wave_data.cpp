@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/safe_file.h"
+#include "common/sample_rate.h"
 
 namespace sky {
 
@@ -32,8 +33,7 @@ bool HeaderAccepted(const WavHeader& header) {
   if (!header.tagsMatch) return false;
   if (header.channels != 1) return false;
   if (header.rate == 0) return false;  // the duration divides by it
-  const bool knownRate = header.rate == 11025 || header.rate == 22050 || header.rate == 44100;
-  return knownRate || header.bits == 8;
+  return IsSampleRate(header.rate) || header.bits == 8;
 }
 
 WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data) {
