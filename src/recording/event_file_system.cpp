@@ -4,16 +4,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 namespace sky {
 namespace {
 
 class StdEventFile final : public EventFile {
  public:
-  explicit StdEventFile(std::FILE* file) : file_(file) {}
+  StdEventFile(std::FILE* file, bool syncNow) : file_(file), syncNow_(syncNow) {}
   ~StdEventFile() override {
     if (file_) std::fclose(file_);
   }
@@ -29,7 +31,10 @@ class StdEventFile final : public EventFile {
     return std::fwrite(data, 1, size, file_) == size;
   }
 
-  bool Sync() override { return file_ && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0; }
+  bool Sync() override {
+    if (!file_ || std::fflush(file_) != 0) return false;
+    return !syncNow_ || ::fsync(::fileno(file_)) == 0;
+  }
 
   bool Close() override {
     if (!file_) return false;
@@ -41,6 +46,7 @@ class StdEventFile final : public EventFile {
 
  private:
   std::FILE* file_;
+  bool syncNow_;
 };
 
 // The new name is on the disk once the folder is: the file's own bytes were synced before.
@@ -58,7 +64,7 @@ std::unique_ptr<EventFile> StdEventFileSystem::CreateNew(const std::filesystem::
   std::FILE* file = std::fopen(path.string().c_str(), "wbxe");
   if (!file) return nullptr;
   ::flock(::fileno(file), LOCK_EX | LOCK_NB);
-  return std::make_unique<StdEventFile>(file);
+  return std::make_unique<StdEventFile>(file, sync_ == EventFileSync::kEachFile);
 }
 
 PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
@@ -68,7 +74,7 @@ PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
   std::filesystem::create_hard_link(from, to, error);
   if (!error) {
     std::filesystem::remove(from, error);
-    SyncFolder(to.parent_path());
+    Kept(to);
     return PublishResult::kDone;
   }
   if (error == std::errc::file_exists) return PublishResult::kNameTaken;
@@ -78,8 +84,44 @@ PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
   if (error) return PublishResult::kFailed;
   std::filesystem::rename(from, to, error);
   if (error) return PublishResult::kFailed;
-  SyncFolder(to.parent_path());
+  Kept(to);
   return PublishResult::kDone;
+}
+
+void StdEventFileSystem::Kept(const std::filesystem::path& file) {
+  if (sync_ == EventFileSync::kEachFile) {
+    SyncFolder(file.parent_path());
+  } else {
+    keptFiles_.push_back(file);
+  }
+}
+
+void StdEventFileSystem::Finish() {
+  if (keptFiles_.empty()) return;
+  // Syncs issued together share the file system's journal commits, where one after another
+  // each waits for its own.
+  constexpr size_t kSyncThreads = 8;
+  const size_t threads = std::min(kSyncThreads, keptFiles_.size());
+  std::vector<std::thread> syncing;
+  for (size_t t = 0; t < threads; ++t) {
+    syncing.emplace_back([this, t, threads] {
+      for (size_t i = t; i < keptFiles_.size(); i += threads) {
+        const int fd = ::open(keptFiles_[i].c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::fsync(fd);
+        ::close(fd);
+      }
+    });
+  }
+  for (auto& s : syncing) s.join();
+  std::vector<std::filesystem::path> folders;
+  for (const auto& f : keptFiles_) {
+    if (std::find(folders.begin(), folders.end(), f.parent_path()) == folders.end()) {
+      folders.push_back(f.parent_path());
+    }
+  }
+  for (const auto& folder : folders) SyncFolder(folder);
+  keptFiles_.clear();
 }
 
 void StdEventFileSystem::Remove(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace sky {
 
@@ -37,13 +38,30 @@ class EventFileSystem {
   virtual void Remove(const std::filesystem::path& path) = 0;
 };
 
+// When a kept event file and its new name are put on the disk.
+enum class EventFileSync {
+  kEachFile,  // as each file is kept
+  // At Finish, all together: for a recording whose table is written only after it, so that every
+  // file the table names is on the disk before the table is, without a wait for each file.
+  kAtFinish,
+};
+
 // The real file system through the standard library only.
 class StdEventFileSystem final : public EventFileSystem {
  public:
+  explicit StdEventFileSystem(EventFileSync sync = EventFileSync::kEachFile) : sync_(sync) {}
   std::unique_ptr<EventFile> CreateNew(const std::filesystem::path& path) override;
   PublishResult Publish(const std::filesystem::path& from,
                         const std::filesystem::path& to) override;
   void Remove(const std::filesystem::path& path) override;
+  // With kAtFinish: puts the files kept since the last Finish, and their names, on the disk.
+  void Finish();
+
+ private:
+  void Kept(const std::filesystem::path& file);
+
+  EventFileSync sync_;
+  std::vector<std::filesystem::path> keptFiles_;  // kAtFinish: not yet synced
 };
 
 }  // namespace sky

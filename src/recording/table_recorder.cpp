@@ -13,8 +13,9 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
                                       public AudioFolderSource,
                                       public RecorderOptionSource {
  public:
-  Consumer(TableRecorder& owner, TableRecordingInput input)
-      : owner_(owner), services_(owner.services_), input_(std::move(input)) {}
+  Consumer(TableRecorder& owner, TableRecordingInput input,
+           EventFileSync sync = EventFileSync::kEachFile)
+      : owner_(owner), services_(owner.services_), input_(std::move(input)), files_(sync) {}
 
   void BeginRecording() override {
     RecorderConfig config;
@@ -62,6 +63,9 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
     if (recorder_) recorder_->DropOpenEvent();
     recorder_.reset();
   }
+
+  // After the last buffer: the kept files go to the disk, if that was put off.
+  void FinishFiles() { files_.Finish(); }
 
   // Capture worker. The table (and with it the folder) may change on the host's side while
   // recording, so the folder is read there.
@@ -135,7 +139,9 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
   filesHeldBack_.store(0);
   TableRecordingInput whole = input;
   whole.streamLength = {};  // a part-filled second never reaches the consumer here
-  consumer_ = std::make_unique<Consumer>(*this, whole);
+  // The table of such a recording is written after it, so its files are synced together at the
+  // end rather than one by one.
+  consumer_ = std::make_unique<Consumer>(*this, whole, EventFileSync::kAtFinish);
   const auto rate = static_cast<size_t>(input.sampleRate);
   std::vector<uint8_t> buffer(rate);
   LevelPolls polls(input.sampleRate, services_.host.ReadAutoLevelOptions());
@@ -161,6 +167,7 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
     if (afterSecond) afterSecond();
   }
   consumer_->DropOpenEvent();
+  consumer_->FinishFiles();
 }
 
 void TableRecorder::Stop() { session_.Stop(); }

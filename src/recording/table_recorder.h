@@ -75,7 +75,8 @@ class TableRecorder {
   // hand-over, no waiting. Returns when read gives less than a second (that part is not
   // recorded, as on the threaded path), when input.maxBuffers are recorded, or when stop is
   // true before a second. afterSecond, if given, runs after each second. input.wave and
-  // input.streamLength are not used.
+  // input.streamLength are not used. The event files are on the disk when it returns (the table,
+  // written after it, must name no file that a power loss could still take).
   void RecordStream(const ReadSamples& read, const TableRecordingInput& input,
                     const std::atomic<bool>& stop, const std::function<void()>& afterSecond = {});
 
