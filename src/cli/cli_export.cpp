@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_registry.h"
+#include "cli/surface_png.h"
 #include "common/safe_file.h"
 #include "statistics/event_time_error.h"
 #include "statistics/hourly_counts.h"
@@ -21,17 +22,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "--rmob-dat|--rmob-txt|--csv TABLE.evt [options]  hourly counts for RMOB, events as CSV";
+    "--rmob-dat|--rmob-txt|--colorgramme|--csv TABLE.evt [options]  hourly counts for RMOB, "
+    "events as CSV";
 
 constexpr char kHelp[] =
-    "usage: skyecholog-cli export --rmob-dat|--rmob-txt|--csv... TABLE.evt [--observer NAME]\n"
+    "usage: skyecholog-cli export --rmob-dat|--rmob-txt|--colorgramme|--csv... TABLE.evt\n"
+    "                             [--observer NAME]\n"
     "                             [--station FILE] [--out DIR] [--force]\n"
     "\n"
     "  --rmob-dat       RMOB-YYYYMM.dat for each month: \"YYYYMMDDHH , HH , count\" per hour\n"
     "  --rmob-txt       NAME_MMYYYYrmob.TXT for each month: days by hours, \"???\" where the\n"
     "                   table has no observation, then the station footer\n"
+    "  --colorgramme    NAME_MMYYYY.png for each month: days by UTC hours, each hour coloured\n"
+    "                   by its count (the counts of the .TXT file), grey where not observed\n"
     "  --csv            TABLE.csv: number, UTC start, duration in seconds, audio file\n"
-    "  --observer NAME  observer name of the .TXT files (letters, digits, _ - .)\n"
+    "  --observer NAME  observer name of the .TXT and .png files (letters, digits, _ - .)\n"
     "  --station FILE   \"Key = Value\" lines for the .TXT footer: Observer, Country, City,\n"
     "                   Longitude, Latitude, Altitude, Frequency, Antenna, Azimut Antenna,\n"
     "                   Elevation Antenna, Pre-Amplifier, Lna, RF Receiver, Observing Method,\n"
@@ -85,6 +90,8 @@ int RunExport(int argc, char** argv) {
       request.rmobDat = true;
     } else if (arg == "--rmob-txt") {
       request.rmobTxt = true;
+    } else if (arg == "--colorgramme") {
+      request.colorgramme = true;
     } else if (arg == "--csv") {
       request.csv = true;
     } else if (arg == "--force") {
@@ -105,8 +112,8 @@ int RunExport(int argc, char** argv) {
     }
   }
   if (!tableArg || *tableArg == '\0') return Usage("no table file given");
-  if (!request.rmobDat && !request.rmobTxt && !request.csv) {
-    return Usage("choose at least one of --rmob-dat, --rmob-txt, --csv");
+  if (!request.rmobDat && !request.rmobTxt && !request.colorgramme && !request.csv) {
+    return Usage("choose at least one of --rmob-dat, --rmob-txt, --colorgramme, --csv");
   }
 
   if (stationArg) {
@@ -117,12 +124,13 @@ int RunExport(int argc, char** argv) {
     }
   }
   if (!observerGiven) request.observer = request.station.Value("Observer");
-  if ((observerGiven || request.rmobTxt) && !IsValidObserverName(request.observer)) {
-    return Fail(
-        request.observer.empty()
-            ? "--rmob-txt needs an observer name (--observer or Observer in the station file)"
-            : "observer name '" + request.observer +
-                  "' may hold only ASCII letters, digits, '_', '-' and '.'");
+  const bool needsObserver = request.rmobTxt || request.colorgramme;
+  if ((observerGiven || needsObserver) && !IsValidObserverName(request.observer)) {
+    return Fail(request.observer.empty()
+                    ? std::string(request.rmobTxt ? "--rmob-txt" : "--colorgramme") +
+                          " needs an observer name (--observer or Observer in the station file)"
+                    : "observer name '" + request.observer +
+                          "' may hold only ASCII letters, digits, '_', '-' and '.'");
   }
 
   std::error_code ec;
@@ -144,6 +152,11 @@ int RunExport(int argc, char** argv) {
   } catch (const EventTimeError& e) {
     return Fail(std::string(tableArg) + ": " + e.what() + "; nothing was written" +
                 FirstBadEvent(rows, e.what()));
+  }
+  for (ExportFile& file : files) {
+    if (file.picture && !EncodePng(*file.picture, file.bytes)) {
+      return Fail(file.path.string() + ": the picture could not be encoded; nothing was written");
+    }
   }
   std::vector<fs::path> written;
   const bool ok = WriteExports(files, force, written, message);

@@ -4,6 +4,7 @@
 
 #include "common/safe_file.h"
 #include "eventlog/table_identity.h"
+#include "statistics/colorgramme.h"
 #include "statistics/csv_export.h"
 #include "statistics/hourly_counts.h"
 #include "statistics/rmob_export.h"
@@ -12,7 +13,7 @@ namespace sky {
 
 std::vector<ExportFile> BuildExports(std::span<const EventRow> rows, const ExportRequest& request) {
   std::vector<ExportFile> files;
-  if (request.rmobDat || request.rmobTxt) {
+  if (request.rmobDat || request.rmobTxt || request.colorgramme) {
     for (const MonthCounts& month : CountEventsByMonth(rows)) {
       if (request.rmobDat) {
         files.push_back({request.outDir / RmobDatFileName(month), RmobDatText(month)});
@@ -20,6 +21,11 @@ std::vector<ExportFile> BuildExports(std::span<const EventRow> rows, const Expor
       if (request.rmobTxt) {
         files.push_back({request.outDir / RmobTxtFileName(request.observer, month),
                          RmobTxtText(month, request.observer, request.station)});
+      }
+      if (request.colorgramme) {
+        files.push_back({request.outDir / ColorgrammeFileName(request.observer, month),
+                         {},
+                         DrawColorgramme(month, request.observer)});
       }
     }
   }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "common/pixel_surface.h"
 #include "eventlog/event_row.h"
 #include "statistics/station_file.h"
 
@@ -16,7 +18,8 @@ struct ExportRequest {
   bool rmobDat = false;
   bool rmobTxt = false;
   bool csv = false;
-  std::string observer;  // needed for rmobTxt; must pass IsValidObserverName
+  bool colorgramme = false;  // NAME_MMYYYY.png for each month
+  std::string observer;      // needed for rmobTxt and colorgramme; must pass IsValidObserverName
   StationInfo station;
   std::filesystem::path tablePath;  // X.evt; its audio folder X lies beside it
   std::filesystem::path outDir;     // where the files go
@@ -25,6 +28,8 @@ struct ExportRequest {
 struct ExportFile {
   std::filesystem::path path;
   std::string bytes;
+  // A picture, for the front end to encode into bytes (PNG) before the files are written.
+  std::optional<PixelSurface> picture = std::nullopt;
 };
 
 // Every file the request asks for, one per month for the two monthly formats.

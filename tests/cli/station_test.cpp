@@ -238,5 +238,40 @@ TEST(Station, TheMetricsFileIsAlwaysWholeAndTellsTheRecording) {
   }
 }
 
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+TEST(Station, ExportWritesAColorgrammeBesideTheRmobFilesOfEachMonth) {
+  test::TempFolder dir("sky_station_colorgramme");
+  test::WriteWav8(dir.path() / "in.wav", kRate, Bursts(60, {5, 40}));
+  ASSERT_EQ(RunCli(dir.path(),
+                   "record --input in.wav --station-dir st --start-time "
+                   "2026-12-31T23:59:30Z" +
+                       kFixed)
+                .status,
+            0);
+  for (const char* month : {"2026-12", "2027-01"}) {
+    const auto r = RunCli(dir.path(), "export --colorgramme --rmob-txt st/" + std::string(month) +
+                                          ".evt --observer Ivanov_A");
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  for (const char* name : {"Ivanov_A_122026.png", "Ivanov_A_012027.png"}) {
+    const std::string png = ReadFileBytes(dir.path() / "st" / name);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    // 31 days of 20 pixels and the title, labels and legend: larger than the grid alone.
+    EXPECT_GT(BigEndian32(png, 16), 24u * 20);
+    EXPECT_GT(BigEndian32(png, 20), 31u * 20);
+  }
+  const auto noObserver = RunCli(dir.path(), "export --colorgramme st/2026-12.evt");
+  EXPECT_EQ(noObserver.status, 1);
+  EXPECT_NE(noObserver.err.find("--colorgramme needs an observer name"), std::string::npos)
+      << noObserver.err;
+}
+
 }  // namespace
 }  // namespace sky
