@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "cli/command_registry.h"
-#include "cli/surface_png.h"
 #include "common/safe_file.h"
 #include "platform/surface_image.h"
 #include "viewer/wave_view.h"

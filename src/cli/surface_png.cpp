@@ -3,18 +3,9 @@
 #include <QBuffer>
 #include <QByteArray>
 
-namespace sky {
+#include "platform/surface_image.h"
 
-QImage ImageOfSurface(const PixelSurface& surface) {
-  QImage image(surface.Width(), surface.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      const auto c = surface.Pixel(x, y);
-      image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
-    }
-  }
-  return image;
-}
+namespace sky {
 
 bool EncodePng(const PixelSurface& surface, std::string& bytes) {
   QByteArray encoded;

@@ -1,15 +1,13 @@
-// The core's pixel pictures as PNG, for the commands that write pictures (view, export).
+// The core's pixel pictures as PNG file bytes, for the export command's pictures.
 #pragma once
 
-#include <QImage>
 #include <string>
 
 #include "common/pixel_surface.h"
 
 namespace sky {
 
-QImage ImageOfSurface(const PixelSurface& surface);
-// The PNG file's bytes; false when Qt could not encode it.
+// False when Qt could not encode the picture.
 bool EncodePng(const PixelSurface& surface, std::string& bytes);
 
 }  // namespace sky
