@@ -4,7 +4,7 @@ namespace sky {
 
 void LevelDisplay::Update() const {
   auto show = [this] {
-    host->ShowLevel(polls->DisplayLevel());
+    host->ShowLevel(polls->TakeHeldLevel());
     const uint8_t mode = shared->recorderMode.load();
     if (mode != *shownMode) {
       host->ShowRecorderMode(mode);

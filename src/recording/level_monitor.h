@@ -38,8 +38,8 @@ struct LevelDisplay {
   // The mode the label shows; it outlives a recording (one value for the whole run).
   uint8_t* shownMode = nullptr;
 
-  // The thread that runs the host's steps: the latest reading to the dial, the mode label when
-  // the mode changed, and the options again after an options turn.
+  // The thread that runs the host's steps: the highest reading since the last update to the
+  // dial, the mode label when the mode changed, and the options again after an options turn.
   void Update() const;
   // Capture worker (or the single-thread loop), before the recorder takes the buffer-th buffer:
   // a level that a poll of that second set becomes the trigger level, and the host is told.

@@ -57,13 +57,22 @@ void LevelPolls::RunPoll(uint8_t peak) {
   if (meter_.StepAutoLevel()) {
     dueLevel_[second_ % 2].store(BoundTriggerLevel(meter_.AutoLevel()));
   }
-  displayLevel_.store(meter_.DisplayLevel(), std::memory_order_relaxed);
+  const uint32_t level = meter_.DisplayLevel();
+  displayLevel_.store(level, std::memory_order_relaxed);
+  uint32_t held = heldLevel_.load(std::memory_order_relaxed);
+  while (level > held && !heldLevel_.compare_exchange_weak(held, level)) {
+  }
   polls_.fetch_add(1, std::memory_order_relaxed);
   if (++pollInSecond_ == 100) {
     pollInSecond_ = 0;
     ++second_;
   }
   nextPollAt_ = second_ * rate_ + pollInSecond_ * rate_ / 100;
+}
+
+uint32_t LevelPolls::TakeHeldLevel() {
+  // A peak taken by an earlier call leaves 0 behind; the latest reading still stands.
+  return std::max(heldLevel_.exchange(0), DisplayLevel());
 }
 
 std::optional<uint8_t> LevelPolls::TakeAutoLevel(uint64_t buffer) {

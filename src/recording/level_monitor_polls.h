@@ -32,6 +32,9 @@ class LevelPolls final : public SampleArrivalListener {
 
   // Any thread: the hand's level after the latest poll.
   uint32_t DisplayLevel() const { return displayLevel_.load(std::memory_order_relaxed); }
+  // The host side: the highest level of the polls since the last call (at least the latest), so
+  // that a dial updated less often than the polls run still shows every peak.
+  uint32_t TakeHeldLevel();
   // Any thread: the polls run so far.
   uint64_t Polls() const { return polls_.load(std::memory_order_relaxed); }
   // Host side: the options the next options turn (the first poll and every 256th) takes.
@@ -57,6 +60,7 @@ class LevelPolls final : public SampleArrivalListener {
   std::atomic<uint64_t> options_;
   std::atomic<bool> optionsRequested_{false};
   std::atomic<uint32_t> displayLevel_{0};
+  std::atomic<uint32_t> heldLevel_{0};
   std::atomic<uint64_t> polls_{0};
 };
 

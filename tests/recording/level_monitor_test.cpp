@@ -220,6 +220,23 @@ TEST(LevelPollsTest, NoPollRunsPastTheEndOfTheSamples) {
   for (uint64_t b = 0; b < 12; ++b) EXPECT_FALSE(polls.TakeAutoLevel(b)) << b;
 }
 
+TEST(LevelPollsTest, TheHeldLevelIsThePeakSinceItWasLastTakenAndAtLeastTheLatest) {
+  std::vector<uint8_t> stream(kRate, 128);
+  stream[500] = 228;  // magnitude 100, in poll 5; the hand then falls
+  LevelPolls polls(kRate, {});
+  polls.SamplesArrived(stream.data(), 2000);
+  EXPECT_LT(polls.DisplayLevel(), 100u);
+  EXPECT_EQ(polls.TakeHeldLevel(), 100u);
+  // Taken: now the latest reading, falling, until a higher one comes.
+  const uint32_t latest = polls.DisplayLevel();
+  EXPECT_EQ(polls.TakeHeldLevel(), latest);
+  // Five more polls of a falling hand: the first of them is the highest.
+  polls.SamplesArrived(stream.data() + 2000, 500);
+  const uint32_t held = polls.TakeHeldLevel();
+  EXPECT_LE(held, latest);
+  EXPECT_GT(held, polls.DisplayLevel());
+}
+
 TEST(LevelPollsTest, OptionsAreTakenAtTheOptionsTurnsAndAskedForAgainAfterEach) {
   std::vector<uint8_t> stream(3 * kRate, 128);
   LevelPolls polls(kRate, {false, 0});
