@@ -15,6 +15,7 @@
 #include "platform/audio_input_devices.h"
 #include "platform/qt_wave_input.h"
 #include "session_test_support.h"
+#include "sound_runs.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -71,21 +72,6 @@ void WriteBurstFile(const fs::path& path, const std::vector<Burst>& bursts, doub
   sf_close(f);
 }
 
-// Runs of magnitude >= 30, joining gaps shorter than 10 ms (the tone's zero crossings).
-std::vector<std::pair<size_t, size_t>> FindRuns(const std::vector<uint8_t>& s, int rate) {
-  std::vector<std::pair<size_t, size_t>> runs;
-  const size_t join = static_cast<size_t>(rate / 100);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (std::abs(s[i] - 128) < 30) continue;
-    if (!runs.empty() && i - runs.back().second <= join) {
-      runs.back().second = i;
-    } else {
-      runs.push_back({i, i});
-    }
-  }
-  return runs;
-}
-
 TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
   const std::vector<Burst> bursts = {{1.0, 0.30}, {2.5, 0.50}, {3.7, 0.20}};
   const test::TempFolder temp("sky_device");
@@ -112,7 +98,7 @@ TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
       }
       session.Stop();
 
-      const auto runs = FindRuns(consumer.kept, rate);
+      const auto runs = test::FindRuns(consumer.kept, rate);
       ASSERT_EQ(runs.size(), bursts.size()) << name << " " << rate;
       const double tolerance = 0.015 * rate;  // 15 ms
       for (size_t i = 0; i < runs.size(); ++i) {

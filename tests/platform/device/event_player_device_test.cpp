@@ -1,0 +1,134 @@
+// Sequential playback for real: three event files played through QAudioSink into the test
+// server's sink while its input is recorded, then found again in the recording.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+#include "common/safe_file.h"
+#include "common/wav_header.h"
+#include "platform/qt_event_player.h"
+#include "platform/qt_play_timer.h"
+#include "platform/qt_wave_input.h"
+#include "recording/sync_call.h"
+#include "session_test_support.h"
+#include "sound_runs.h"
+#include "support/temp_folder.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRate = 11025;
+
+// An event file as the recorder writes it: 8-bit mono, a 1 kHz tone of the given length.
+void WriteEventFile(const fs::path& path, double seconds) {
+  const auto samples = static_cast<size_t>(seconds * kRate);
+  WavHeaderBytes header = MakeWavHeaderTemplate(kRate);
+  const uint64_t length = kWavHeaderSize + samples;
+  const WavLengthField riff = RiffLengthField(length), data = DataLengthField(length);
+  std::copy(riff.begin(), riff.end(), header.begin() + kRiffLengthOffset);
+  std::copy(data.begin(), data.end(), header.begin() + kDataLengthOffset);
+  std::string bytes(header.begin(), header.end());
+  for (size_t i = 0; i < samples; ++i) {
+    bytes += static_cast<char>(128 +
+                               std::lround(90 * std::sin(2 * std::numbers::pi * 1000 * i / kRate)));
+  }
+  ASSERT_TRUE(WriteFileReplacing(path, bytes));
+}
+
+// Tells the test thread how many buffers it has been given.
+class TakingConsumer final : public test::KeepingConsumer {
+ public:
+  using KeepingConsumer::KeepingConsumer;
+  bool ProcessBuffer(uint8_t* buffer) override {
+    const bool counted = KeepingConsumer::ProcessBuffer(buffer);
+    taken.fetch_add(1);
+    return counted;
+  }
+  std::atomic<int> taken{0};
+};
+
+class RowsHost final : public PlaybackHost {
+ public:
+  std::vector<fs::path> rows;
+  int current = 1;
+  bool playing = false;
+  int EventCount() const override { return static_cast<int>(rows.size()); }
+  int CurrentRow() const override { return current; }
+  void SelectRow(int row) override { current = row; }
+  std::optional<fs::path> AudioPathOfRow(int row) const override { return rows.at(row - 1); }
+  void SetTableInputEnabled(bool) override {}
+  void ShowMode(std::string_view) override {}
+  void SetPlaying(bool on) override { playing = on; }
+  bool Recording() const override { return false; }
+  void StopRecording() override {}
+  void EnableTableCommands() override {}
+  void DisableTableCommands() override {}
+  void ReleasePlayButton() override {}
+};
+
+TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
+  static int argc = 1;
+  static char name[] = "platform_device_tests";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+  const test::TempFolder temp("sky_player");
+  const std::vector<double> lengths = {0.30, 0.60, 0.15};
+  RowsHost host;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    host.rows.push_back(temp / ("e" + std::to_string(i) + ".wav"));
+    WriteEventFile(host.rows.back(), lengths[i]);
+  }
+
+  QtWaveInput input("skyecholog_input");
+  TakingConsumer consumer(kRate);
+  test::NotingHost recordingHost;
+  SharedRecordingState shared;
+  LockedSyncCall sync;
+  RecordingSession session;
+  ASSERT_EQ(session.Start({kRate, &input, &consumer, &recordingHost, &sync, &shared}),
+            WaveResult::kOk)
+      << input.LastError();
+
+  // The input delivers before the first sound comes.
+  while (consumer.taken.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  QtEventPlayer player;
+  SequentialPlayback* playback = nullptr;
+  QtPlayTimer timer([&] { playback->TimerTick(); });
+  SequentialPlayback sequence(host, timer, player);
+  playback = &sequence;
+  sequence.PlayButtonClicked(true);
+  QElapsedTimer clock;
+  clock.start();
+  while (sequence.Playing() && clock.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_FALSE(sequence.Playing());
+  // What the server still holds reaches the input within a second or two.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  session.Stop();
+
+  const auto runs = test::FindRuns(consumer.kept, kRate);
+  ASSERT_EQ(runs.size(), lengths.size());
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const double heard = static_cast<double>(runs[i].second - runs[i].first + 1) / kRate;
+    EXPECT_NEAR(heard, lengths[i], 0.02) << "sound " << i;
+    if (i == 0) continue;
+    const double gapMs = 1000.0 * static_cast<double>(runs[i].first - runs[i - 1].second) / kRate;
+    std::printf("gap before sound %zu: %.1f ms\n", i, gapMs);
+    // The pause of the sequence, not a precise timing: that is measured, not asserted.
+    EXPECT_GT(gapMs, 1800) << "sound " << i;
+    EXPECT_LT(gapMs, 2300) << "sound " << i;
+  }
+}
+
+}  // namespace
+}  // namespace sky
