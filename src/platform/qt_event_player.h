@@ -4,10 +4,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "viewer/sequential_playback.h"
 
@@ -28,11 +31,17 @@ class QtEventPlayer final : public QObject, public EventPlayer {
  private:
   void Play(const std::filesystem::path& file, std::function<void()> finished);
   void End();
+  void EndAfter(qint64 milliseconds);
   void Release();
 
-  std::unique_ptr<QAudioSink> sink_;
+  // One sink per format, kept for the player's life: Qt's PulseAudio sink may still be told
+  // about its stream on the server's thread after it was stopped, so a sink is never deleted
+  // right after a sound.
+  std::map<std::tuple<int, int, int>, std::unique_ptr<QAudioSink>> sinks_;
+  QAudioSink* sink_ = nullptr;  // the one playing
   QByteArray samples_;
   QBuffer buffer_;
+  QElapsedTimer started_;  // when the sound playing now began
   std::function<void()> finished_;
   uint64_t sound_ = 0;  // which sound a late notice belongs to
 };

@@ -1,11 +1,14 @@
 // Sequential playback for real: three event files played through QAudioSink into the test
-// server's sink while its input is recorded, then found again in the recording.
+// server's sink while its monitor is recorded, then found again in the recording.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
@@ -15,10 +18,8 @@
 #include "common/wav_header.h"
 #include "platform/qt_event_player.h"
 #include "platform/qt_play_timer.h"
-#include "platform/qt_wave_input.h"
-#include "recording/sync_call.h"
-#include "session_test_support.h"
 #include "sound_runs.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace sky {
@@ -42,18 +43,6 @@ void WriteEventFile(const fs::path& path, double seconds) {
   }
   ASSERT_TRUE(WriteFileReplacing(path, bytes));
 }
-
-// Tells the test thread how many buffers it has been given.
-class TakingConsumer final : public test::KeepingConsumer {
- public:
-  using KeepingConsumer::KeepingConsumer;
-  bool ProcessBuffer(uint8_t* buffer) override {
-    const bool counted = KeepingConsumer::ProcessBuffer(buffer);
-    taken.fetch_add(1);
-    return counted;
-  }
-  std::atomic<int> taken{0};
-};
 
 class RowsHost final : public PlaybackHost {
  public:
@@ -88,18 +77,23 @@ TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
     WriteEventFile(host.rows.back(), lengths[i]);
   }
 
-  QtWaveInput input("skyecholog_input");
-  TakingConsumer consumer(kRate);
-  test::NotingHost recordingHost;
-  SharedRecordingState shared;
-  LockedSyncCall sync;
-  RecordingSession session;
-  ASSERT_EQ(session.Start({kRate, &input, &consumer, &recordingHost, &sync, &shared}),
-            WaveResult::kOk)
-      << input.LastError();
-
-  // The input delivers before the first sound comes.
-  while (consumer.taken.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // What reaches the sink, straight from its monitor.
+  const fs::path heardFile = temp / "heard.raw";
+  const int out = ::open(heardFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(out, 0);
+  test::ChildStreams streams;
+  streams.out = out;
+  test::ChildProcess parec("parec",
+                           {"--device=skyecholog_sink.monitor", "--raw", "--format=u8",
+                            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=10"},
+                           temp.path(), streams);
+  ::close(out);
+  ASSERT_TRUE(parec.Started());
+  // The recorder delivers before the first sound comes.
+  std::error_code ec;
+  while (fs::file_size(heardFile, ec) < kRate / 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   QtEventPlayer player;
   SequentialPlayback* playback = nullptr;
   QtPlayTimer timer([&] { playback->TimerTick(); });
@@ -112,12 +106,19 @@ TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   ASSERT_FALSE(sequence.Playing());
-  // What the server still holds reaches the input within a second or two.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  session.Stop();
+  // What the server still holds reaches the monitor within a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  parec.Signal(SIGTERM);
+  parec.Wait();
+  std::string heard;
+  ASSERT_TRUE(ReadWholeFile(heardFile, heard));
 
-  const auto runs = test::FindRuns(consumer.kept, kRate);
-  ASSERT_EQ(runs.size(), lengths.size());
+  const auto runs = test::FindRuns(std::vector<uint8_t>(heard.begin(), heard.end()), kRate);
+  std::string where;
+  for (const auto& [first, last] : runs) {
+    where += " " + std::to_string(first) + ".." + std::to_string(last);
+  }
+  ASSERT_EQ(runs.size(), lengths.size()) << "sounds at samples" << where << " of " << heard.size();
   for (size_t i = 0; i < runs.size(); ++i) {
     const double heard = static_cast<double>(runs[i].second - runs[i].first + 1) / kRate;
     EXPECT_NEAR(heard, lengths[i], 0.02) << "sound " << i;
