@@ -4,7 +4,8 @@
 # use and its wake-ups per second in steady state (the kernel's per-thread context-switch
 # counters between 10 s after the start and 10 s before the end), then /usr/bin/time -v's figures.
 #   bench/measure-live.sh CLI [SECONDS]
-# Optional: SOX_LIVE=1 measures `rec`-style sox on the same input instead (needs sox).
+# SOX_LIVE=1 measures sox's silence split on the same input instead (needs sox and
+# libsox-fmt-pulse); it is ended by SIGINT after SECONDS.
 set -euo pipefail
 
 cli=$(realpath "$1")
@@ -35,8 +36,8 @@ cpu_ticks() { awk '{print $14 + $15}' /proc/"$1"/stat; }
 
 cd "$work"
 if [ -n "${SOX_LIVE:-}" ]; then
-  /usr/bin/time -v -o time.txt sox -q -t pulseaudio default -r 44100 -c 1 -b 8 out.wav \
-    silence 1 0.05 15% 1 1.0 15% : newfile : restart trim 0 "$seconds" 2>/dev/null &
+  /usr/bin/time -v -o time.txt timeout -s INT "$seconds" sox -q -t pulseaudio default -r 44100 \
+    -c 1 -b 8 out.wav silence 1 0.05 15% 1 1.0 15% : newfile : restart 2>/dev/null &
 else
   /usr/bin/time -v -o time.txt "$cli" record --input default --rate 44100 --auto-level on \
     --settings Skyecholog.ini --table live.evt --duration "$seconds" >/dev/null 2>err.txt &
@@ -44,6 +45,7 @@ fi
 timer=$!
 sleep 1
 pid=$(pgrep -P "$timer" | head -1)
+if [ -n "${SOX_LIVE:-}" ]; then pid=$(pgrep -P "$pid" | head -1); fi
 sleep 9
 s0=$(switches "$pid")
 c0=$(cpu_ticks "$pid")
