@@ -1,9 +1,7 @@
 #include "shell/dial_bitmap.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "common/little_endian.h"
+#include "common/safe_file.h"
 
 namespace sky {
 
@@ -48,12 +46,12 @@ bool DecodeDialBitmap(const std::string& b, PixelSurface& picture) {
 }
 
 bool LoadDialBitmap(const std::filesystem::path& file, PixelSurface& picture, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in || std::filesystem::is_directory(file)) {
+  // Regular files only: a FIFO in place of the picture would hold up the start for ever.
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) {
     error = "Cannot open file " + file.string();
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!DecodeDialBitmap(bytes, picture)) {
     error = "Bitmap image is not valid";
     return false;

@@ -1,6 +1,7 @@
 #include "shell/indicator.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -280,6 +281,13 @@ TEST(DialBitmapTest, CreateNamesTheMissingFileOrRejectsAnInvalidOne) {
   { std::ofstream(dir / "bad.bmp") << "not a bitmap"; }
   EXPECT_EQ(TIndicator::Create(dir / "bad.bmp", error), nullptr);
   EXPECT_EQ(error, "Bitmap image is not valid");
+  // A folder or a FIFO in place of the picture is no file to open (a FIFO would block the start).
+  std::filesystem::create_directory(dir / "folder.bmp");
+  ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
+  for (const char* name : {"folder.bmp", "fifo.bmp"}) {
+    EXPECT_EQ(TIndicator::Create(dir / name, error), nullptr) << name;
+    EXPECT_EQ(error, "Cannot open file " + (dir / name).string());
+  }
 }
 
 TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {
