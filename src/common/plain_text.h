@@ -1,12 +1,15 @@
-// Text helpers of the file readers (settings, station file, table cells): trimming, and names
-// that compare without regard to the case of ASCII letters (bytes of the code page's upper
-// half compare as they are, whatever the process locale).
+// Text helpers of the file readers and writers: the line end, trimming, and names that compare
+// without regard to the case of ASCII letters (bytes of the code page's upper half compare as
+// they are, whatever the process locale).
 #pragma once
 
 #include <algorithm>
 #include <string_view>
 
 namespace sky {
+
+// The line end of every text file the system writes (history, reports, exports, settings).
+inline constexpr std::string_view kLineEnd = "\r\n";
 
 // text without the characters of `blanks` at either end.
 inline std::string_view Trimmed(std::string_view text, std::string_view blanks) {

@@ -5,6 +5,7 @@
 
 #include "common/cp1251.h"
 #include "common/padded_text.h"
+#include "common/plain_text.h"
 #include "common/safe_file.h"
 
 namespace sky {
@@ -24,8 +25,12 @@ bool AppendHistoryLine(const std::filesystem::path& folder, const std::string& l
   const auto path = folder / kHistoryFileName;
   std::string text;
   std::error_code code;
-  if (!std::filesystem::exists(path, code) && !code) text = std::string(kHeader) + "\r\n";
-  text += line + "\r\n";
+  if (!std::filesystem::exists(path, code) && !code) {
+    text = kHeader;
+    text += kLineEnd;
+  }
+  text += line;
+  text += kLineEnd;
   return AppendToFile(path, Utf8ToCp1251(text), error);
 }
 

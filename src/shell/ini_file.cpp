@@ -250,7 +250,7 @@ std::string IniFile::Text() const {
   std::string text;
   for (const auto& line : impl_->lines) {
     text += line.text;
-    text += "\r\n";
+    text += kLineEnd;
   }
   return text;
 }

@@ -57,7 +57,8 @@ void Field(std::string& out, std::string_view text) {
 std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder) {
   const AudioFolderFiles files(audioFolder);
   const std::string folder = std::filesystem::absolute(audioFolder).lexically_normal().string();
-  std::string out = "number,start_utc,duration_s,audio_file\r\n";
+  std::string out = "number,start_utc,duration_s,audio_file";
+  out += kLineEnd;
   out.reserve(rows.size() * (48 + folder.size()));
   for (const EventRow& row : rows) {
     const std::string& name = row[kNameColumn];
@@ -78,7 +79,7 @@ std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::pat
     if (!files.Empty() && files.HasAudioFile(name)) {
       if (const auto wav = AudioFilePath(folder, name)) Field(out, wav->string());
     }
-    out += "\r\n";
+    out += kLineEnd;
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include "common/cp1251.h"
 #include "common/padded_text.h"
+#include "common/plain_text.h"
 #include "common/safe_file.h"
 #include "eventlog/table_identity.h"
 #include "statistics/event_time_error.h"
@@ -12,7 +13,6 @@
 namespace sky {
 namespace {
 
-constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kRule = " --------------------------------------------------- ";
 
 size_t CharacterCount(std::string_view utf8) {
@@ -23,7 +23,7 @@ size_t CharacterCount(std::string_view utf8) {
 
 void Line(std::string& out, std::string_view text) {
   out += text;
-  out += kEol;
+  out += kLineEnd;
 }
 
 void DateLine(std::string& out, std::string_view date) {

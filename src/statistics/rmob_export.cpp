@@ -3,11 +3,11 @@
 #include <array>
 
 #include "common/padded_text.h"
+#include "common/plain_text.h"
 
 namespace sky {
 namespace {
 
-constexpr std::string_view kEol = "\r\n";
 constexpr std::array<std::string_view, 12> kMonthNames = {"jan", "feb", "mar", "apr", "may", "jun",
                                                           "jul", "aug", "sep", "oct", "nov", "dec"};
 
@@ -31,7 +31,7 @@ std::string RmobDatText(const MonthCounts& month) {
     const std::string hh = TwoDigits(index % 24);
     out += yearMonth + TwoDigits(index / 24 + 1) + hh + " , " + hh + " , " +
            std::to_string(month.counts[index]);
-    out += kEol;
+    out += kLineEnd;
   }
   return out;
 }
@@ -46,22 +46,22 @@ std::string RmobTxtText(const MonthCounts& month, std::string_view observer,
   std::string out;
   Cell(out, kMonthNames[month.month - 1]);
   for (int h = 0; h < 24; ++h) Cell(out, TwoDigits(h) + "h");
-  out += kEol;
+  out += kLineEnd;
   for (int day = 1; day <= month.Days(); ++day) {
     Cell(out, TwoDigits(day));
     for (int h = 0; h < 24; ++h) {
       const int index = (day - 1) * 24 + h;
       Cell(out, month.Observed(index) ? std::to_string(month.counts[index]) : "???");
     }
-    out += kEol;
+    out += kLineEnd;
   }
   out += "[Observer]";
   out += observer;
-  out += kEol;
+  out += kLineEnd;
   for (const std::string_view key : kRmobFooterKeys) {
     if (key == "Observer") continue;
     out += "[" + std::string(key) + "]" + station.Value(key);
-    out += kEol;
+    out += kLineEnd;
   }
   return out;
 }
