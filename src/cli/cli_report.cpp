@@ -45,7 +45,9 @@ int RunReport(int argc, char** argv) {
                    result.message.c_str(), result.reason.c_str());
       return 1;
     case ReportStatus::kBadRow:
-      std::fprintf(stderr, "skyecholog-cli report: %s; the report %s stops before that row\n",
+      std::fprintf(stderr,
+                   "skyecholog-cli report: %s; the report %s holds only the hours finished before "
+                   "that row\n",
                    result.message.c_str(), result.path.c_str());
       return 1;
     case ReportStatus::kNothingToDo:

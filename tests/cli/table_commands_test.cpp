@@ -116,6 +116,22 @@ TEST_F(TableCommands, ExportGoesIntoTheTablesFolderAndReplacesOnlyWithForce) {
   EXPECT_EQ(Read(dir_ / "RMOB-200401.dat"), "2004013122 , 22 , 1\r\n2004013123 , 23 , 1\r\n");
 }
 
+TEST_F(TableCommands, ReportEndsAtARowThatIsNoEventNameAndSaysWhatItHolds) {
+  // The hour 22 has begun when the bad row comes: only the finished hour 21 is in the report.
+  Write(dir_ / "cut.evt",
+        test::TableFileBytes(RowsNamed({"14_12_2026_21-59_0", "14_12_2026_22-0_0",
+                                        "14_12_2026_22-5_0", "bogus", "14_12_2026_23-0_0"})));
+  const auto run = Cli("report cut.evt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("'bogus' is not a valid event name"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("holds only the hours finished before that row"), std::string::npos)
+      << run.err;
+  const std::string report = Read(dir_ / "cut.rep");
+  EXPECT_NE(report.find("|      21.00-22.00        |           1             |\r\n"),
+            std::string::npos);
+  EXPECT_EQ(report.find("22.00-23.00"), std::string::npos);
+}
+
 TEST_F(TableCommands, RefusalsNameTheCauseAndChangeNothing) {
   Write(dir_ / "station.ini", "Citty = Kazan\n");
   Write(dir_ / "junk.evt",
