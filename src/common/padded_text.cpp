@@ -4,15 +4,15 @@
 
 namespace sky {
 
-std::string BlankPadded(int value, int width) {
+std::string BlankPadded(int64_t value, int width) {
   char text[32];
-  std::snprintf(text, sizeof text, "%*d", width, value);
+  std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
   return text;
 }
 
-std::string ZeroPadded(int value, int width) {
+std::string ZeroPadded(int64_t value, int width) {
   char text[32];
-  std::snprintf(text, sizeof text, "%0*d", width, value);
+  std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
   return text;
 }
 

@@ -1,9 +1,9 @@
 #include "eventlog/monthly_tables.h"
 
-#include <cstdio>
 #include <system_error>
 #include <utility>
 
+#include "common/padded_text.h"
 #include "eventlog/table_file.h"
 
 namespace sky {
@@ -11,9 +11,7 @@ namespace sky {
 namespace fs = std::filesystem;
 
 std::string MonthTableFileName(int year, int month) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%04d-%02d.evt", year, month);
-  return name;
+  return ZeroPadded(year, 4) + "-" + ZeroPadded(month, 2) + ".evt";
 }
 
 MonthlyTables::MonthlyTables(EventLog& log, fs::path folder, Reports reports)

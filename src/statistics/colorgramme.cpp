@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "common/bitmap_font.h"
+#include "common/padded_text.h"
 
 namespace sky {
 namespace {
@@ -46,12 +46,6 @@ void FillRect(PixelSurface& surface, const PixelRect& r, Color color) {
   }
 }
 
-std::string Number(uint64_t n, int width = 0) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%0*llu", width, static_cast<unsigned long long>(n));
-  return text;
-}
-
 }  // namespace
 
 Color ColorgrammeColor(uint64_t count, uint64_t most) {
@@ -74,8 +68,8 @@ PixelRect ColorgrammeCell(int day, int hour) {
 }
 
 std::string ColorgrammeFileName(std::string_view observer, const MonthCounts& month) {
-  return std::string(observer) + "_" + Number(static_cast<uint64_t>(month.month), 2) +
-         Number(static_cast<uint64_t>(month.year), 4) + ".png";
+  return std::string(observer) + "_" + ZeroPadded(month.month, 2) + ZeroPadded(month.year, 4) +
+         ".png";
 }
 
 PixelSurface DrawColorgramme(const MonthCounts& month, std::string_view observer) {
@@ -87,7 +81,7 @@ PixelSurface DrawColorgramme(const MonthCounts& month, std::string_view observer
 
   const std::string title = std::string(observer) + " - " +
                             std::string(kMonthNames[static_cast<size_t>(month.month - 1)]) + " " +
-                            Number(static_cast<uint64_t>(month.year)) + " - events per UTC hour";
+                            std::to_string(month.year) + " - events per UTC hour";
   DrawText(surface, kGridLeft, kMargin, title, kColorgrammeText, kScale);
 
   uint64_t most = 0;
@@ -95,13 +89,13 @@ PixelSurface DrawColorgramme(const MonthCounts& month, std::string_view observer
     if (month.Observed(i)) most = std::max(most, month.counts[static_cast<size_t>(i)]);
   }
   for (int hour = 0; hour < 24; ++hour) {
-    const std::string label = Number(static_cast<uint64_t>(hour), 2);
+    const std::string label = ZeroPadded(hour, 2);
     const PixelRect cell = ColorgrammeCell(1, hour);
     DrawText(surface, cell.x + (kCellWidth - TextWidth(label, kScale)) / 2, kHourLabelTop, label,
              kColorgrammeText, kScale);
   }
   for (int day = 1; day <= days; ++day) {
-    const std::string label = Number(static_cast<uint64_t>(day));
+    const std::string label = std::to_string(day);
     const PixelRect first = ColorgrammeCell(day, 0);
     DrawText(surface, kGridLeft - 6 - TextWidth(label, kScale),
              first.y + (kCellHeight - kLineHeight) / 2, label, kColorgrammeText, kScale);
@@ -131,7 +125,7 @@ PixelSurface DrawColorgramme(const MonthCounts& month, std::string_view observer
              ColorgrammeColor(fromBottom, span));
   }
   const auto label = [&](int y, uint64_t value) {
-    DrawText(surface, kLegendTextLeft, y, Number(value), kColorgrammeText, kScale);
+    DrawText(surface, kLegendTextLeft, y, std::to_string(value), kColorgrammeText, kScale);
   };
   label(barTop, most);
   if (most >= 2 && most % 2 == 0) label(barTop + (barHeight - kLineHeight) / 2, most / 2);
