@@ -16,15 +16,27 @@ namespace {
 constexpr char kUsage[] =
     "TABLE.evt  write the hourly observation report TABLE.rep beside the table";
 
+constexpr char kHelp[] =
+    "usage: skyecholog-cli report TABLE.evt\n"
+    "\n"
+    "Writes the hourly observation report TABLE.rep beside the table (code page 1251, CR LF):\n"
+    "the number of events in every UTC hour that has any, day by day, and prints where it went.\n"
+    "A row whose name is not an event name ends the report, which then holds the hours\n"
+    "finished before that row.\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "skyecholog-cli report: %s\n\n%s", problem.c_str(), kHelp);
+  return 2;
+}
+
 int RunReport(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: skyecholog-cli report %s\n", kUsage);
+    std::fputs(kHelp, stdout);
     return 0;
   }
-  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: skyecholog-cli report %s\n", kUsage);
-    return 2;
-  }
+  if (argc < 2 || argv[1][0] == '\0') return Usage("no table file given");
+  if (argv[1][0] == '-') return Usage("unknown option " + std::string(argv[1]));
+  if (argc > 2) return Usage("one table file only");
   std::error_code ec;
   const std::filesystem::path table = std::filesystem::absolute(argv[1], ec);
   std::vector<EventRow> rows;

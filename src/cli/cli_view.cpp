@@ -92,9 +92,11 @@ int RunView(int argc, char** argv) {
       return Fail("unexpected argument '" + std::string(arg) + "'");
     }
   }
-  if (file.empty() || png.empty() || mode == ViewMode::kNone) {
-    return Fail("usage: view " + std::string(kUsage));
-  }
+  const char* missing = file.empty()              ? "no WAV file given"
+                        : mode == ViewMode::kNone ? "--mode is required"
+                        : png.empty()             ? "--png is required"
+                                                  : nullptr;
+  if (missing) return Fail(std::string(missing) + "; usage: view " + std::string(kUsage));
 
   sky::WaveView view;
   view.SetViewMode(mode);

@@ -147,7 +147,10 @@ TEST_F(TableCommands, RefusalsNameTheCauseAndChangeNothing) {
   };
   const std::string table = Q(dir_ / "obs.evt");
   const std::vector<Case> cases = {
-      {"report ''", 2, "usage"},
+      {"report ''", 2, "no table file given"},
+      {"report", 2, "no table file given"},
+      {"report --table " + table, 2, "unknown option --table"},
+      {"report " + table + " " + table, 2, "one table file only"},
       {"export --csv ''", 2, "no table file"},
       {"export " + table, 2, "choose at least one of"},
       {"export --csv", 2, "no table file given"},

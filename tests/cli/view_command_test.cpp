@@ -92,14 +92,24 @@ TEST(ViewCommand, AFileThatCannotBeShownLeavesThePictureAlone) {
 TEST(ViewCommand, BadArgumentsAreRefusedWithoutAPicture) {
   test::TempFolder dir("sky_view_args");
   test::WriteWav8(dir / "e.wav", 11025, OneSecond(11025));
-  for (const std::string bad :
-       {"--mode spectrum --png e.png", "--mode oscillogram --width 614 --png e.png",
-        "--mode oscillogram --width 0 --png e.png", "--mode oscillogram --contrast 0 --png e.png",
-        "--mode spectrogram --contrast 100 --png e.png", "--mode oscillogram", "--png e.png"}) {
-    const auto r = RunCli(dir.path(), "view e.wav " + bad);
-    EXPECT_EQ(r.status, 2) << bad;
-    EXPECT_NE(r.err, "") << bad;
-    EXPECT_FALSE(fs::exists(dir / "e.png")) << bad;
+  struct Case {
+    std::string arguments;
+    const char* message;  // what standard error names
+  };
+  const Case cases[] = {
+      {"e.wav --mode spectrum --png e.png", "--mode must be oscillogram or spectrogram"},
+      {"e.wav --mode oscillogram --width 614 --png e.png", "--width must be 1 to 613"},
+      {"e.wav --mode oscillogram --width 0 --png e.png", "--width must be 1 to 613"},
+      {"e.wav --mode oscillogram --contrast 0 --png e.png", "--contrast must be 1 to 99"},
+      {"e.wav --mode spectrogram --contrast 100 --png e.png", "--contrast must be 1 to 99"},
+      {"e.wav --mode oscillogram", "--png is required"},
+      {"e.wav --png e.png", "--mode is required"},
+      {"--mode oscillogram --png e.png", "no WAV file given"}};
+  for (const auto& c : cases) {
+    const auto r = RunCli(dir.path(), "view " + c.arguments);
+    EXPECT_EQ(r.status, 2) << c.arguments;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
+    EXPECT_FALSE(fs::exists(dir / "e.png")) << c.arguments;
   }
 }
 
