@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QLabel>
 
+#include "eventlog/recording_claim.h"
 #include "platform/qt_wave_input.h"
 #include "recording/recording_clock.h"
 #include "recording/table_recorder.h"
@@ -20,6 +21,7 @@ struct TForm1::Recording {
   std::unique_ptr<RecordingLink> link;
   std::unique_ptr<WaveInput> input;
   std::unique_ptr<TableRecorder> recorder;
+  std::unique_ptr<RecordingClaim> claim;  // held while recording
 };
 
 void TForm1::RecordingDeleter::operator()(Recording* recording) const { delete recording; }
@@ -43,6 +45,17 @@ void TForm1::startrecord() {
     r.input = options_.makeInput
                   ? options_.makeInput()
                   : std::make_unique<QtWaveInput>(std::string(), kWindowBlockMilliseconds);
+  // One recorder at a time per table (the headless one included); the claim also removes what a
+  // killed recorder left. A folder that cannot be locked at all does not stop the recording: its
+  // event files are reported per row as before.
+  RecordingClaim::Result claimed = RecordingClaim::Take(log_.Identity());
+  if (claimed.heldElsewhere) {
+    dialogs_->Message(windowTitle(), QString::fromStdString(claimed.error), BoxIcon::Warning,
+                      BoxButtons::Ok);
+    actions_->N7->setEnabled(true);
+    return;
+  }
+  r.claim = std::move(claimed.claim);
   r.recorder->ContinueOrdinalsFromTable();
   TableRecordingInput input;
   input.wave = r.input.get();
@@ -50,6 +63,7 @@ void TForm1::startrecord() {
   if (r.recorder->Start(input) != WaveResult::kOk) {
     dialogs_->Message(windowTitle(), "Ошибка при обращении к устройству записи звука!",
                       BoxIcon::Information, BoxButtons::Ok);
+    r.claim.reset();
     actions_->N7->setEnabled(true);
     return;
   }
@@ -60,6 +74,7 @@ void TForm1::stoprecord() {
   if (activity_ != 1) return;
   // The stop serves the workers' calls while it waits for them.
   recording_->recorder->Stop();
+  recording_->claim.reset();
   activity_ = 0;
   if (indicator_) indicator_->SetLevel(0);
   ShowMode(tablePanel_->Label_mode()->text());

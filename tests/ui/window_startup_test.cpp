@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "common/cp1251.h"
+#include "eventlog/recording_claim.h"
 #include "recording/wave_input.h"
 #include "shell/indicator.h"
 #include "ui/actions.h"
@@ -39,6 +40,7 @@ class WindowStartupTest : public QObject {
   void tableWithoutAudioFolderIsOpenedAfterTheWarning();
   void recordAloneOnTheCommandLineDoesNothing();
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
+  void aTableAnotherRecorderHoldsIsNotRecordedInto();
 };
 
 namespace {
@@ -279,6 +281,32 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   p.recordSpeedButton->click();
   QCOMPARE(boxes.asked.size(), size_t(2));
   QCOMPARE(input->rates, (std::vector<int>{44100, 22050}));
+}
+
+// While another recorder (the headless one, say) records into the table, the window says so and
+// does not start; the sound card is never opened.
+void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  RefusingInput* input = nullptr;
+  FormOptions options;
+  options.dialogs = &boxes;
+  options.pause = [](int) {};
+  options.makeInput = [&input] {
+    auto made = std::make_unique<RefusingInput>();
+    input = made.get();
+    return made;
+  };
+  TForm1 window(std::move(options));
+  const RecordingClaim::Result other = RecordingClaim::Take(window.Log().Identity());
+  QVERIFY(other.claim != nullptr);
+  window.ControlPanel().recordSpeedButton->click();
+  QCOMPARE(boxes.Texts().size(), 1);
+  QVERIFY(boxes.Texts()[0].contains("another recorder is recording into this table"));
+  QCOMPARE(boxes.asked[0].icon, BoxIcon::Warning);
+  QCOMPARE(window.Activity(), 0);
+  QVERIFY(input == nullptr || input->rates.empty());
+  QVERIFY(window.Actions().N7->isEnabled());
 }
 
 }  // namespace sky::test
