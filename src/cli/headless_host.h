@@ -2,6 +2,7 @@
 // automatic-level options from the settings, and reports of lost audio.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +22,8 @@ class HeadlessHost final : public RecordingHost {
   // Level monitor, inside a synchronised call.
   void ShowLevel(uint32_t displayLevel) override {
     level_.store(displayLevel);
-    uint32_t peak = peak_.load();
-    while (displayLevel > peak && !peak_.compare_exchange_weak(peak, displayLevel)) {
-    }
+    RaiseTo(peak_, displayLevel);
+    RaiseTo(statusPeak_, displayLevel);
   }
   void ShowRecorderMode(uint8_t recorderMode) override { mode_.store(recorderMode); }
   AutoLevelOptions ReadAutoLevelOptions() override { return autoLevel_; }
@@ -31,19 +31,28 @@ class HeadlessHost final : public RecordingHost {
   // Capture worker, inside a synchronised call: said on standard error and in the history log.
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;
 
-  // Any thread: for the status line.
-  uint32_t Level() const { return level_.load(); }
+  // The status line's thread: the highest level shown since its last call, at least the latest.
+  // A sound card hands its audio over in blocks, and the dial's updates of one block come one
+  // after another; the status line, a few times a second, would otherwise see only the last.
+  uint32_t Level() { return std::max(statusPeak_.exchange(0), level_.load()); }
   uint8_t Mode() const { return mode_.load(); }
   double LostSeconds() const { return lost_.load(); }
   // Any thread: the highest level shown since the last call.
   uint32_t TakePeakLevel() { return peak_.exchange(0); }
 
  private:
+  static void RaiseTo(std::atomic<uint32_t>& held, uint32_t level) {
+    uint32_t old = held.load();
+    while (level > old && !held.compare_exchange_weak(old, level)) {
+    }
+  }
+
   const AutoLevelOptions autoLevel_;
   const Clock& clock_;
   std::function<std::filesystem::path()> historyFolder_;
   std::atomic<uint32_t> level_{0};
   std::atomic<uint32_t> peak_{0};
+  std::atomic<uint32_t> statusPeak_{0};
   std::atomic<uint8_t> mode_{kWaiting};
   std::atomic<double> lost_{0};
 };
