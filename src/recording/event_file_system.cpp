@@ -93,6 +93,8 @@ void StdEventFileSystem::Kept(const std::filesystem::path& file) {
     SyncFolder(file.parent_path());
   } else {
     keptFiles_.push_back(file);
+    // A recording of weeks keeps a bounded list, synced a batch at a time.
+    if (keptFiles_.size() >= kMaxFilesPutOff) Finish();
   }
 }
 

@@ -41,8 +41,9 @@ class EventFileSystem {
 // When a kept event file and its new name are put on the disk.
 enum class EventFileSync {
   kEachFile,  // as each file is kept
-  // At Finish, all together: for a recording whose table is written only after it, so that every
-  // file the table names is on the disk before the table is, without a wait for each file.
+  // At Finish, all together (a batch at a time once many are put off): for a recording whose
+  // table is written only after it, so that every file the table names is on the disk before
+  // the table is, without a wait for each file.
   kAtFinish,
 };
 
@@ -61,6 +62,7 @@ class StdEventFileSystem final : public EventFileSystem {
   void Kept(const std::filesystem::path& file);
 
   EventFileSync sync_;
+  static constexpr size_t kMaxFilesPutOff = 4096;
   std::vector<std::filesystem::path> keptFiles_;  // kAtFinish: not yet synced
 };
 

@@ -47,9 +47,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
     if (services_.chooser) {
       // The row goes with the closed event's own start; the run state may already hold the
       // start of an event that opened in the same buffer.
-      if (const auto fields = ParseEventName(recorder_->ClosedName())) {
-        services_.chooser->ChooseTableFor(fields->Start());
-      }
+      if (const auto fields = ParseEventName(recorder_->ClosedName())) Choose(fields->Start());
     }
     EventTable& table = services_.log.Table();
     const auto mark = recorder_->ClosedMark();
@@ -67,13 +65,24 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   // After the last buffer: the kept files go to the disk, if that was put off.
   void FinishFiles() { files_.Finish(); }
 
+  // Host's side. A table that may be written now names only files already on the disk: the
+  // files put off until the end are synced before the chooser may write the old month's table.
+  void Choose(const StartMinute& start) {
+    if (start.year != chosenYear_ || start.month != chosenMonth_) {
+      files_.Finish();
+      chosenYear_ = start.year;
+      chosenMonth_ = start.month;
+    }
+    services_.chooser->ChooseTableFor(start);
+  }
+
   // Capture worker. The table (and with it the folder) may change on the host's side while
   // recording, so the folder is read there.
   // A station may move to the table of the event being saved first.
   std::filesystem::path AudioFolder() override {
     std::filesystem::path folder;
     auto read = [&] {
-      if (services_.chooser) services_.chooser->ChooseTableFor(owner_.run_.lastStartTime);
+      if (services_.chooser) Choose(owner_.run_.lastStartTime);
       folder = services_.log.Identity().AudioFolder;
     };
     services_.sync.Run(read);
@@ -104,7 +113,9 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   const TableRecordingInput input_;
   StdEventFileSystem files_;
   std::unique_ptr<EventRecorder> recorder_;
-  bool heldBack_ = false;  // the open (or last closed) event's file is held back by the guard
+  bool heldBack_ = false;
+  int chosenYear_ = 0;   // the month last handed to the chooser
+  int chosenMonth_ = 0;  // the open (or last closed) event's file is held back by the guard
 };
 
 TableRecorder::TableRecorder(const TableRecorderServices& services) : services_(services) {}
