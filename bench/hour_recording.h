@@ -8,31 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "common/wav_header.h"
+
 namespace sky::bench {
 
 constexpr int kHourRate = 44100;
 constexpr int kHourSeconds = 3600;
 
-inline void PutLe(std::ofstream& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 // seconds may be shortened for quick runs; the echoes keep their places.
 inline bool WriteHourRecording(const std::string& path, int seconds = kHourSeconds) {
   std::ofstream out(path, std::ios::binary);
   const uint32_t n = static_cast<uint32_t>(kHourRate) * static_cast<uint32_t>(seconds);
-  out.write("RIFF", 4);
-  PutLe(out, 36 + n, 4);
-  out.write("WAVEfmt ", 8);
-  PutLe(out, 16, 4);
-  PutLe(out, 1, 2);  // PCM
-  PutLe(out, 1, 2);  // mono
-  PutLe(out, kHourRate, 4);
-  PutLe(out, kHourRate, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 8, 2);
-  out.write("data", 4);
-  PutLe(out, n, 4);
+  const WavHeaderBytes header = MakeWavHeader(kHourRate, n);
+  out.write(reinterpret_cast<const char*>(header.data()), header.size());
   std::vector<char> second(kHourRate);
   uint32_t state = 1;
   for (int s = 0; s < seconds; ++s) {

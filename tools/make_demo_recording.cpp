@@ -65,12 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo-recording: cannot create %s\n", argv[1]);
     return 1;
   }
-  sky::WavHeaderBytes header = sky::MakeWavHeaderTemplate(kRate);
-  const uint64_t fileLength = sky::kWavHeaderSize + n;
-  const sky::WavLengthField riffLength = sky::RiffLengthField(fileLength);
-  const sky::WavLengthField dataLength = sky::DataLengthField(fileLength);
-  std::copy(riffLength.begin(), riffLength.end(), header.begin() + sky::kRiffLengthOffset);
-  std::copy(dataLength.begin(), dataLength.end(), header.begin() + sky::kDataLengthOffset);
+  const sky::WavHeaderBytes header = sky::MakeWavHeader(kRate, static_cast<uint32_t>(n));
   out.write(reinterpret_cast<const char*>(header.data()), header.size());
   for (const double s : signal) {
     const long v = std::lround(128.0 + s);

@@ -44,6 +44,16 @@ WavLengthField DataLengthField(uint64_t fileLength) {
   return LengthField(fileLength - kWavHeaderSize);
 }
 
+WavHeaderBytes MakeWavHeader(int32_t sampleRate, uint32_t dataSize) {
+  WavHeaderBytes h = MakeWavHeaderTemplate(sampleRate);
+  const uint64_t fileLength = kWavHeaderSize + uint64_t{dataSize};
+  const WavLengthField riff = RiffLengthField(fileLength);
+  const WavLengthField data = DataLengthField(fileLength);
+  std::memcpy(&h[kRiffLengthOffset], riff.data(), riff.size());
+  std::memcpy(&h[kDataLengthOffset], data.data(), data.size());
+  return h;
+}
+
 WavHeader ParseWavHeader(const uint8_t* bytes) {
   WavHeader header;
   header.tagsMatch = true;

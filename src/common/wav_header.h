@@ -29,6 +29,9 @@ struct WavHeader {
 // length is known.
 WavHeaderBytes MakeWavHeaderTemplate(int32_t sampleRate);
 
+// The whole header of a file at sampleRate whose dataSize bytes of samples are known already.
+WavHeaderBytes MakeWavHeader(int32_t sampleRate, uint32_t dataSize);
+
 // The two length fields and what they hold for a file of fileLength bytes, header included
 // (kWavHeaderSize <= fileLength <= kMaxWavFileLength).
 inline constexpr size_t kRiffLengthOffset = 4;

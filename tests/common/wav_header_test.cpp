@@ -26,6 +26,10 @@ TEST(WavHeaderTest, AWrittenHeaderReadsBackWithItsRateAndDataLength) {
     const WavLengthField data = DataLengthField(c.fileLength);
     std::copy(riff.begin(), riff.end(), h.begin() + kRiffLengthOffset);
     std::copy(data.begin(), data.end(), h.begin() + kDataLengthOffset);
+    if (c.fileLength - kWavHeaderSize <= UINT32_MAX) {
+      EXPECT_EQ(MakeWavHeader(c.rate, static_cast<uint32_t>(c.fileLength - kWavHeaderSize)), h)
+          << "a header written whole is the template with its lengths set";
+    }
     const WavHeader read = ParseWavHeader(h.data());
     EXPECT_TRUE(read.tagsMatch);
     EXPECT_EQ(read.channels, 1);
