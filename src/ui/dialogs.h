@@ -20,9 +20,13 @@ class Dialogs {
   // (closing the box counts as No, or Cancel where there is one, or Ok for an Ok box).
   virtual BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
                             BoxButtons buttons) = 0;
-  // Main thread. A file to open or to save as, starting in folder; nothing when cancelled.
-  virtual std::optional<QString> OpenFileName(const QString& folder, const QString& filter) = 0;
-  virtual std::optional<QString> SaveFileName(const QString& folder, const QString& filter) = 0;
+  // Main thread. A file to open or to save as, the dialog titled title and starting at start (a
+  // folder, or a file in it); nothing when cancelled. The save dialog asks before it replaces a
+  // file.
+  virtual std::optional<QString> OpenFileName(const QString& title, const QString& start,
+                                              const QString& filter) = 0;
+  virtual std::optional<QString> SaveFileName(const QString& title, const QString& start,
+                                              const QString& filter) = 0;
 };
 
 }  // namespace sky

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <chrono>
@@ -98,7 +99,7 @@ void TForm1::BuildWindow() {
   tablePanel_ = new EventTablePanel(log_.Table(), this);
   tablePanel_->View()->move(0, kTableTop);
   controlPanel_ = new RecordingPanel(this);
-  chartPanel_ = new ChartPanel(this);
+  chartPanel_ = new ChartPanel(chart_, this);
   sync_ = new UiSyncCall(this);
   log_.Table().AddListener(this);
 
@@ -128,9 +129,13 @@ void TForm1::BuildWindow() {
       },
       [this](int contrast) { waveView_->SetContrast(contrast); },
       [this](bool on) { waveView_->SetFillMode(on); },
-      [](bool) {},
+      [this](bool on) {
+        chart_.SetMarksVisible(on);
+        chartPanel_->Refresh();
+      },
   });
   CreateRecording();
+  CreateStation();
   FormResize();
 }
 
@@ -146,10 +151,26 @@ void TForm1::ConnectHandlers() {
   connect(a.n12, &QAction::triggered, this, &TForm1::n12Click);
   connect(a.N4, &QAction::triggered, this, &TForm1::N4Click);
   connect(a.N6, &QAction::triggered, this, &TForm1::N6Click);
+  connect(a.DelAllEvent, &QAction::triggered, this, &TForm1::DelAllEventClick);
+  connect(a.Loadfile, &QAction::triggered, this, &TForm1::LoadfileClick);
+  connect(a.SaveFile, &QAction::triggered, this, &TForm1::SaveFileClick);
+  connect(a.Report, &QAction::triggered, this, &TForm1::ReportClick);
+  connect(a.N21, &QAction::triggered, this, &TForm1::N21Click);
+  connect(a.N22, &QAction::triggered, this, &TForm1::N22Click);
+  connect(chartPanel_, &ChartPanel::zoomPressed, this, &TForm1::UpDown7Click);
+  QTableView* grid = tablePanel_->View();
+  connect(grid, &QTableView::doubleClicked, this, &TForm1::eventtableDblClick);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* enter = new QShortcut(key, grid, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, this, &TForm1::eventtableDblClick);
+  }
 
   RecordingPanel& p = *controlPanel_;
   connect(&p, &RecordingPanel::recordSpeedButtonClicked, this, &TForm1::recordSpeedButtonClick);
   connect(&p, &RecordingPanel::stopSpeedButtonClicked, this, &TForm1::stopSpeedButtonClick);
+  connect(&p, &RecordingPanel::PlaycontinueSpeedButtonClicked, this,
+          &TForm1::PlaycontinueSpeedButtonClick);
+  connect(p.AutoSaveCheckBox, &QCheckBox::toggled, this, &TForm1::AutoSaveCheckBoxClick);
   connect(p.UpDown3, &UpDown::valueChanged, this, &TForm1::UpDown3ChangingEx);
   connect(p.mixbutton, &QToolButton::clicked, this, &TForm1::mixbuttonClick);
   connect(signalView_->UpDown8(), &UpDown::valueChanged, this, &TForm1::UpDown8Changing);
@@ -186,6 +207,7 @@ void TForm1::FormCreate() {
                       BoxButtons::Ok);
   }
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
+  chart_.SetAutoUpdate(actions_->N21->isChecked());
   snapshotTaken_ = true;
   // Step 12.
   indicator_->SetCompareLevel(shared_.triggerLevel.load());
@@ -276,7 +298,7 @@ void TForm1::FormResize() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!FormCloseQuery()) return event->ignore();
+  if (!FormClose()) return event->ignore();
   event->accept();
 }
 

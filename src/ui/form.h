@@ -13,10 +13,14 @@
 #include "eventlog/event_log.h"
 #include "recording/shared_state.h"
 #include "shell/settings.h"
+#include "statistics/hourly_chart.h"
 #include "viewer/view_mode.h"
 
 namespace sky {
 
+class EventPlayer;
+class PlayTimer;
+class SystemPower;
 class TIndicator;
 class WaveInput;
 class WaveView;
@@ -44,6 +48,12 @@ struct FormOptions {
   std::function<bool()> openMixer;
   // The sound input for recording; null: the default sound card input.
   std::function<std::unique_ptr<WaveInput>()> makeInput;
+  // Null: the default sound output. Tests hear through their own.
+  EventPlayer* player = nullptr;
+  // The sequential playback's timer; null: a timer of the window running PlayTimerTimer.
+  PlayTimer* playTimer = nullptr;
+  // The scheduled shutdown's power-off; null: logind. Tests never power anything off.
+  SystemPower* power = nullptr;
 };
 
 class TForm1 final : public QWidget, private EventTableListener {
@@ -65,8 +75,14 @@ class TForm1 final : public QWidget, private EventTableListener {
   void N441001Click();
   void UpDown3ChangingEx(int value);
 
-  // The event table.
+  // The event table and the commands on it as a whole.
   void DelEventClick();
+  void DelAllEventClick();
+  void LoadfileClick();
+  void SaveFileClick();
+  void ReportClick();
+  // The close sequence: the settings, then the table. False keeps the window open.
+  bool FormClose();
   void eventtableClick();
   void popupenable();
   void popupdisable();
@@ -79,6 +95,23 @@ class TForm1 final : public QWidget, private EventTableListener {
   void C1Click();
   void N19Click();
   void UpDown8Changing(int contrast);
+
+  // The hourly chart.
+  void Fillchart();
+  void N21Click();
+  void N22Click();
+  void UpDown7Click(int direction);
+
+  // Playback.
+  void PlaycontinueSpeedButtonClick();
+  void startplay();
+  void stopplay();
+  void PlayTimerTimer();
+  void eventtableDblClick();
+
+  // Auto-save and the scheduled shutdown.
+  void AutoSaveTimerTimer();
+  void AutoSaveCheckBoxClick();
 
   // Settings.
   SettingsLoadResult LoadSettings();
@@ -110,6 +143,9 @@ class TForm1 final : public QWidget, private EventTableListener {
   EventTablePanel& TablePanel() const { return *tablePanel_; }
   SignalView& Signal() const { return *signalView_; }
   ChartPanel& Chart() const { return *chartPanel_; }
+  const HourlyChart& ChartModel() const { return chart_; }
+  // The next auto-save's UTC minute, -1 while none is due.
+  int AutoSaveMinute() const;
   DialWidget* Dial() const { return dial_; }
   TForm5* AboutBox() const { return about_; }
 
@@ -133,7 +169,10 @@ class TForm1 final : public QWidget, private EventTableListener {
   void SetViewMode(ViewMode mode);
   void ShowMode(const QString& caption, bool fuchsia = false);
   void ShowCurrentRowFile();
-  void Fillchart();
+  bool SettingsDiffer();
+  // Runs a step on the chart model; a name that cannot be read is shown as the error it is.
+  template <typename Step>
+  void ChartStep(const Step& step);
   void Error(const QString& text);
 
   FormOptions options_;
@@ -147,6 +186,7 @@ class TForm1 final : public QWidget, private EventTableListener {
   std::filesystem::path tableDialogFolder_;
   EventLog log_;
   std::unique_ptr<WaveView> waveView_;
+  HourlyChart chart_;
   SharedRecordingState shared_;
   int sampleRate_ = 44100;
   int burstWindow_ = 4410;
@@ -172,6 +212,13 @@ class TForm1 final : public QWidget, private EventTableListener {
   };
   void CreateRecording();
   std::unique_ptr<Recording, RecordingDeleter> recording_;
+  // The table commands, playback, auto-save and shutdown with the window's side of each.
+  struct Station;
+  struct StationDeleter {
+    void operator()(Station* station) const;
+  };
+  void CreateStation();
+  std::unique_ptr<Station, StationDeleter> station_;
 };
 
 }  // namespace sky

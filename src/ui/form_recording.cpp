@@ -43,6 +43,7 @@ void TForm1::recordSpeedButtonClick() {
 
 void TForm1::stopSpeedButtonClick() {
   if (activity_ == 1) stoprecord();
+  if (activity_ == 2) stopplay();
   activity_ = 0;
   controlPanel_->stopSpeedButton->setChecked(false);
   ShowMode(" Режим: Стоп");

@@ -40,6 +40,7 @@ uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes
 
 void TForm1::startrecord() {
   actions_->N7->setEnabled(false);
+  if (activity_ == 2) stopplay();
   Recording& r = *recording_;
   if (!r.input)
     r.input = options_.makeInput
@@ -67,6 +68,7 @@ void TForm1::startrecord() {
     actions_->N7->setEnabled(true);
     return;
   }
+  AutoSaveCheckBoxClick();
   activity_ = 1;
 }
 

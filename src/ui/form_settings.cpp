@@ -22,10 +22,14 @@ void TForm1::N4Click() {
   snapshotTaken_ = true;
 }
 
-bool TForm1::FormCloseQuery() {
+bool TForm1::SettingsDiffer() {
   SettingsSnapshot current;
   TakeSnapshotOfControls(*settingsControls_, current);
-  if (snapshotTaken_ && SameSettings(current, savedSnapshot_)) return true;
+  return !(snapshotTaken_ && SameSettings(current, savedSnapshot_));
+}
+
+bool TForm1::FormCloseQuery() {
+  if (!SettingsDiffer()) return true;
   switch (dialogs_->Message(windowTitle(), "Сохранить текущие настройки?", BoxIcon::Question,
                             BoxButtons::YesNoCancel)) {
     case BoxAnswer::Yes:

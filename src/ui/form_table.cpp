@@ -33,12 +33,6 @@ void TForm1::ShowCurrentRowFile() {
   if (const auto path = log_.AudioPathOfRow(log_.Table().CurrentRow())) FileView(*path);
 }
 
-void TForm1::ChartEventAppended(std::string_view) {}
-
-void TForm1::ChartRebuilt() { Fillchart(); }
-
-void TForm1::Fillchart() {}
-
 void TForm1::ClearSignalView() { WavBoxClear(); }
 
 void TForm1::PopupChanged() { actions_->ApplyPopup(log_.Table().Popup()); }

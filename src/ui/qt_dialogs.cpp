@@ -56,14 +56,16 @@ BoxAnswer QtDialogs::Message(const QString& caption, const QString& text, BoxIco
   return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
 }
 
-std::optional<QString> QtDialogs::OpenFileName(const QString& folder, const QString& filter) {
-  const QString name = QFileDialog::getOpenFileName(parent_, QString(), folder, filter);
+std::optional<QString> QtDialogs::OpenFileName(const QString& title, const QString& start,
+                                               const QString& filter) {
+  const QString name = QFileDialog::getOpenFileName(parent_, title, start, filter);
   if (name.isEmpty()) return std::nullopt;
   return name;
 }
 
-std::optional<QString> QtDialogs::SaveFileName(const QString& folder, const QString& filter) {
-  const QString name = QFileDialog::getSaveFileName(parent_, QString(), folder, filter);
+std::optional<QString> QtDialogs::SaveFileName(const QString& title, const QString& start,
+                                               const QString& filter) {
+  const QString name = QFileDialog::getSaveFileName(parent_, title, start, filter);
   if (name.isEmpty()) return std::nullopt;
   return name;
 }

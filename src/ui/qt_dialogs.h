@@ -12,8 +12,10 @@ class QtDialogs final : public Dialogs {
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
   BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
                     BoxButtons buttons) override;
-  std::optional<QString> OpenFileName(const QString& folder, const QString& filter) override;
-  std::optional<QString> SaveFileName(const QString& folder, const QString& filter) override;
+  std::optional<QString> OpenFileName(const QString& title, const QString& start,
+                                      const QString& filter) override;
+  std::optional<QString> SaveFileName(const QString& title, const QString& start,
+                                      const QString& filter) override;
 
  private:
   QWidget* parent_;

@@ -24,15 +24,18 @@ BoxAnswer ScriptedDialogs::Message(const QString& caption, const QString& text, 
   return answer;
 }
 
-std::optional<QString> ScriptedDialogs::OpenFileName(const QString&, const QString&) {
+std::optional<QString> ScriptedDialogs::OpenFileName(const QString& title, const QString&,
+                                                     const QString&) {
+  fileDialogs << title;
   if (fileNames.empty()) return std::nullopt;
   QString name = fileNames.front();
   fileNames.pop_front();
   return name;
 }
 
-std::optional<QString> ScriptedDialogs::SaveFileName(const QString& folder, const QString& filter) {
-  return OpenFileName(folder, filter);
+std::optional<QString> ScriptedDialogs::SaveFileName(const QString& title, const QString& start,
+                                                     const QString& filter) {
+  return OpenFileName(title, start, filter);
 }
 
 QStringList ScriptedDialogs::Texts() const {

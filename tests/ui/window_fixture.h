@@ -30,12 +30,15 @@ class ScriptedDialogs final : public Dialogs {
  public:
   BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
                     BoxButtons buttons) override;
-  std::optional<QString> OpenFileName(const QString&, const QString&) override;
-  std::optional<QString> SaveFileName(const QString&, const QString&) override;
+  std::optional<QString> OpenFileName(const QString& title, const QString& start,
+                                      const QString& filter) override;
+  std::optional<QString> SaveFileName(const QString& title, const QString& start,
+                                      const QString& filter) override;
 
   std::deque<BoxAnswer> answers;
   std::deque<QString> fileNames;
   std::vector<AskedBox> asked;
+  QStringList fileDialogs;  // the titles of the file dialogs shown, in order
   int unanswered = 0;
   // The texts asked, in order.
   QStringList Texts() const;

@@ -1,0 +1,180 @@
+// TForm1: the table commands, the report, playback, auto-save and the scheduled shutdown, each
+// handler forwarding to the core's steps with the window's side of them kept here.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include "eventlog/autosave_event_log.h"
+#include "eventlog/autosave_timer.h"
+#include "eventlog/table_commands.h"
+#include "platform/qt_event_player.h"
+#include "platform/qt_play_timer.h"
+#include "platform/system_power_logind.h"
+#include "statistics/report_command.h"
+#include "ui/actions.h"
+#include "ui/event_table_panel.h"
+#include "ui/form.h"
+#include "ui/recording_panel.h"
+#include "ui/table_command_ui.h"
+#include "ui/up_down.h"
+#include "viewer/sequential_playback.h"
+
+namespace sky {
+
+// What the sequential playback asks of the window.
+class WindowPlaybackHost final : public PlaybackHost {
+ public:
+  struct Parts {
+    EventLog& log;
+    QTableView& grid;
+    QToolButton& playButton;
+    std::function<void(const QString&)> showMode;
+    std::function<void(bool)> setPlaying;
+    std::function<bool()> recording;
+    std::function<void()> stopRecording;
+    std::function<void(bool)> tableCommands;
+  };
+  explicit WindowPlaybackHost(Parts parts) : p_(std::move(parts)) {}
+
+  int EventCount() const override { return p_.log.Table().EventCount(); }
+  int CurrentRow() const override { return p_.log.Table().CurrentRow(); }
+  void SelectRow(int row) override { p_.log.Table().SetCurrentRow(row); }
+  std::optional<std::filesystem::path> AudioPathOfRow(int row) const override {
+    return p_.log.AudioPathOfRow(row);
+  }
+  void SetTableInputEnabled(bool enabled) override { p_.grid.setEnabled(enabled); }
+  void ShowMode(std::string_view text) override {
+    p_.showMode(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  void SetPlaying(bool playing) override { p_.setPlaying(playing); }
+  bool Recording() const override { return p_.recording(); }
+  void StopRecording() override { p_.stopRecording(); }
+  void EnableTableCommands() override { p_.tableCommands(true); }
+  void DisableTableCommands() override { p_.tableCommands(false); }
+  void ReleasePlayButton() override { p_.playButton.setChecked(false); }
+
+ private:
+  Parts p_;
+};
+
+// The scheduled shutdown stops recording as the stop button does.
+class StopButtonControl final : public RecordingControl {
+ public:
+  explicit StopButtonControl(std::function<void()> press) : press_(std::move(press)) {}
+  void StopRecording() override { press_(); }
+
+ private:
+  std::function<void()> press_;
+};
+
+struct TForm1::Station {
+  std::unique_ptr<WindowTableUi> ui;
+  std::unique_ptr<TableCommands> commands;
+  std::unique_ptr<WindowPlaybackHost> playbackHost;
+  std::unique_ptr<QtEventPlayer> ownPlayer;
+  std::unique_ptr<QtPlayTimer> ownTimer;
+  std::unique_ptr<SequentialPlayback> playback;
+  QTimer* autoSaveTimer = nullptr;
+  AutoSaveSchedule autoSave;
+  std::unique_ptr<EventLogTableWriter> writer;
+  std::unique_ptr<FolderHistory> history;
+  std::unique_ptr<StopButtonControl> stopControl;
+  std::unique_ptr<LogindSystemPower> ownPower;
+};
+
+void TForm1::StationDeleter::operator()(Station* station) const { delete station; }
+
+void TForm1::CreateStation() {
+  station_.reset(new Station);
+  Station& s = *station_;
+  s.ui = std::make_unique<WindowTableUi>(WindowTableUi::Parts{
+      *this, *dialogs_, *tablePanel_, [this](int ms) { Pause(ms); },
+      // Only closing gets here while recording; the files must not be written meanwhile.
+      [this] { stoprecord(); }});
+  s.commands = std::make_unique<TableCommands>(log_, *s.ui);
+
+  s.playbackHost = std::make_unique<WindowPlaybackHost>(
+      WindowPlaybackHost::Parts{log_, *tablePanel_->View(), *controlPanel_->PlaycontinueSpeedButton,
+                                [this](const QString& text) { ShowMode(text); },
+                                [this](bool playing) { activity_ = playing ? 2 : 0; },
+                                [this] { return activity_ == 1; }, [this] { stoprecord(); },
+                                [this](bool on) {
+                                  if (on) {
+                                    popupenable();
+                                  } else {
+                                    popupdisable();
+                                  }
+                                }});
+  EventPlayer* player = options_.player;
+  if (!player) player = (s.ownPlayer = std::make_unique<QtEventPlayer>()).get();
+  PlayTimer* timer = options_.playTimer;
+  if (!timer)
+    timer = (s.ownTimer = std::make_unique<QtPlayTimer>([this] { PlayTimerTimer(); })).get();
+  s.playback = std::make_unique<SequentialPlayback>(*s.playbackHost, *timer, *player);
+
+  s.writer = std::make_unique<EventLogTableWriter>(log_);
+  s.history = std::make_unique<FolderHistory>(*clock_, [this] { return log_.Identity().TableDir; });
+  s.stopControl = std::make_unique<StopButtonControl>([this] {
+    controlPanel_->stopSpeedButton->setChecked(true);
+    stopSpeedButtonClick();
+  });
+  if (!options_.power) s.ownPower = std::make_unique<LogindSystemPower>();
+  // Runs from start-up to the end; its ticks do something only while recording.
+  s.autoSaveTimer = new QTimer(this);
+  s.autoSaveTimer->setInterval(kAutoSaveTimerMs);
+  connect(s.autoSaveTimer, &QTimer::timeout, this, &TForm1::AutoSaveTimerTimer);
+  s.autoSaveTimer->start();
+}
+
+void TForm1::DelAllEventClick() { station_->commands->NewTableCommand(); }
+
+void TForm1::LoadfileClick() { station_->commands->LoadCommand(activity_ == 1); }
+
+void TForm1::SaveFileClick() { station_->commands->SaveCommand(); }
+
+void TForm1::ReportClick() { RunReportCommand(log_, *station_->ui); }
+
+bool TForm1::FormClose() {
+  return station_->commands->FormClose({SettingsDiffer(), [this] { SaveSettings(); }});
+}
+
+void TForm1::PlaycontinueSpeedButtonClick() {
+  station_->playback->PlayButtonClicked(controlPanel_->PlaycontinueSpeedButton->isChecked());
+}
+
+void TForm1::startplay() { station_->playback->Start(); }
+
+void TForm1::stopplay() { station_->playback->Stop(); }
+
+void TForm1::PlayTimerTimer() { station_->playback->TimerTick(); }
+
+void TForm1::eventtableDblClick() { station_->playback->PlaySingle(); }
+
+int TForm1::AutoSaveMinute() const {
+  return station_->autoSave.enabled ? station_->autoSave.minute : -1;
+}
+
+void TForm1::AutoSaveCheckBoxClick() {
+  AutoSaveSchedule& schedule = station_->autoSave;
+  schedule.enabled = controlPanel_->AutoSaveCheckBox->isChecked();
+  schedule.period = controlPanel_->UpDown6->value();
+  ScheduleAutoSave(schedule, clock_->NowUtc());
+}
+
+void TForm1::AutoSaveTimerTimer() {
+  Station& s = *station_;
+  RecordingPanel& p = *controlPanel_;
+  // A new period counts from the next time the minute is worked out.
+  s.autoSave.period = p.UpDown6->value();
+  const ShutdownSchedule shutdown{p.ShutDownCheckBox->isChecked(), p.DayComboBox->currentIndex(),
+                                  p.MonthComboBox->currentIndex(), p.HourComboBox->currentIndex()};
+  SystemPower& power = options_.power ? *options_.power : *s.ownPower;
+  RunTimerTick(activity_ == 1, s.autoSave, shutdown, clock_->NowUtc(),
+               StationHooks{*s.writer, *s.history, *s.ui, *s.stopControl, power});
+}
+
+}  // namespace sky

@@ -1,0 +1,101 @@
+#include "ui/table_command_ui.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include "ui/dialogs.h"
+#include "ui/event_table_panel.h"
+
+namespace sky {
+namespace {
+
+const QString kTableFilter = "Файлы таблиц (*.evt);;Все файлы (*)";
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+BoxIcon ToBox(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Error:
+      return BoxIcon::Error;
+    case MessageIcon::Warning:
+      return BoxIcon::Warning;
+    case MessageIcon::Question:
+      return BoxIcon::Question;
+    case MessageIcon::Information:
+      return BoxIcon::Information;
+  }
+  return BoxIcon::Information;
+}
+
+BoxButtons ToBox(AnswerButtons buttons) {
+  switch (buttons) {
+    case AnswerButtons::Ok:
+      return BoxButtons::Ok;
+    case AnswerButtons::YesNo:
+      return BoxButtons::YesNo;
+    case AnswerButtons::YesNoCancel:
+      return BoxButtons::YesNoCancel;
+  }
+  return BoxButtons::Ok;
+}
+
+std::optional<std::filesystem::path> ToPath(const std::optional<QString>& name) {
+  if (!name) return std::nullopt;
+  return std::filesystem::path(name->toStdString());
+}
+
+}  // namespace
+
+Answer WindowTableUi::Ask(const UserMessage& m, AnswerButtons buttons) {
+  // The standard dialogs carry the program's name as their caption.
+  const QString caption = m.caption.empty() ? p_.window.windowTitle() : Text(m.caption);
+  switch (p_.dialogs.Message(caption, Text(m.text), ToBox(m.icon), ToBox(buttons))) {
+    case BoxAnswer::Yes:
+      return Answer::Yes;
+    case BoxAnswer::No:
+      return Answer::No;
+    case BoxAnswer::Cancel:
+      return Answer::Cancel;
+    case BoxAnswer::Ok:
+      return Answer::Ok;
+  }
+  return Answer::Cancel;
+}
+
+std::optional<std::filesystem::path> WindowTableUi::ChooseSaveFile(
+    const std::filesystem::path& folder, std::string_view fileName) {
+  const QString start = QString::fromStdString((folder / std::string(fileName)).string());
+  return ToPath(p_.dialogs.SaveFileName("Сохранить таблицу ", start, kTableFilter));
+}
+
+std::optional<std::filesystem::path> WindowTableUi::ChooseOpenFile(
+    const std::filesystem::path& folder) {
+  return ToPath(p_.dialogs.OpenFileName("Загрузить таблицу",
+                                        QString::fromStdString(folder.string()), kTableFilter));
+}
+
+std::string WindowTableUi::ModeText() const { return p_.table.Label_mode()->text().toStdString(); }
+
+void WindowTableUi::BeforeAudioFolderChange() {
+  if (p_.beforeFolderChange) p_.beforeFolderChange();
+}
+
+void WindowTableUi::ShowMessage(std::string_view text) {
+  p_.table.Label_message()->setText(Text(text));
+  p_.table.Label_message()->repaint();
+}
+
+void WindowTableUi::ShowMode(std::string_view text) {
+  p_.table.ShowMode(Text(text), Qt::white);
+  p_.table.Label_mode()->repaint();
+}
+
+void WindowTableUi::Pause(int milliseconds) { p_.pause(milliseconds); }
+
+void WindowTableUi::ReportError(std::string_view text) {
+  p_.dialogs.Message(p_.window.windowTitle(), Text(text), BoxIcon::Error, BoxButtons::Ok);
+}
+
+}  // namespace sky

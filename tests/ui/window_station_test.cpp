@@ -1,0 +1,374 @@
+// The table commands, the report, the chart, playback, auto-save and the scheduled shutdown as
+// the window runs them, with boxes, the player, the play timer, the clock and the power answered
+// by the test.
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <fstream>
+
+#include "common/safe_file.h"
+#include "eventlog/system_power.h"
+#include "platform/producer_wave_input.h"
+#include "support/fixed_time.h"
+#include "support/process.h"
+#include "ui/actions.h"
+#include "ui/chart_panel.h"
+#include "ui/event_table_panel.h"
+#include "ui/recording_panel.h"
+#include "ui/up_down.h"
+#include "viewer/sequential_playback.h"
+#include "window_fixture.h"
+
+namespace sky::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NotedPlayer final : public EventPlayer {
+ public:
+  void PlayOnce(const fs::path& file) override { played << "once " + Stem(file); }
+  void PlayToEnd(const fs::path& file, std::function<void()> done) override {
+    played << "to end " + Stem(file);
+    finished = std::move(done);
+  }
+  void StopSound() override {
+    played << "cut";
+    finished = nullptr;
+  }
+  static QString Stem(const fs::path& file) { return QString::fromStdString(file.stem()); }
+  QStringList played;
+  std::function<void()> finished;
+};
+
+class NotedTimer final : public PlayTimer {
+ public:
+  void SetInterval(int ms) override { interval = ms; }
+  void Enable() override { enabled = true; }
+  void Disable() override { enabled = false; }
+  int interval = 0;
+  bool enabled = false;
+};
+
+class NotedPower final : public SystemPower {
+ public:
+  bool PowerOff(std::string& error) override {
+    ++requests;
+    error = "refused by the test";
+    return false;
+  }
+  int requests = 0;
+};
+
+// Silence, as long as it is read.
+class Silence final : public SampleSource {
+ public:
+  size_t Read(uint8_t* out, size_t count) override {
+    std::fill(out, out + count, uint8_t{128});
+    return count;
+  }
+};
+
+const std::vector<std::string> kNames = {"5_3_2004_7-5_0", "5_3_2004_7-40_0", "5_3_2004_9-10_0"};
+
+QString Read(const fs::path& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return QString::fromStdString(bytes);
+}
+
+}  // namespace
+
+class WindowStationTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void firstSaveWithF2MovesTheAudioFolderBesideTheFile();
+  void refusedTablesShowTheirMessages();
+  void closingAsksAboutAChangedTable_data();
+  void closingAsksAboutAChangedTable();
+  void reportWritesWhatTheHeadlessCommandWrites();
+  void chartFollowsTheTableAndGrowsByOneEvent();
+  void playbackRunsTheTimelineAndLocksTheTable();
+  void autoSaveAndShutdownTickOnTheWindow();
+
+ private:
+  std::unique_ptr<TForm1> Window(ScriptedDialogs& boxes, QStringList arguments = {}) {
+    FormOptions options;
+    options.arguments = std::move(arguments);
+    options.dialogs = &boxes;
+    options.pause = [](int) {};
+    options.openMixer = [] { return false; };
+    options.player = &player_;
+    options.playTimer = &timer_;
+    options.power = &power_;
+    options.clock = &clock_;
+    options.makeInput = [this] {
+      return std::make_unique<ProducerWaveInput>(silence_, InputPacing::kRealTime);
+    };
+    return std::make_unique<TForm1>(std::move(options));
+  }
+
+  NotedPlayer player_;
+  NotedTimer timer_;
+  NotedPower power_;
+  FixedClock clock_;
+  Silence silence_;
+};
+
+void WindowStationTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = Window(boxes);
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QTableView* grid = window->TablePanel().View();
+  grid->setFocus();
+  QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
+  for (const auto& name : kNames) {
+    folder.Write("noname/" + name + ".wav", ToneWav(11025, 100));
+    window->Log().Table().AppendEventRow(name, " 1.00", " +");
+  }
+  window->popupenable();  // as the stop of the recording does
+  fs::create_directory(folder.Path() / "obs");
+  boxes.fileNames = {QString::fromStdString((folder.Path() / "obs" / "night.evt").string())};
+
+  QTest::keyClick(grid, Qt::Key_F2);
+
+  QCOMPARE(boxes.fileDialogs, QStringList{"Сохранить таблицу "});
+  QVERIFY(window->Log().Table().TableSaved());
+  QVERIFY(fs::exists(folder.Path() / "obs" / "night.evt"));
+  QVERIFY(fs::exists(folder.Path() / "obs" / "night" / (kNames[0] + ".wav")));
+  QVERIFY(!fs::exists(folder.Path() / "noname"));
+  QCOMPARE(window->TablePanel().Label_message()->text(), QString("night"));
+  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  // The named table is saved again without a dialog.
+  window->Log().Table().AppendEventRow("5_3_2004_10-1_0", " 1.00", "");
+  QTest::keyClick(grid, Qt::Key_F2);
+  QCOMPARE(boxes.fileDialogs.size(), 1);
+  QVERIFY(window->Log().Table().TableSaved());
+}
+
+void WindowStationTest::refusedTablesShowTheirMessages() {
+  WorkingFolder folder;
+  folder.Write("zero.evt", std::string(4, '\0'));
+  folder.Write("cut.evt", std::string("\x02\0\0\0\x05", 5));
+  WriteTableWithEvents(folder.Path() / "good.evt", kNames, {});
+  fs::remove_all(folder.Path() / "good");
+  ScriptedDialogs boxes;
+  auto window = Window(boxes);
+  MainActions& a = window->Actions();
+  boxes.fileNames = {"good.evt"};
+  a.Loadfile->trigger();
+  QCOMPARE(boxes.Texts().last(),
+           QString("Не найдена папка аудио-файлов good  ,будет создана новая!"));
+  QCOMPARE(window->TablePanel().Label_message()->text(), QString("good"));
+  QCOMPARE(boxes.fileDialogs, QStringList{"Загрузить таблицу"});
+
+  boxes.fileNames = {"zero.evt"};
+  a.Loadfile->trigger();
+  QCOMPARE(boxes.asked.back().caption, QString("Ошибка в структуре файла"));
+  QCOMPARE(window->Log().Table().EventCount(), 3);
+
+  boxes.fileNames = {"cut.evt"};
+  a.Loadfile->trigger();
+  QCOMPARE(boxes.asked.back().text, QString("Невозможно открыть файл"));
+  QCOMPARE(window->Log().Table().EventCount(), 0);
+  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
+  QCOMPARE(boxes.unanswered, 0);
+}
+
+void WindowStationTest::closingAsksAboutAChangedTable_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("closes");
+  QTest::newRow("cancel") << static_cast<int>(BoxAnswer::Cancel) << false;
+  QTest::newRow("no") << static_cast<int>(BoxAnswer::No) << true;
+}
+
+void WindowStationTest::closingAsksAboutAChangedTable() {
+  QFETCH(int, answer);
+  QFETCH(bool, closes);
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {});
+  ScriptedDialogs boxes;
+  auto window = Window(boxes, {"obs.evt"});
+  window->show();
+  // Loaded and unchanged: closing asks nothing.
+  QVERIFY(window->FormClose());
+  QVERIFY(boxes.asked.empty());
+  window->Log().Table().AppendEventRow("5_3_2004_10-1_0", " 1.00", "");
+  boxes.answers = {static_cast<BoxAnswer>(answer)};
+  QCOMPARE(window->close(), closes);
+  QCOMPARE(boxes.Texts(), QStringList{"Таблица была изменена. Сохранить изменения?"});
+  QCOMPARE(boxes.asked.back().buttons, BoxButtons::YesNoCancel);
+}
+
+void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {});
+  fs::create_directory(folder.Path() / "cli");
+  fs::copy_file(folder.Path() / "obs.evt", folder.Path() / "cli" / "obs.evt");
+  ScriptedDialogs boxes;
+  auto window = Window(boxes, {"obs.evt"});
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{0});  // not drawn at start-up
+
+  window->Actions().Report->trigger();
+
+  QCOMPARE(boxes.Texts(), QStringList{"Отчет о наблюдениях сохранен в файле obs.rep"});
+  QCOMPARE(boxes.asked.back().caption, QString("Внимание!"));
+  const ProcessResult cli = RunCli(folder.Path() / "cli", "report obs.evt");
+  QCOMPARE(cli.status, 0);
+  QCOMPARE(Read(folder.Path() / "obs.rep"), Read(folder.Path() / "cli" / "obs.rep"));
+  // The report rebuilds the chart: (07:30, 2) and the last run three times.
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+}
+
+void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {});
+  ScriptedDialogs boxes;
+  auto window = Window(boxes);
+  boxes.fileNames = {"obs.evt"};
+  window->Actions().Loadfile->trigger();
+  QCPBars& bars = *window->Chart().Series1();
+  const HourlyChart& model = window->ChartModel();
+  const auto same = [&] {
+    if (static_cast<size_t>(bars.data()->size()) != model.Series1().Count()) return false;
+    size_t i = 0;
+    for (const auto& bar : *bars.data()) {
+      if (bar.value != model.Series1().Y(i++)) return false;
+    }
+    return true;
+  };
+  QCOMPARE(model.Series1().Count(), size_t{4});
+  QVERIFY(same());
+
+  // Off: an append leaves the chart; switched on it is rebuilt and then grows by each event.
+  EventTable& table = window->Log().Table();
+  table.AppendEventRow("5_3_2004_9-30_0", " 1.00", "");
+  QCOMPARE(model.Series1().Count(), size_t{4});
+  window->Actions().N21->trigger();
+  QVERIFY(model.AutoUpdate());
+  QCOMPARE(model.Series1().Points().back().y, 2.0);
+  table.AppendEventRow("5_3_2004_9-50_0", " 1.00", "");
+  QCOMPARE(model.Series1().Points().back().y, 3.0);
+  table.AppendEventRow("5_3_2004_11-1_0", " 1.00", "");
+  QCOMPARE(model.Series1().Count(), size_t{5});
+  QVERIFY(same());
+
+  // Zoom: three presses to the right, one back.
+  UpDown& zoom = *window->Chart().UpDown7();
+  for (int press = 0; press < 3; ++press) zoom.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  zoom.triggerAction(QAbstractSlider::SliderSingleStepSub);
+  QCOMPARE(model.PointsPerPage(), 12);
+  const bool marks = model.MarksVisible();
+  window->Actions().N22->trigger();
+  QCOMPARE(model.MarksVisible(), !marks);
+  QCOMPARE(window->Actions().N22->isChecked(), !marks);
+  QCOMPARE(window->Chart().Chart1()->itemCount() > 0, !marks);
+
+  // A new table empties the chart.
+  boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  window->Actions().DelAllEvent->trigger();
+  QCOMPARE(bars.data()->size(), 0);
+}
+
+void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {kNames[0], kNames[2]});
+  ScriptedDialogs boxes;
+  auto window = Window(boxes, {"obs.evt"});
+  window->resize(612, 667);
+  window->show();
+  QToolButton& play = *window->ControlPanel().PlaycontinueSpeedButton;
+  QTableView& grid = *window->TablePanel().View();
+
+  play.click();
+  QCOMPARE(window->Activity(), 2);
+  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Воспроизведение"));
+  QVERIFY(!grid.isEnabled());
+  QVERIFY(!window->Actions().SaveFile->isEnabled());
+  QCOMPARE(timer_.interval, SequentialPlayback::kFirstDelayMs);
+  window->eventtableDblClick();  // the table ignores input meanwhile
+  QVERIFY(player_.played.isEmpty());
+
+  window->PlayTimerTimer();
+  QCOMPARE(player_.played, QStringList{"to end " + QString::fromStdString(kNames[0])});
+  QVERIFY(!timer_.enabled);
+  std::exchange(player_.finished, nullptr)();
+  QCOMPARE(window->Log().Table().CurrentRow(), 2);  // shown during the pause
+  QVERIFY(timer_.enabled);
+  QCOMPARE(timer_.interval, SequentialPlayback::kPauseMs);
+  window->PlayTimerTimer();  // row 2 has no file: nothing plays, its pause still counts
+  QCOMPARE(player_.played.size(), 1);
+  window->PlayTimerTimer();
+  std::exchange(player_.finished, nullptr)();
+
+  QVERIFY(!play.isChecked());
+  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QVERIFY(grid.isEnabled());
+  QVERIFY(window->Actions().SaveFile->isEnabled());
+  QCOMPARE(timer_.interval, SequentialPlayback::kFirstDelayMs);
+
+  // The record button while playing: playback stops before recording starts.
+  play.click();
+  window->PlayTimerTimer();
+  window->ControlPanel().recordSpeedButton->click();
+  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(player_.played.last(), QString("cut"));
+  // A double click plays its row while recording goes on.
+  window->eventtableDblClick();
+  QCOMPARE(player_.played.last(), "once " + QString::fromStdString(kNames[2]));
+  // The play button while recording stops the recorder first.
+  play.click();
+  QCOMPARE(window->Activity(), 2);
+  window->ControlPanel().stopSpeedButton->click();
+  QCOMPARE(window->Activity(), 0);
+}
+
+void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  clock_.now = At(2004, 3, 5, 7, 9, 30);
+  auto window = Window(boxes);
+  window->resize(612, 667);
+  RecordingPanel& panel = window->ControlPanel();
+  panel.AutoSaveCheckBox->setChecked(true);
+  QCOMPARE(window->AutoSaveMinute(), 39);  // period 30 from minute 9
+
+  window->AutoSaveTimerTimer();  // not recording: nothing
+  panel.recordSpeedButton->click();
+  QCOMPARE(window->Activity(), 1);
+  window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
+  clock_.now.minute = 39;
+  window->AutoSaveTimerTimer();
+  QVERIFY(fs::exists(folder.Path() / "noname.evt"));
+  QVERIFY(window->Log().Table().TableSaved());
+  QCOMPARE(window->TablePanel().Label_message()->text(),
+           QString("noname - последнее автосохранение в 7:39"));
+  QCOMPARE(window->AutoSaveMinute(), 9);
+
+  // The shutdown at today's hour: the table saved, recording stopped, the line, the request.
+  window->Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
+  panel.ShutDownCheckBox->setChecked(true);
+  panel.DayComboBox->setCurrentIndex(4);
+  panel.MonthComboBox->setCurrentIndex(2);
+  panel.HourComboBox->setCurrentIndex(7);
+  window->AutoSaveTimerTimer();
+  QCOMPARE(power_.requests, 1);
+  QCOMPARE(window->Activity(), 0);
+  QVERIFY(window->Log().Table().TableSaved());
+  QVERIFY(Read(folder.Path() / "Skyecholog.hst").contains("\xc2\xfb\xea\xeb"));  // "Выкл"
+  QCOMPARE(boxes.Texts().last(), QString("refused by the test"));
+}
+
+}  // namespace sky::test
+
+QTEST_MAIN(sky::test::WindowStationTest)
+#include "window_station_test.moc"
