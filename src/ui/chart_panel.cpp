@@ -140,10 +140,6 @@ void ChartPanel::Refresh() {
 void ChartPanel::FitPageToModel() {
   // Each point on a page gets its share of the width, the bar 90 percent of it.
   series1_->setWidth(0.9 / model_.PointsPerPage());
-  double top = 1;
-  const auto& points = model_.Series1().Points();
-  for (const ChartPoint& p : points) top = std::max(top, p.y);
-  chart_->yAxis->setRange(0, top * 1.15 + 0.5);
 }
 
 void ChartPanel::ShowPage(int firstPoint) {
@@ -162,6 +158,12 @@ void ChartPanel::ShowPage(int firstPoint) {
         std::max(AxisSeconds(points[lastIndex].x) - from, static_cast<double>(perPage - 1) * kHour);
     const double margin = span / (2.0 * std::max(1, perPage - 1));
     chart_->xAxis->setRange(from - margin, from + span + margin);
+    // The value axes fit the page's bars, whatever the table holds elsewhere.
+    double top = 1;
+    for (size_t i = static_cast<size_t>(firstPoint); i <= lastIndex; ++i) {
+      top = std::max(top, points[i].y);
+    }
+    chart_->yAxis->setRange(0, top * 1.15 + 0.5);
   }
   PlaceMarks();
   chart_->replot(QCustomPlot::rpQueuedReplot);

@@ -1,0 +1,1 @@
+skyecholog_bench(window_chart sky_ui)
