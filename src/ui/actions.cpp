@@ -1,5 +1,6 @@
 #include "ui/actions.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -119,8 +120,11 @@ MainActions::MainActions(QWidget* window) : QObject(window), popup_(new QMenu(wi
 
 void MainActions::AttachTo(QWidget* widget) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  // A scroll area reports the place within its viewport.
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+  QWidget* origin = area ? area->viewport() : widget;
   connect(widget, &QWidget::customContextMenuRequested, popup_,
-          [this, widget](const QPoint& at) { popup_->popup(widget->mapToGlobal(at)); });
+          [this, origin](const QPoint& at) { popup_->popup(origin->mapToGlobal(at)); });
   widget->addActions({DelAllEvent, Loadfile, SaveFile, DelEvent});
 }
 

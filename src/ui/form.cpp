@@ -217,7 +217,7 @@ void TForm1::FormCreate() {
   if (!args.isEmpty() && args[0] != "/record") {
     OpenCommandLineTable(args[0]);
     if (args.size() > 1 && args[1] == "/record") {
-      controlPanel_->recordSpeedButton->setChecked(true);
+      controlPanel_->SetDown(controlPanel_->recordSpeedButton, true);
       recordSpeedButtonClick();
     }
   }

@@ -45,7 +45,7 @@ void TForm1::stopSpeedButtonClick() {
   if (activity_ == 1) stoprecord();
   if (activity_ == 2) stopplay();
   activity_ = 0;
-  controlPanel_->stopSpeedButton->setChecked(false);
+  controlPanel_->SetDown(controlPanel_->stopSpeedButton, false);
   ShowMode(" Режим: Стоп");
   popupenable();
 }

@@ -167,10 +167,12 @@ RecordingPanel::RecordingPanel(QWidget* parent) : QWidget(parent) {
   stopSpeedButton = SpeedButton("stopSpeedButton", "Стоп", 206, static_cast<int>(Picture::Stop));
   PlaycontinueSpeedButton = SpeedButton("PlaycontinueSpeedButton", "Воспроизведение подряд", 402,
                                         static_cast<int>(Picture::PlayContinue));
-  connect(recordSpeedButton, &QToolButton::clicked, this,
+  // Toggled, not clicked: assistive technology toggles a push-down button without a click.
+  // The program moves the buttons only through SetDown, which tells nobody.
+  connect(recordSpeedButton, &QToolButton::toggled, this,
           &RecordingPanel::recordSpeedButtonClicked);
-  connect(stopSpeedButton, &QToolButton::clicked, this, &RecordingPanel::stopSpeedButtonClicked);
-  connect(PlaycontinueSpeedButton, &QToolButton::clicked, this,
+  connect(stopSpeedButton, &QToolButton::toggled, this, &RecordingPanel::stopSpeedButtonClicked);
+  connect(PlaycontinueSpeedButton, &QToolButton::toggled, this,
           &RecordingPanel::PlaycontinueSpeedButtonClicked);
 
   // A check box set from code runs its rule too (the settings rely on that).
@@ -203,6 +205,12 @@ QToolButton* RecordingPanel::SpeedButton(const char* name, const QString& access
     if (down) PressedInGroup(button);
   });
   return button;
+}
+
+void RecordingPanel::SetDown(QToolButton* button, bool down) {
+  const QSignalBlocker quiet(button);
+  button->setChecked(down);
+  if (down) PressedInGroup(button);
 }
 
 void RecordingPanel::PressedInGroup(QToolButton* pressed) {

@@ -28,6 +28,9 @@ class RecordingPanel final : public QWidget {
   void PlaceDial(QWidget* dial);
   QPoint DialPlace() const;
 
+  // Puts a push-down button down or up as the program, running no handler.
+  void SetDown(QToolButton* button, bool down);
+
   // Shows or hides the controls that only a wide window has room for.
   void ShowWideControls(bool show);
 
@@ -74,7 +77,8 @@ class RecordingPanel final : public QWidget {
   QToolButton* PlaycontinueSpeedButton;
 
  signals:
-  // A user's click on a push-down button (the group has already released the others).
+  // A user's click (or assistive technology's toggle) on a push-down button; the group has
+  // already released the others.
   void recordSpeedButtonClicked();
   void stopSpeedButtonClicked();
   void PlaycontinueSpeedButtonClicked();

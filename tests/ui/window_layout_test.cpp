@@ -33,6 +33,7 @@ class WindowLayoutTest : public QObject {
   void resizeShowsTheCurrentEventAgain();
   void captionsEndBeforeTheirNeighbours();
   void popupMenuTree();
+  void popupMenuOpensWithTheRightButton();
   void controlsHaveTheirAccessibleNames();
   void aboutBoxIsMadeOnceAndCentredEachTime();
   void mixerButtonSaysWhenThereIsNoMixer();
@@ -199,6 +200,25 @@ void WindowLayoutTest::popupMenuTree() {
   window->Actions().N19->trigger();
   window->Actions().N16->trigger();
   QVERIFY(window->Actions().N16->isChecked() && !window->Actions().N19->isChecked());
+}
+
+void WindowLayoutTest::popupMenuOpensWithTheRightButton() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QMenu* menu = window->Actions().PopupMenu1();
+  const QList<QWidget*> areas = {window->TablePanel().View()->viewport(), &window->ControlPanel(),
+                                 window->Signal().WaveBox()};
+  for (QWidget* area : areas) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            area->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(area, &event);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), area->mapToGlobal(QPoint(20, 20)));
+    menu->hide();
+  }
 }
 
 void WindowLayoutTest::controlsHaveTheirAccessibleNames() {
