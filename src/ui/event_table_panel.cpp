@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <algorithm>
 
 #include "eventlog/event_table.h"
 #include "ui/event_table_model.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int kNumberColumnWidth = 32;
 constexpr int kRowHeight = 16;
+constexpr int kCountWidth = 120;
+constexpr int kModeWidth = 150;
+constexpr int kStatusHeight = 15;
 
 QLabel* StatusLabel(QWidget* parent, const char* name, const char* colors) {
   auto* label = new QLabel(parent);
@@ -99,6 +103,25 @@ void EventTablePanel::FollowCurrentRow() {
 
 void EventTablePanel::ShowCount() {
   allEvent_->setText(QString::fromStdString(table_.CountLabel()));
+  if (windowWidth_ > 0 && allEvent_->width() != CountWidth()) {
+    PlaceStatusRow(controlPanelTop_, windowWidth_);
+  }
+}
+
+int EventTablePanel::CountWidth() const {
+  // At least its design width; a count of millions takes more and pushes the mode along.
+  return std::max(kCountWidth, allEvent_->sizeHint().width());
+}
+
+void EventTablePanel::PlaceStatusRow(int controlPanelTop, int windowWidth) {
+  controlPanelTop_ = controlPanelTop;
+  windowWidth_ = windowWidth;
+  allEvent_->resize(CountWidth(), kStatusHeight);
+  mode_->setGeometry(allEvent_->x() + allEvent_->width(), controlPanelTop - kStatusHeight,
+                     kModeWidth, kStatusHeight);
+  const int messageLeft = mode_->x() + mode_->width();
+  message_->setGeometry(messageLeft, mode_->y(), windowWidth - messageLeft, kStatusHeight);
+  allEvent_->move(0, mode_->y());
 }
 
 void EventTablePanel::ShowMode(const QString& caption, const QColor& color) {

@@ -33,8 +33,11 @@ class EventTablePanel final : public QObject, public EventTableListener {
   void TableChanged(const TableChange& change) override;
   void ShowRowFile(int row) override;
   void FollowCurrentRow();
-  // The count label from the table.
+  // The count label from the table; the status row follows its width.
   void ShowCount();
+  // The status row above the control panel (whose top is given), across the window's width:
+  // the count, then the mode right after it, then the table's name to the right edge.
+  void PlaceStatusRow(int controlPanelTop, int windowWidth);
   // The mode label's caption and text colour.
   void ShowMode(const QString& caption, const QColor& color);
   // Column 0 keeps its width; the others share the rest, as the resize rule gives them.
@@ -44,6 +47,7 @@ class EventTablePanel final : public QObject, public EventTableListener {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int CountWidth() const;
   EventTable& table_;
   EventTableModel* model_;
   QTableView* view_;
@@ -51,6 +55,8 @@ class EventTablePanel final : public QObject, public EventTableListener {
   QLabel* mode_;
   QLabel* message_;
   int rowAtPress_ = 0;
+  int controlPanelTop_ = 0;
+  int windowWidth_ = 0;
 };
 
 }  // namespace sky

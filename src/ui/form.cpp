@@ -44,9 +44,6 @@ constexpr int kMaxHeight = 768;
 constexpr int kWideFrom = 451;  // from this width on the right-hand controls have room
 constexpr int kTableTop = 168;
 constexpr int kChartHeight = 195;
-constexpr int kStatusHeight = 15;
-constexpr int kCountWidth = 120;
-constexpr int kModeWidth = 150;
 
 fs::path SettingsFileInWorkingFolder() {
   std::error_code ec;
@@ -282,15 +279,8 @@ void TForm1::FormResize() {
   chartPanel_->setGeometry(0, height() - kChartHeight, w, kChartHeight);
   controlPanel_->setGeometry(0, chartPanel_->y() - controlPanel_->height() - 1, w,
                              controlPanel_->height());
-  QLabel* count = tablePanel_->Label_allevent();
+  tablePanel_->PlaceStatusRow(controlPanel_->y(), w);
   QLabel* mode = tablePanel_->Label_mode();
-  QLabel* message = tablePanel_->Label_message();
-  count->resize(kCountWidth, kStatusHeight);
-  mode->setGeometry(count->x() + count->width(), controlPanel_->y() - kStatusHeight, kModeWidth,
-                    kStatusHeight);
-  message->setGeometry(mode->x() + mode->width(), mode->y(), w - (mode->x() + mode->width()),
-                       kStatusHeight);
-  count->move(0, mode->y());
   QTableView* table = tablePanel_->View();
   table->setGeometry(0, kTableTop, w, mode->y() - kTableTop - 1);
   tablePanel_->FitColumns();

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "eventlog/event_table.h"
 #include "ui/about_box.h"
 #include "ui/actions.h"
 #include "ui/chart_panel.h"
@@ -30,6 +31,7 @@ class WindowLayoutTest : public QObject {
   void resizeRules_data();
   void resizeRules();
   void columnsShareTheRestOfTheGrid();
+  void aCountOfMillionsPushesTheModeAlong();
   void resizeShowsTheCurrentEventAgain();
   void captionsEndBeforeTheirNeighbours();
   void popupMenuTree();
@@ -91,6 +93,19 @@ void WindowLayoutTest::columnsShareTheRestOfTheGrid() {
   window->TablePanel().FitColumns();
   QCOMPARE(grid->columnWidth(0), 32);
   for (int c = 1; c < 4; ++c) QCOMPARE(grid->columnWidth(c), 125);
+}
+
+void WindowLayoutTest::aCountOfMillionsPushesTheModeAlong() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  std::vector<EventRow> rows(1000000, EventRow{"1", "1_1_2026_0-0_0", " 1.00", ""});
+  window->Log().Table().SetLoadedRows(std::move(rows));
+  const EventTablePanel& t = window->TablePanel();
+  QCOMPARE(t.Label_allevent()->text(), QString("Всего событий: 1000000"));
+  QVERIFY(t.Label_allevent()->width() >= t.Label_allevent()->sizeHint().width());
+  QCOMPARE(t.Label_mode()->x(), t.Label_allevent()->geometry().right() + 1);
+  QCOMPARE(t.Label_message()->geometry().right(), window->width() - 1);
 }
 
 void WindowLayoutTest::resizeShowsTheCurrentEventAgain() {

@@ -1,0 +1,3 @@
+if(TARGET sky_ui)
+  skyecholog_bench(window_grid sky_ui)
+endif()
