@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     WaveView view;
     view.SetViewMode(mode);
     view.SetFillMode(last & 1);
-    if (view.FileView(file.Path(), width, kViewHeight) != FileViewOutcome::kShown) continue;
+    if (view.FileView(file.Path(), width, kViewHeight) != WaveReadResult::kAccepted) continue;
     PixelSurface surface(width, kViewHeight);
     view.PaintView(surface);
     view.SetContrast(1 + last % 99);

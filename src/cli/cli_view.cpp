@@ -16,8 +16,8 @@
 
 namespace {
 
-using sky::FileViewOutcome;
 using sky::ViewMode;
+using sky::WaveReadResult;
 
 constexpr std::string_view kUsage =
     "FILE.wav --mode oscillogram|spectrogram [--fill] [--contrast N] [--width W] --png OUT.png";
@@ -102,14 +102,14 @@ int RunView(int argc, char** argv) {
   view.SetViewMode(mode);
   view.SetFillMode(fill);
   view.SetContrast(contrast);
-  const FileViewOutcome outcome = view.FileView(file, width, sky::kViewHeight);
-  if (outcome == FileViewOutcome::kNoFile) return Fail("no file " + file);
-  if (outcome != FileViewOutcome::kShown) {
+  const WaveReadResult outcome = view.FileView(file, width, sky::kViewHeight);
+  if (outcome == WaveReadResult::kNoFile) return Fail("no file " + file);
+  if (outcome != WaveReadResult::kAccepted) {
     // The labels say what the window would say; a blank picture is of no use, and the file
     // named by --png may hold an earlier one.
     std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
                 view.LabelFormat().c_str());
-    const std::string reason = outcome == FileViewOutcome::kOpenFailed
+    const std::string reason = outcome == WaveReadResult::kOpenFailed
                                    ? OpenFailure(file)
                                    : file +
                                          ": not a mono WAV file of 8 bits or at 11025, "

@@ -73,11 +73,11 @@ void SignalView::PlaceLabelTime() {
   labelTime_->move(waveBox_->geometry().right() - labelTime_->width() - 2, 146);
 }
 
-FileViewOutcome SignalView::FileView(const std::filesystem::path& path) {
+WaveReadResult SignalView::FileView(const std::filesystem::path& path) {
   const auto outcome = view_.FileView(path, waveBox_->width(), waveBox_->height());
-  if (outcome == FileViewOutcome::kNoFile) return outcome;
-  ShowLabels(outcome != FileViewOutcome::kOpenFailed);
-  if (outcome != FileViewOutcome::kOpenFailed) Repaint();
+  if (outcome == WaveReadResult::kNoFile) return outcome;
+  ShowLabels(outcome != WaveReadResult::kOpenFailed);
+  if (outcome != WaveReadResult::kOpenFailed) Repaint();
   return outcome;
 }
 

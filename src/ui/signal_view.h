@@ -33,7 +33,7 @@ class SignalView final : public QWidget {
   SignalView(WaveView& view, QWidget* parent);
 
   // FileView for the view's present size; the labels and the picture follow the outcome.
-  FileViewOutcome FileView(const std::filesystem::path& path);
+  WaveReadResult FileView(const std::filesystem::path& path);
   void WavBoxClear();
   void n12Click();
   // The contrast control's step: recolours the stored spectrogram.

@@ -12,23 +12,24 @@ WaveView::WaveView()
   for (auto& column : *image_) column.fill(0);
 }
 
-FileViewOutcome WaveView::FileView(const std::filesystem::path& path, int width, int height) {
+WaveReadResult WaveView::FileView(const std::filesystem::path& path, int width, int height) {
   width = std::clamp(width, 0, kSpectrogramColumns);
   height = std::clamp(height, 0, kMaxViewHeight);
   const std::string name = path.filename().string();
   WaveData data;
-  switch (ReadWaveFile(path, data)) {
+  const WaveReadResult read = ReadWaveFile(path, data);
+  switch (read) {
     case WaveReadResult::kNoFile:
-      return FileViewOutcome::kNoFile;
+      return read;
     case WaveReadResult::kOpenFailed:
       labelName_ = "Файл:" + name + " - Ошибка при открытии файла!";
-      return FileViewOutcome::kOpenFailed;
+      return read;
     case WaveReadResult::kUnsupported:
       labelName_ = "Файл:" + name + " - неподдерживаемый формат";
       labelTime_ = "Время:";
       labelFormat_ = "Формат:";
       waveLoaded_ = false;
-      return FileViewOutcome::kUnsupported;
+      return read;
     case WaveReadResult::kAccepted:
       break;
   }
@@ -43,7 +44,7 @@ FileViewOutcome WaveView::FileView(const std::filesystem::path& path, int width,
   labelFormat_ = "Формат звука: PCM, " + std::to_string(data.header.rate) + "Гц, " +
                  std::to_string(data.header.bits) + " бит, моно";
   waveLoaded_ = true;
-  return FileViewOutcome::kShown;
+  return read;
 }
 
 void WaveView::Clear() {

@@ -11,6 +11,7 @@
 #include "viewer/envelope.h"
 #include "viewer/spectrogram.h"
 #include "viewer/view_mode.h"
+#include "viewer/wave_data.h"
 
 namespace sky {
 
@@ -20,15 +21,14 @@ constexpr Color kViewBackground = Rgb(5, 22, 5);
 constexpr Color kWaveLime = Rgb(0, 255, 0);
 constexpr Color kWaveFillGreen = Rgb(0, 128, 0);
 
-enum class FileViewOutcome { kNoFile, kOpenFailed, kUnsupported, kShown };
-
 class WaveView {
  public:
   WaveView();
 
   // Reads the file and prepares the pictures of the current mode for a view of width x height
   // (width is limited to 613 columns, height to 270 rows).
-  FileViewOutcome FileView(const std::filesystem::path& path, int width, int height);
+  // Gives the reader's answer: the labels and pictures follow it.
+  WaveReadResult FileView(const std::filesystem::path& path, int width, int height);
   // Blanks the view: no picture, the labels without a file.
   void Clear();
   // Draws the current picture over what the surface holds (the window paints the background).

@@ -55,7 +55,7 @@ class WaveViewTest : public ::testing::Test {
 TEST_F(WaveViewTest, AcceptedFileSetsTheThreeLabels) {
   view_.SetViewMode(ViewMode::kOscillogram);
   const auto p = Wav("6_3_2024_13-5_1.wav", WavBytes(NoiseBytes(57660, 1)));
-  EXPECT_EQ(view_.FileView(p, kW, kH), FileViewOutcome::kShown);
+  EXPECT_EQ(view_.FileView(p, kW, kH), WaveReadResult::kAccepted);
   EXPECT_TRUE(view_.WaveLoaded());
   ExpectLabels("Файл: 6_3_2024_13-5_1.wav", "Время: 5.22 c.",
                "Формат звука: PCM, 11025Гц, 8 бит, моно");
@@ -63,7 +63,7 @@ TEST_F(WaveViewTest, AcceptedFileSetsTheThreeLabels) {
   h.rate = 22050;
   h.bits = 16;  // passes on its rate and is drawn byte by byte
   EXPECT_EQ(view_.FileView(Wav("b.wav", WavBytes(NoiseBytes(100, 2), h)), kW, kH),
-            FileViewOutcome::kShown);
+            WaveReadResult::kAccepted);
   EXPECT_EQ(view_.LabelFormat(), "Формат звука: PCM, 22050Гц, 16 бит, моно");
 }
 
@@ -90,9 +90,9 @@ TEST_F(WaveViewTest, HeaderChecksRejectWithTheUnsupportedTexts) {
     SCOPED_TRACE(c.what);
     view_.SetViewMode(ViewMode::kOscillogram);
     ASSERT_EQ(view_.FileView(Wav("good.wav", WavBytes(NoiseBytes(500, 3))), kW, kH),
-              FileViewOutcome::kShown);
+              WaveReadResult::kAccepted);
     EXPECT_EQ(view_.FileView(Wav("x.wav", WavBytes(NoiseBytes(500, 3), c.h)), kW, kH),
-              FileViewOutcome::kUnsupported);
+              WaveReadResult::kUnsupported);
     EXPECT_FALSE(view_.WaveLoaded());
     ExpectLabels("Файл:x.wav - неподдерживаемый формат", "Время:", "Формат:");
     EXPECT_EQ(RowsOf(Paint(), 100, kWaveLime).size(), 0u);  // nothing drawn
@@ -100,25 +100,25 @@ TEST_F(WaveViewTest, HeaderChecksRejectWithTheUnsupportedTexts) {
   // An 18-byte fmt chunk moves "data" away from offset 36; a header cut short fails too.
   std::string long_fmt = WavBytes(NoiseBytes(100, 4));
   long_fmt.insert(36, "\0\0", 2);
-  EXPECT_EQ(view_.FileView(Wav("f18.wav", long_fmt), kW, kH), FileViewOutcome::kUnsupported);
+  EXPECT_EQ(view_.FileView(Wav("f18.wav", long_fmt), kW, kH), WaveReadResult::kUnsupported);
   EXPECT_EQ(view_.FileView(Wav("cut.wav", WavBytes({}).substr(0, 38)), kW, kH),
-            FileViewOutcome::kUnsupported);
+            WaveReadResult::kUnsupported);
   // 8 bits at a rate the recorder does not use still passes.
   HeaderFields odd;
   odd.rate = 8000;
   EXPECT_EQ(view_.FileView(Wav("odd.wav", WavBytes(NoiseBytes(100, 5), odd)), kW, kH),
-            FileViewOutcome::kShown);
+            WaveReadResult::kAccepted);
 }
 
 TEST_F(WaveViewTest, MissingFileOrFolderChangesNothing) {
   view_.SetViewMode(ViewMode::kOscillogram);
   ASSERT_EQ(view_.FileView(Wav("a.wav", WavBytes(NoiseBytes(3000, 6))), kW, kH),
-            FileViewOutcome::kShown);
+            WaveReadResult::kAccepted);
   const std::string name = view_.LabelName(), time = view_.LabelTime(),
                     format = view_.LabelFormat();
   const auto before = Paint().Pixels();
-  EXPECT_EQ(view_.FileView(dir_.path() / "none.wav", 200, kH), FileViewOutcome::kNoFile);
-  EXPECT_EQ(view_.FileView(dir_.path(), 200, kH), FileViewOutcome::kNoFile);
+  EXPECT_EQ(view_.FileView(dir_.path() / "none.wav", 200, kH), WaveReadResult::kNoFile);
+  EXPECT_EQ(view_.FileView(dir_.path(), 200, kH), WaveReadResult::kNoFile);
   ExpectLabels(name, time, format);
   EXPECT_TRUE(view_.WaveLoaded());
   EXPECT_EQ(Paint().Pixels(), before);
@@ -128,10 +128,10 @@ TEST_F(WaveViewTest, UnreadableFileChangesOnlyTheNameLabel) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
   view_.SetViewMode(ViewMode::kOscillogram);
   ASSERT_EQ(view_.FileView(Wav("a.wav", WavBytes(NoiseBytes(3000, 7))), kW, kH),
-            FileViewOutcome::kShown);
+            WaveReadResult::kAccepted);
   const auto locked = Wav("locked.wav", WavBytes(NoiseBytes(100, 8)));
   std::filesystem::permissions(locked, std::filesystem::perms::none);
-  EXPECT_EQ(view_.FileView(locked, kW, kH), FileViewOutcome::kOpenFailed);
+  EXPECT_EQ(view_.FileView(locked, kW, kH), WaveReadResult::kOpenFailed);
   ExpectLabels("Файл:locked.wav - Ошибка при открытии файла!", "Время: 0.27 c.",
                "Формат звука: PCM, 11025Гц, 8 бит, моно");
   EXPECT_TRUE(view_.WaveLoaded());
@@ -140,7 +140,7 @@ TEST_F(WaveViewTest, UnreadableFileChangesOnlyTheNameLabel) {
 TEST_F(WaveViewTest, ClearBlanksViewAndLabels) {
   view_.SetViewMode(ViewMode::kOscillogram);
   ASSERT_EQ(view_.FileView(Wav("a.wav", WavBytes(NoiseBytes(3000, 9))), kW, kH),
-            FileViewOutcome::kShown);
+            WaveReadResult::kAccepted);
   view_.Clear();
   EXPECT_FALSE(view_.WaveLoaded());
   ExpectLabels("Файл:", "Время:", "Формат:");
@@ -158,7 +158,7 @@ TEST_F(WaveViewTest, ConstantBytesDrawOneFlatLineAtTheirRow) {
   for (const Case c : {Case{0, 142}, Case{128, 79}, Case{255, 15}}) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     ASSERT_EQ(view_.FileView(Wav("c.wav", WavBytes(std::vector<uint8_t>(5000, c.byte))), kW, kH),
-              FileViewOutcome::kShown);
+              WaveReadResult::kAccepted);
     EXPECT_EQ(view_.UpperEnvelope()[5], kH - c.row);
     EXPECT_EQ(view_.LowerEnvelope()[kW - 6], kH - c.row);
     const PixelSurface s = Paint();
@@ -174,7 +174,7 @@ TEST_F(WaveViewTest, FillModeStrokesGreenBetweenTheEnvelopes) {
   std::vector<uint8_t> square(8000);
   for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 3) % 2 ? 255 : 0;
   view_.SetViewMode(ViewMode::kOscillogram);
-  ASSERT_EQ(view_.FileView(Wav("sq.wav", WavBytes(square)), kW, kH), FileViewOutcome::kShown);
+  ASSERT_EQ(view_.FileView(Wav("sq.wav", WavBytes(square)), kW, kH), WaveReadResult::kAccepted);
   std::set<int> band;
   for (int y = 16; y < 142; ++y) band.insert(y);
   EXPECT_EQ(RowsOf(Paint(), 200, kWaveLime), (std::set<int>{15, 142}));
@@ -191,7 +191,7 @@ TEST_F(WaveViewTest, NarrowViewDrawsNoLine) {
   view_.SetViewMode(ViewMode::kOscillogram);
   view_.SetFillMode(true);
   ASSERT_EQ(view_.FileView(Wav("n.wav", WavBytes(NoiseBytes(2000, 10))), 21, kH),
-            FileViewOutcome::kShown);
+            WaveReadResult::kAccepted);
   const auto pixels = Paint(21).Pixels();
   EXPECT_TRUE(
       std::all_of(pixels.begin(), pixels.end(), [](Color c) { return c == kViewBackground; }));
@@ -231,7 +231,7 @@ TEST(EnvelopeTest, ViewsNarrowerThanTenColumnsWriteOnlyColumnsOfTheArrays) {
 TEST_F(WaveViewTest, MissingBytesDrawAtTheBottomWithoutBeingAllocated) {
   view_.SetViewMode(ViewMode::kOscillogram);
   const auto p = Wav("short.wav", WavBytes(std::vector<uint8_t>(4000, 255), {}, 8000));
-  ASSERT_EQ(view_.FileView(p, kW, kH), FileViewOutcome::kShown);
+  ASSERT_EQ(view_.FileView(p, kW, kH), WaveReadResult::kAccepted);
   EXPECT_EQ(view_.LabelTime(), "Время: 0.72 c.");
   const PixelSurface s = Paint();
   EXPECT_EQ(RowsOf(s, 100, kWaveLime), std::set<int>{15});
@@ -243,11 +243,11 @@ TEST_F(WaveViewTest, MissingBytesDrawAtTheBottomWithoutBeingAllocated) {
   ASSERT_EQ(ReadWaveFile(huge, data), WaveReadResult::kAccepted);
   EXPECT_EQ(data.Size(), 0xFFFFFFFFu);
   EXPECT_EQ(data.bytes.size(), 1000u);
-  ASSERT_EQ(view_.FileView(huge, kW, kH), FileViewOutcome::kShown);
+  ASSERT_EQ(view_.FileView(huge, kW, kH), WaveReadResult::kAccepted);
   const PixelSurface h = Paint();
   for (int x = 10; x <= kW - 12; ++x) ASSERT_EQ(RowsOf(h, x, kWaveLime), std::set<int>{142}) << x;
   view_.SetViewMode(ViewMode::kSpectrogram);
-  ASSERT_EQ(view_.FileView(huge, kW, kH), FileViewOutcome::kShown);
+  ASSERT_EQ(view_.FileView(huge, kW, kH), WaveReadResult::kAccepted);
   EXPECT_NE(view_.Columns()[kW - 1][0], 0);  // zeros are full negative swing, not silence
 }
 
@@ -267,8 +267,8 @@ TEST_F(WaveViewTest, MissingBytesGiveTheSameEnvelopesAsPresentZeros) {
     a.SetViewMode(ViewMode::kOscillogram);
     b.SetViewMode(ViewMode::kOscillogram);
     ASSERT_EQ(a.FileView(Wav("a.wav", WavBytes(present, {}, claimed)), c.width, kH),
-              FileViewOutcome::kShown);
-    ASSERT_EQ(b.FileView(Wav("b.wav", WavBytes(padded)), c.width, kH), FileViewOutcome::kShown);
+              WaveReadResult::kAccepted);
+    ASSERT_EQ(b.FileView(Wav("b.wav", WavBytes(padded)), c.width, kH), WaveReadResult::kAccepted);
     EXPECT_EQ(a.UpperEnvelope(), b.UpperEnvelope());
     EXPECT_EQ(a.LowerEnvelope(), b.LowerEnvelope());
   }
@@ -276,7 +276,7 @@ TEST_F(WaveViewTest, MissingBytesGiveTheSameEnvelopesAsPresentZeros) {
 
 TEST_F(WaveViewTest, EmptyDataIsAcceptedWithZeroDuration) {
   view_.SetViewMode(ViewMode::kSpectrogram);
-  ASSERT_EQ(view_.FileView(Wav("e.wav", WavBytes({})), kW, kH), FileViewOutcome::kShown);
+  ASSERT_EQ(view_.FileView(Wav("e.wav", WavBytes({})), kW, kH), WaveReadResult::kAccepted);
   EXPECT_EQ(view_.LabelTime(), "Время: 0.00 c.");
   const PixelSurface s = Paint();
   for (int y = 13; y <= 139; ++y) ASSERT_EQ(s.Pixel(7, y), Rgb(0, 0, 0)) << y;  // black picture
@@ -288,7 +288,7 @@ TEST_F(WaveViewTest, SpectrogramRowsAndContrastRecolourWithoutTheFile) {
   const auto tone = test::Tone(5000, 2000, 11025, 100);
   std::copy(tone.begin(), tone.end(), samples.begin() + 3000);
   const auto p = Wav("t.wav", WavBytes(samples));
-  ASSERT_EQ(view_.FileView(p, kW, kH), FileViewOutcome::kShown);
+  ASSERT_EQ(view_.FileView(p, kW, kH), WaveReadResult::kAccepted);
   std::filesystem::remove(p);
 
   const PixelSurface s = Paint();
