@@ -10,6 +10,9 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner), owner_(owner) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
+  // A top-level box does not inherit the window's small font; without it the captions outgrow
+  // the box's fixed size.
+  if (owner) setFont(owner->font());
   setFixedSize(197, 93);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -28,7 +31,7 @@ TForm5::TForm5(QWidget* owner) : QDialog(owner), owner_(owner) {
   auto* credit = new QLabel("Наблюдение радиоэхо", this);
   credit->move(32, 42);
   credit->adjustSize();
-  auto* contact = new QLabel("Skyecholog, свободная версия", this);
+  auto* contact = new QLabel("Свободная версия", this);
   contact->move(30, 62);
   contact->adjustSize();
 }

@@ -18,11 +18,20 @@ constexpr int kCountWidth = 120;
 constexpr int kModeWidth = 150;
 constexpr int kStatusHeight = 15;
 
-QLabel* StatusLabel(QWidget* parent, const char* name, const char* colors) {
+// Colours go through the palette: a style sheet set again at each mode change made Qt resolve
+// the label's font anew, and it came out larger than its neighbours'.
+void SetStatusColor(QLabel* label, const QColor& text) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  palette.setColor(QPalette::WindowText, text);
+  label->setPalette(palette);
+}
+
+QLabel* StatusLabel(QWidget* parent, const char* name, const QColor& text) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setAutoFillBackground(true);
-  label->setStyleSheet(colors);
+  SetStatusColor(label, text);
   return label;
 }
 
@@ -64,9 +73,9 @@ EventTablePanel::EventTablePanel(EventTable& table, QWidget* window)
     if (index.isValid() && index.row() + 1 == rowAtPress_) table_.ShowCurrentRowFile();
   });
 
-  allEvent_ = StatusLabel(window, "Label_allevent", "color: aqua; background: black;");
-  mode_ = StatusLabel(window, "Label_mode", "color: white; background: black;");
-  message_ = StatusLabel(window, "Label_message", "color: lime; background: black;");
+  allEvent_ = StatusLabel(window, "Label_allevent", QColor(0, 255, 255));
+  mode_ = StatusLabel(window, "Label_mode", QColor(255, 255, 255));
+  message_ = StatusLabel(window, "Label_message", QColor(0, 255, 0));
   ShowCount();
   // After the model, so that the grid has its rows when the panel moves the current row.
   table_.AddListener(this);
@@ -126,7 +135,7 @@ void EventTablePanel::PlaceStatusRow(int controlPanelTop, int windowWidth) {
 
 void EventTablePanel::ShowMode(const QString& caption, const QColor& color) {
   mode_->setText(caption);
-  mode_->setStyleSheet(QString("color: %1; background: black;").arg(color.name()));
+  SetStatusColor(mode_, color);
 }
 
 void EventTablePanel::FitColumns() {

@@ -38,6 +38,8 @@ class WindowLayoutTest : public QObject {
   void popupMenuOpensWithTheRightButton();
   void controlsHaveTheirAccessibleNames();
   void aboutBoxIsMadeOnceAndCentredEachTime();
+  void aboutBoxCaptionsFitInsideIt();
+  void theModeLabelKeepsTheStatusFont();
   void mixerButtonSaysWhenThereIsNoMixer();
 };
 
@@ -305,6 +307,36 @@ void WindowLayoutTest::aboutBoxIsMadeOnceAndCentredEachTime() {
   QCOMPARE(shownAt.topLeft(), TForm5::CentredOn(window->frameGeometry(), shownAt.size()));
   // Halves are rounded toward zero, also left of the screen.
   QCOMPARE(TForm5::CentredOn(QRect(-7, 0, 415, 667), QSize(197, 93)), QPoint(-7 + 207 - 98, 287));
+}
+
+void WindowLayoutTest::aboutBoxCaptionsFitInsideIt() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  QTimer::singleShot(0, [&] { window->AboutBox()->accept(); });
+  window->Actions().N6->trigger();
+  const TForm5* box = window->AboutBox();
+  const auto labels = box->findChildren<QLabel*>();
+  QVERIFY(!labels.isEmpty());
+  for (const QLabel* label : labels) {
+    const QRect needed(label->pos(), label->sizeHint());
+    QVERIFY2(box->rect().contains(needed), qPrintable(label->text()));
+  }
+}
+
+void WindowLayoutTest::theModeLabelKeepsTheStatusFont() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  const EventTablePanel& t = window->TablePanel();
+  const int statusSize = t.Label_allevent()->fontInfo().pixelSize();
+  QCOMPARE(t.Label_mode()->fontInfo().pixelSize(), statusSize);
+  window->TablePanel().ShowMode(" Режим: Ожидание", QColor(255, 0, 255));
+  QCOMPARE(t.Label_mode()->fontInfo().pixelSize(), statusSize);
+  window->TablePanel().ShowMode(" Режим: Стоп", QColor(255, 255, 255));
+  QCOMPARE(t.Label_mode()->fontInfo().pixelSize(), statusSize);
 }
 
 void WindowLayoutTest::mixerButtonSaysWhenThereIsNoMixer() {

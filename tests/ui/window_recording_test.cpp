@@ -129,7 +129,8 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   // The mode label turns to recording while the event is open.
   QTRY_COMPARE_WITH_TIMEOUT(window->TablePanel().Label_mode()->text(), QString(" Режим: Запись"),
                             20000);
-  QVERIFY(window->TablePanel().Label_mode()->styleSheet().contains("#ff00ff"));
+  QCOMPARE(window->TablePanel().Label_mode()->palette().color(QPalette::WindowText),
+           QColor(255, 0, 255));
   // Released record button: the stop branch.
   p.recordSpeedButton->click();
   QCOMPARE(window->Activity(), 0);
