@@ -122,7 +122,7 @@ run_cases() {
     step "view-$base-osc" view "$wav" --mode oscillogram --png "png/$base-osc.png"
     step "view-$base-fill" view "$wav" --mode oscillogram --fill --width 613 \
       --png "png/$base-fill.png"
-    step "view-$base-spec" view "$wav" --mode spectrogram --png "png/$base-spec.png"
+    step "view-$base-spectrogram" view "$wav" --mode spectrogram --png "png/$base-spectrogram.png"
     step "view-$base-contrast" view "$wav" --mode spectrogram --contrast 35 --width 200 \
       --png "png/$base-contrast.png"
   done
