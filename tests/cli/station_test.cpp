@@ -12,6 +12,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/prometheus_text.h"
+#include "support/recorded_files.h"
 #include "support/temp_folder.h"
 #include "support/wav_bytes.h"
 
@@ -21,6 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::RunCli;
+using test::TableNames;
+using test::WavNames;
 
 constexpr int kRate = 11025;
 const std::string kFixed =
@@ -42,7 +45,7 @@ std::vector<uint8_t> Bursts(size_t seconds, const std::vector<size_t>& at) {
   return s;
 }
 
-// The event names of the printed rows, and of a folder's WAV files.
+// The event names of the printed rows.
 std::vector<std::string> PrintedNames(const std::string& out) {
   std::vector<std::string> names;
   size_t begin = 0;
@@ -52,29 +55,6 @@ std::vector<std::string> PrintedNames(const std::string& out) {
     const size_t a = line.find('\t');
     names.push_back(line.substr(a + 1, line.find('\t', a + 1) - a - 1));
     begin = end + 1;
-  }
-  return names;
-}
-
-std::set<std::string> WavNames(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().stem());
-  return names;
-}
-
-// Names in a table file: the count, then number, name and duration, each length-prefixed.
-std::vector<std::string> TableNames(const fs::path& path) {
-  const std::string bytes = ReadFileBytes(path);
-  std::vector<std::string> names;
-  size_t pos = 4;
-  while (pos < bytes.size()) {
-    std::string cells[3];
-    for (auto& cell : cells) {
-      const size_t n = static_cast<uint8_t>(bytes[pos]);
-      cell = bytes.substr(pos + 1, n);
-      pos += 1 + n;
-    }
-    names.push_back(cells[1]);
   }
   return names;
 }
