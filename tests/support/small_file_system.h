@@ -2,8 +2,9 @@
 // own, so that a recording can run out of room for real rather than be told so. Mounting needs
 // the right to (root, as on the CI machine); without it Mounted() is false and Problem() says
 // why. The file system goes when the object goes, also when the test fails halfway; it lives in
-// a mount namespace of the test process's own (which the programs it starts inherit), so that
-// even a test killed outright leaves no mount behind and no other process ever sees it.
+// a mount namespace of the test process's own where one may be made (the programs the test
+// starts inherit it), so that even a test killed outright leaves no mount behind and no other
+// process sees it.
 #pragma once
 
 #include <fcntl.h>
@@ -31,11 +32,11 @@ class SmallFileSystem {
     std::error_code ignored;
     std::filesystem::create_directory(folder, ignored);
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      problem_ = std::string("a mount namespace of the test's own: ") + std::strerror(errno);
-    } else if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                       options.c_str()) == 0) {
+    // Where no namespace may be made, the mount is tried where the test runs, and the object
+    // still takes it down again.
+    if (::unshare(CLONE_NEWNS) == 0) ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                options.c_str()) == 0) {
       mounted_ = true;
     } else {
       problem_ =
