@@ -2,92 +2,26 @@
 into the test sound server; the rows, the count label and the files are read through the
 accessibility tree, the stop button is pressed there, and the question of the delete command is
 answered there too."""
-import math
 import pathlib
 import shutil
 import subprocess
 import sys
 import time
-import wave
 
 import pyatspi
+
+from window_driver import (answer, application, button, click, fail, find, key, label_text, named, rows,
+                           tone, wait_for, write_wave)
 
 SKYECHOLOG, CLI, SOURCE, WORK = sys.argv[1:5]
 RATE = 44100
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def wait_for(what, check, seconds=30):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
 def write_bursts(path, bursts, seconds):
     samples = bytearray([128]) * int(seconds * RATE)
     for start, length in bursts:
-        for i in range(int(start * RATE), int((start + length) * RATE)):
-            samples[i] = 128 + round(100 * math.sin(2 * math.pi * 1000 * i / RATE))
-    with wave.open(str(path), "wb") as out:
-        out.setnchannels(1)
-        out.setsampwidth(1)
-        out.setframerate(RATE)
-        out.writeframes(bytes(samples))
-
-
-def find(root, predicate):
-    """The first accessible below root (root included) for which predicate holds."""
-    stack = [root]
-    while stack:
-        node = stack.pop()
-        try:
-            if predicate(node):
-                return node
-            stack.extend(node[i] for i in reversed(range(node.childCount)))
-        except Exception:  # a node that went away while we walked
-            continue
-    return None
-
-
-def named(role, name):
-    return lambda n: n.getRole() == role and n.name == name
-
-
-# The push-down buttons stay down when pressed, so Qt offers them as check boxes.
-BUTTONS = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
-
-
-def everything(root):
-    found = []
-    find(root, lambda n: found.append(n) and False)
-    return found
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop[i]
-        if app is not None and app.name.lower() == "skyecholog":
-            return app
-    return None
-
-
-def label_text(app, prefix):
-    label = find(app, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name.lstrip().startswith(prefix))
-    return label.name if label else None
-
-
-def rows(table):
-    t = table.queryTable()
-    return [[t.getAccessibleAt(r, c).name for c in range(t.nColumns)] for r in range(t.nRows)]
+        tone(samples, RATE, start, length)
+    write_wave(path, RATE, samples)
 
 
 def main():
@@ -125,10 +59,7 @@ def main():
             if not (work / "obs" / (row[1] + ".wav")).is_file():
                 fail("no audio file for " + row[1])
 
-        stop = find(app, lambda n: n.name == "Стоп" and n.getRole() in BUTTONS)
-        if stop is None:
-            fail("no button named Стоп: %r" % [(n.name, n.getRoleName()) for n in everything(app) if "Стоп" in n.name])
-        stop.queryAction().doAction(0)
+        button(app, "Стоп").queryAction().doAction(0)
         wait_for("the stop mode", lambda: label_text(app, "Режим: Стоп"))
 
         # Delete the current (last) event through its menu command with the file deleted too.
@@ -138,15 +69,10 @@ def main():
         box.queryAction().doAction(0)
         # Del with the keyboard focus in the table deletes the current (last) event. A click on
         # that row puts the focus there.
-        cell = table.queryTable().getAccessibleAt(2, 1).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "search", "--name", "^Skyecholog$", "windowfocus"], check=True)
-        subprocess.run(["xdotool", "mousemove", str(cell.x + cell.width // 2),
-                        str(cell.y + cell.height // 2), "click", "1"], check=True)
+        click(table.queryTable().getAccessibleAt(2, 1))
         wait_for("the focus in the table", lambda: table.getState().contains(pyatspi.STATE_FOCUSED), 5)
-        subprocess.run(["xdotool", "key", "Delete"], check=True)
-        wait_for("the question", lambda: find(app, lambda n: n.name == "Удалить текущее событие?"))
-        yes = wait_for("its Yes button", lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.replace("&", "") == "Yes"))
-        yes.queryAction().doAction(0)
+        key("Delete")
+        answer(app, "Удалить текущее событие?", "Yes")
         wait_for("two rows left", lambda: len(rows(table)) == 2, 10)
         if [r[1] for r in rows(table)] != [recorded[0][1], recorded[1][1]]:
             fail("the rows after the delete read %r" % rows(table))
