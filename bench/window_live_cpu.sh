@@ -8,12 +8,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SKYECHOLOG_BUILD_DIR:-$root/build}
 seconds=${1:-60}
 work=$(mktemp -d)
-xvfb=""
 player=""
+. "$root/scripts/xvfb.sh"
 export SKYECHOLOG_PULSE_DIR=$work/pulse
 cleanup() {
   [ -n "$player" ] && kill "$player" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  xvfb_stop
   "$root/scripts/pulse-test-server.sh" stop || true
   rm -rf "$work"
 }
@@ -36,12 +36,7 @@ with wave.open("noise.wav", "wb") as out:
 PY
 "$build/src/cli/skyecholog-cli" record --input noise.wav --table obs.evt --duration 12 >/dev/null 2>&1
 [ -f obs.evt ] || { echo "no table was recorded to start from" >&2; exit 1; }
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x800x24 >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-while [ ! -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
+xvfb_start "$work"
 mkdir -m 700 runtime
 export XDG_RUNTIME_DIR=$work/runtime
 paplay --device=skyecholog_sink noise.wav &

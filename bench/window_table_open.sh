@@ -8,11 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SKYECHOLOG_BUILD_DIR:-$root/build}
 events=${1:-1000000}
 work=$(mktemp -d)
-xvfb=""
 app=""
+. "$root/scripts/xvfb.sh"
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  xvfb_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,12 +35,7 @@ open("big.evt", "wb").write(out)
 PY
 mkdir big
 cp "$root/data/ind1.bmp" .
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x800x24 >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-while [ ! -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=:$(cat "$work/display")
+xvfb_start "$work"
 mkdir -m 700 runtime
 export XDG_RUNTIME_DIR=$work/runtime
 start=$(date +%s.%N)

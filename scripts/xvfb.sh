@@ -39,7 +39,7 @@ xvfb_start() {
   done
   if [ ! -s "$dir/xvfb.display" ]; then
     echo "xvfb.sh: Xvfb did not start:" >&2
-    cat "$dir/xvfb.log" >&2
+    tail -n 5 "$dir/xvfb.log" >&2
     xvfb_stop
     return 1
   fi
@@ -56,12 +56,12 @@ xvfb_start() {
   xvfb_wm_pid=$!
   # The manager announces itself on the root window when it has taken the screen.
   for i in $(seq 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    case $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) in *"window id"*) return 0 ;; esac
     kill -0 "$xvfb_wm_pid" 2>/dev/null || break
     sleep 0.05
   done
   echo "xvfb.sh: the window manager did not start:" >&2
-  cat "$dir/openbox.log" >&2
+  tail -n 5 "$dir/openbox.log" >&2
   xvfb_stop
   return 1
 }
