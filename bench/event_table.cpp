@@ -60,9 +60,9 @@ void BM_ParseTableImage(benchmark::State& state) {
   std::string image;
   BuildTableImage(table, image);
   for (auto _ : state) {
-    std::vector<EventRow> rows;
+    EventRows rows;
     ParseTableImage(image, rows);
-    benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(rows.size());
   }
 }
 BENCHMARK(BM_ParseTableImage)->Unit(benchmark::kMillisecond);

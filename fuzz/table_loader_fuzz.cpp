@@ -9,16 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace sky;
-  std::vector<EventRow> rows;
+  EventRows rows;
   if (ParseTableImage(fuzz::Text(bytes, size), rows) != TableImageStatus::Ok) return 0;
   fuzz::Require(!rows.empty(), "a loaded table has rows");
 
   EventTable table;
-  table.SetLoadedRows(rows);
+  table.SetLoadedRows(rows.Clone());
   std::string image;
   // Every cell came from a length byte, so it fits again.
   fuzz::Require(BuildTableImage(table, image), "a loaded table can be written");
-  std::vector<EventRow> again;
+  EventRows again;
   fuzz::Require(ParseTableImage(image, again) == TableImageStatus::Ok, "a written table loads");
   fuzz::Require(again.size() == rows.size(), "the same number of rows comes back");
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -58,16 +58,16 @@ int Fail(const std::string& message) {
 
 // The first event whose start cannot be read back, as " (event N 'NAME')", the name left out
 // when the message has it already; the exports stop at it without saying which it is.
-std::string FirstBadEvent(const std::vector<EventRow>& rows, std::string_view message) {
-  for (const EventRow& row : rows) {
+std::string FirstBadEvent(const EventRows& rows, std::string_view message) {
+  for (const EventRowView row : rows) {
     try {
       ParseEventStart(row[kNameColumn]);
     } catch (const EventTimeError&) {
-      const std::string quoted = "'" + row[kNameColumn] + "'";
+      const std::string quoted = "'" + std::string(row[kNameColumn]) + "'";
       if (message.find(quoted) != std::string_view::npos) {
-        return " (event " + row[kNumberColumn] + ")";
+        return " (event " + std::string(row[kNumberColumn]) + ")";
       }
-      return " (event " + row[kNumberColumn] + " " + quoted + ")";
+      return " (event " + std::string(row[kNumberColumn]) + " " + quoted + ")";
     }
   }
   return {};
@@ -141,7 +141,7 @@ int RunExport(int argc, char** argv) {
     return Fail(request.outDir.string() + " is not a folder");
   }
 
-  std::vector<EventRow> rows;
+  EventRows rows;
   std::string message;
   if (!ReadTableRows(request.tablePath, rows, message)) {
     return Fail(std::string(tableArg) + ": " + message);

@@ -119,10 +119,15 @@ class RowPrinter final : public EventTableListener {
   void TableChanged(const TableChange& change) override {
     if (change.kind != TableChangeKind::RowsInserted) return;
     for (int number = change.first; number < change.first + change.count; ++number) {
-      const EventRow& row = table_.Row(number);
+      const EventRowView row = table_.Row(number);
       if (clearStatusLine_) std::fputs("\r\033[K", stdout);
-      std::fprintf(stdout, "%s\t%s\t%s\t%s\n", row[kNumberColumn].c_str(), row[kNameColumn].c_str(),
-                   row[kDurationColumn].c_str(), row[kMarkColumn].c_str());
+      std::string line;
+      for (const EventColumn column : {kNumberColumn, kNameColumn, kDurationColumn, kMarkColumn}) {
+        if (column != kNumberColumn) line += '\t';
+        line += row[column];
+      }
+      line += '\n';
+      std::fputs(line.c_str(), stdout);
     }
     std::fflush(stdout);
   }

@@ -39,7 +39,7 @@ int RunReport(int argc, char** argv) {
   if (argc > 2) return Usage("one table file only");
   std::error_code ec;
   const std::filesystem::path table = std::filesystem::absolute(argv[1], ec);
-  std::vector<EventRow> rows;
+  EventRows rows;
   std::string message;
   if (ec || !ReadTableRows(table, rows, message)) {
     std::fprintf(stderr, "skyecholog-cli report: %s: %s\n", argv[1],

@@ -52,7 +52,7 @@ LoadResult EventLog::LoadTable(const fs::path& path) {
     result.systemReason = std::move(reason);
     return result;
   }
-  std::vector<EventRow> rows;
+  EventRows rows;
   switch (ParseTableImage(image, rows)) {
     case TableImageStatus::Ok:
       break;
@@ -105,8 +105,8 @@ void EventLog::MarkAudioFiles() {
   // One listing of the folder instead of one file lookup per row: a table of 10^6 events
   // would otherwise take seconds to open.
   const AudioFolderFiles present(identity_.AudioFolder);
-  table_.SetAudioMarks([&present](const EventRow& row) -> std::string {
-    const std::string& name = row[kNameColumn];
+  table_.SetAudioMarks([&present](const EventRowView& row) -> std::string {
+    const std::string_view name = row[kNameColumn];
     const bool exists = IsEventName(name) && present.HasAudioFile(name);
     return exists ? " +" : "";
   });

@@ -93,18 +93,15 @@ void EventTable::AppendEventRow(std::string name, std::string durationText,
   const int last = RowCount() + 1;
   const TableChange change{TableChangeKind::RowsInserted, last, 1, TableChange::kAllColumns};
   NotifyBefore(change);
-  EventRow& row = rows_.emplace_back();
-  row[kNumberColumn] = std::to_string(last);
-  row[kNameColumn] = std::move(name);
-  row[kDurationColumn] = std::move(durationText);
-  if (mark) row[kMarkColumn] = std::move(*mark);
+  const std::string number = std::to_string(last);
+  rows_.Append({number, name, durationText, mark ? std::string_view(*mark) : std::string_view()});
   labelAfterLoad_ = false;
   tableSaved_ = false;
   NotifyAfter(change);
   SetCurrentRow(last);
   // The first event lands in row 1, which is already current, so no row change shows it.
   if (last == 1) ShowCurrentRowFile();
-  const std::string& appended = Cell(last, kNameColumn);
+  const std::string_view appended = Cell(last, kNameColumn);
   Notify([&](EventTableListener& l) { l.ChartEventAppended(appended); });
 }
 
@@ -113,7 +110,7 @@ bool EventTable::DeleteCurrentRow() {
   const int removed = currentRow_;
   const TableChange change{TableChangeKind::RowsRemoved, removed, 1, TableChange::kAllColumns};
   NotifyBefore(change);
-  rows_.erase(rows_.begin() + (removed - 1));
+  rows_.Erase(static_cast<size_t>(removed - 1));
   labelAfterLoad_ = false;
   if (rows_.empty()) {
     currentRow_ = 1;
@@ -128,7 +125,7 @@ bool EventTable::DeleteCurrentRow() {
   // listener sees the moved rows unchanged first.
   NotifyAfter(change);
   for (int row = removed; row <= RowCount(); ++row) {
-    rows_[static_cast<size_t>(row - 1)][kNumberColumn] = " " + std::to_string(row);
+    rows_.SetCell(static_cast<size_t>(row - 1), kNumberColumn, " " + std::to_string(row));
   }
   const int renumbered = RowCount() - removed + 1;
   if (renumbered > 0) {
@@ -141,15 +138,14 @@ bool EventTable::DeleteCurrentRow() {
 void EventTable::Clear() {
   const TableChange change{TableChangeKind::Reset, 0, 0, TableChange::kAllColumns};
   NotifyBefore(change);
-  rows_.clear();
-  rows_.shrink_to_fit();
+  rows_.Clear();
   currentRow_ = 1;
   tableSaved_ = true;
   labelAfterLoad_ = false;
   NotifyAfter(change);
 }
 
-void EventTable::SetLoadedRows(std::vector<EventRow> rows) {
+void EventTable::SetLoadedRows(EventRows rows) {
   if (rows.empty()) return Clear();
   const TableChange change{TableChangeKind::Reset, 0, 0, TableChange::kAllColumns};
   NotifyBefore(change);
@@ -159,9 +155,16 @@ void EventTable::SetLoadedRows(std::vector<EventRow> rows) {
   NotifyAfter(change);
 }
 
-void EventTable::SetAudioMarks(const std::function<std::string(const EventRow&)>& markOf) {
+void EventTable::SetAudioMarks(const std::function<std::string(const EventRowView&)>& markOf) {
   if (rows_.empty()) return;
-  for (EventRow& row : rows_) row[kMarkColumn] = markOf(row);
+  // Written anew in one pass: a mark of another length would otherwise move every row once.
+  EventRows marked;
+  marked.Reserve(rows_.size());
+  for (const EventRowView row : rows_) {
+    const std::string mark = markOf(row);
+    marked.Append({row[kNumberColumn], row[kNameColumn], row[kDurationColumn], mark});
+  }
+  rows_ = std::move(marked);
   NotifyAfter(TableChange{TableChangeKind::CellChanged, 1, RowCount(), kMarkColumn});
 }
 

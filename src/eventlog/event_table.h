@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 #include "eventlog/event_table_observer.h"
 #include "eventlog/popup_state.h"
 
@@ -36,9 +36,10 @@ class EventTable {
 
   // Rows are numbered from 1; RowCount() == EventCount().
   int RowCount() const { return static_cast<int>(rows_.size()); }
-  const EventRow& Row(int row) const { return rows_[static_cast<size_t>(row - 1)]; }
-  const std::string& Cell(int row, EventColumn column) const { return Row(row)[column]; }
-  std::span<const EventRow> Rows() const { return rows_; }
+  // The views stay valid until the table changes other than by an append.
+  EventRowView Row(int row) const { return rows_[static_cast<size_t>(row - 1)]; }
+  std::string_view Cell(int row, EventColumn column) const { return Row(row)[column]; }
+  const EventRows& Rows() const { return rows_; }
 
   // The selected row: 1..RowCount, and 1 for an empty table.
   int CurrentRow() const { return currentRow_; }
@@ -73,10 +74,10 @@ class EventTable {
 
   // Replaces all rows with loaded ones; the label loses its leading blank and the current row
   // keeps its position within the new rows. TableSaved is left to the caller.
-  void SetLoadedRows(std::vector<EventRow> rows);
+  void SetLoadedRows(EventRows rows);
 
   // Column 3 of every row, from markOf(row); one notice for the whole column.
-  void SetAudioMarks(const std::function<std::string(const EventRow&)>& markOf);
+  void SetAudioMarks(const std::function<std::string(const EventRowView&)>& markOf);
 
   // The signal view is to be cleared / the hourly chart rebuilt: told to every listener.
   void NotifyClearSignalView();
@@ -89,7 +90,7 @@ class EventTable {
   void NotifyAfter(const TableChange& change);
   void SetPopup(const PopupState& state);
 
-  std::vector<EventRow> rows_;
+  EventRows rows_;
   int currentRow_ = 1;
   bool tableSaved_ = true;
   bool labelAfterLoad_ = false;

@@ -55,7 +55,7 @@ bool WriteTable(const EventTable& table, const std::filesystem::path& path, std:
   return WriteFileReplacing(path, image, error);
 }
 
-TableImageStatus ParseTableImage(std::string_view image, std::vector<EventRow>& rows) {
+TableImageStatus ParseTableImage(std::string_view image, EventRows& rows) {
   if (image.size() < 4) return TableImageStatus::TooShort;
   const int32_t count = GetCount(image);
   if (count == 0) return TableImageStatus::NoRecords;
@@ -63,8 +63,10 @@ TableImageStatus ParseTableImage(std::string_view image, std::vector<EventRow>& 
   if (count < 0 || static_cast<size_t>(count) > (image.size() - pos) / kMinRecordBytes) {
     return TableImageStatus::Damaged;
   }
-  std::vector<EventRow> read(static_cast<size_t>(count));
-  for (EventRow& row : read) {
+  EventRows read;
+  read.Reserve(static_cast<size_t>(count));
+  EventRow row;
+  for (int32_t record = 0; record < count; ++record) {
     for (int column = 0; column < kStoredColumns; ++column) {
       if (pos >= image.size()) return TableImageStatus::Damaged;
       const size_t length = static_cast<unsigned char>(image[pos++]);
@@ -72,6 +74,7 @@ TableImageStatus ParseTableImage(std::string_view image, std::vector<EventRow>& 
       row[column] = Cp1251ToUtf8(image.substr(pos, length));
       pos += length;
     }
+    read.Append(row);
   }
   rows = std::move(read);
   return TableImageStatus::Ok;

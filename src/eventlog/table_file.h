@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/safe_file.h"
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 #include "eventlog/event_table.h"
 
 namespace sky {
@@ -37,6 +37,6 @@ enum class TableImageStatus {
 // Reads the records of an image into rows (UTF-8, column 3 empty). Extra bytes after the last
 // record are ignored. A count that the remaining bytes cannot hold (each record takes at least
 // 3 bytes) is refused before anything is allocated for it.
-TableImageStatus ParseTableImage(std::string_view image, std::vector<EventRow>& rows);
+TableImageStatus ParseTableImage(std::string_view image, EventRows& rows);
 
 }  // namespace sky

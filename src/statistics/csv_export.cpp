@@ -54,14 +54,14 @@ void Field(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder) {
+std::string EventsCsv(const EventRows& rows, const std::filesystem::path& audioFolder) {
   const AudioFolderFiles files(audioFolder);
   const std::string folder = std::filesystem::absolute(audioFolder).lexically_normal().string();
   std::string out = "number,start_utc,duration_s,audio_file";
   out += kLineEnd;
   out.reserve(rows.size() * (48 + folder.size()));
-  for (const EventRow& row : rows) {
-    const std::string& name = row[kNameColumn];
+  for (const EventRowView row : rows) {
+    const std::string_view name = row[kNameColumn];
     const StartMinute s = ParseEventStart(name);
     char start[] = "0000-00-00T00:00Z";
     Digits(start, 4, s.year);

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <span>
 #include <string>
 
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 
 namespace sky {
 
@@ -17,6 +16,6 @@ namespace sky {
 // "@", a tab or a carriage return and is no plain number gets a leading apostrophe, so that a
 // spreadsheet takes it as text, never as a formula. Throws EventTimeError at the first
 // row whose name cannot be read.
-std::string EventsCsv(std::span<const EventRow> rows, const std::filesystem::path& audioFolder);
+std::string EventsCsv(const EventRows& rows, const std::filesystem::path& audioFolder);
 
 }  // namespace sky

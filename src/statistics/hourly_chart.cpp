@@ -18,7 +18,7 @@ double HourMiddle(std::string_view eventName) {
   return date + EncodeTime(hourOfDay, 30);
 }
 
-void HourlyChart::Fillchart(std::span<const EventRow> rows) {
+void HourlyChart::Fillchart(const EventRows& rows) {
   series_.Clear();
   if (rows.empty()) return;
   std::vector<ChartPoint> added;
@@ -57,7 +57,7 @@ void HourlyChart::AddEvent(std::string_view eventName) {
   }
 }
 
-void HourlyChart::ToggleAutoUpdate(std::span<const EventRow> rows) {
+void HourlyChart::ToggleAutoUpdate(const EventRows& rows) {
   autoUpdate_ = !autoUpdate_;
   if (autoUpdate_) Fillchart(rows);
 }

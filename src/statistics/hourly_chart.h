@@ -3,10 +3,9 @@
 // chart widget draws this model; it keeps no counts of its own.
 #pragma once
 
-#include <span>
 #include <string_view>
 
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 #include "statistics/hourly_series.h"
 
 namespace sky {
@@ -27,7 +26,7 @@ class HourlyChart {
   // table). One point per run of consecutive rows in one hour, the last run as three identical
   // points. Throws EventTimeError at a row that cannot be read; the points of the runs before
   // that row stay.
-  void Fillchart(std::span<const EventRow> rows);
+  void Fillchart(const EventRows& rows);
 
   // The incremental update for one new event: raises the last point when it is the event's hour,
   // else adds (X, 1). Throws EventTimeError and leaves the series unchanged for a bad name.
@@ -42,7 +41,7 @@ class HourlyChart {
   void Clear() { series_.Clear(); }
 
   // "Обновлять диаграмму автоматически": toggles; switching it on rebuilds from the table.
-  void ToggleAutoUpdate(std::span<const EventRow> rows);
+  void ToggleAutoUpdate(const EventRows& rows);
   // Sets the check without rebuilding, as loading the settings does.
   void SetAutoUpdate(bool on) { autoUpdate_ = on; }
   bool AutoUpdate() const { return autoUpdate_; }

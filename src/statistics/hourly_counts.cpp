@@ -18,10 +18,10 @@ StartMinute ParseEventStart(std::string_view eventName) {
   return start;
 }
 
-std::vector<MonthCounts> CountEventsByMonth(std::span<const EventRow> rows) {
+std::vector<MonthCounts> CountEventsByMonth(const EventRows& rows) {
   std::map<int, MonthCounts> months;
   MonthCounts* last = nullptr;  // rows come mostly in time order: skip the lookup then
-  for (const EventRow& row : rows) {
+  for (const EventRowView row : rows) {
     const StartMinute start = ParseEventStart(row[kNameColumn]);
     if (last == nullptr || last->year != start.year || last->month != start.month) {
       auto [it, inserted] = months.try_emplace(start.year * 12 + start.month - 1);

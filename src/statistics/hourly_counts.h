@@ -5,12 +5,11 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string_view>
 #include <vector>
 
 #include "eventlog/event_name.h"
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 
 namespace sky {
 
@@ -33,6 +32,6 @@ StartMinute ParseEventStart(std::string_view eventName);
 
 // One entry per month that has events, in ascending order, whatever the order of the rows.
 // Throws EventTimeError at the first row whose name cannot be read.
-std::vector<MonthCounts> CountEventsByMonth(std::span<const EventRow> rows);
+std::vector<MonthCounts> CountEventsByMonth(const EventRows& rows);
 
 }  // namespace sky

@@ -62,7 +62,7 @@ void Heading(std::string& out, std::string_view tableFileName) {
 
 }  // namespace
 
-ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_view tableFileName) {
+ReportText BuildObservationReport(const EventRows& rows, std::string_view tableFileName) {
   std::string text;
   std::string error;
   if (!rows.empty()) {
@@ -75,7 +75,7 @@ ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_vi
       DateLine(text, currentDate);
       Line(text, kRule);
       for (size_t j = 0; j < rows.size(); ++j) {
-        const std::string& name = rows[j][kNameColumn];
+        const std::string_view name = rows[j][kNameColumn];
         // Most rows continue the current hour: compare in place before building any text.
         const std::string_view rowHour = std::string_view(name).substr(0, current.size());
         if (rowHour == current && name.size() > current.size() && name[current.size()] == '-' &&
@@ -115,7 +115,7 @@ std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDi
   return tableDir / (AudioFolderName(tableFileName) + ".rep");
 }
 
-ReportResult WriteObservationReport(std::span<const EventRow> rows,
+ReportResult WriteObservationReport(const EventRows& rows,
                                     const std::filesystem::path& tableDir,
                                     std::string_view tableFileName) {
   ReportResult result;

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 
 namespace sky {
 
@@ -20,7 +19,7 @@ struct ReportText {
 };
 
 // rows are the table's data rows, at least one; tableFileName is shown in the heading.
-ReportText BuildObservationReport(std::span<const EventRow> rows, std::string_view tableFileName);
+ReportText BuildObservationReport(const EventRows& rows, std::string_view tableFileName);
 
 // tableDir joined with the table file's base name and ".rep".
 std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDir,
@@ -42,7 +41,7 @@ struct ReportResult {
 };
 
 // The "Отчет" command without its dialogs. Main thread.
-ReportResult WriteObservationReport(std::span<const EventRow> rows,
+ReportResult WriteObservationReport(const EventRows& rows,
                                     const std::filesystem::path& tableDir,
                                     std::string_view tableFileName);
 

@@ -11,7 +11,7 @@
 
 namespace sky {
 
-std::vector<ExportFile> BuildExports(std::span<const EventRow> rows, const ExportRequest& request) {
+std::vector<ExportFile> BuildExports(const EventRows& rows, const ExportRequest& request) {
   std::vector<ExportFile> files;
   if (request.rmobDat || request.rmobTxt || request.colorgramme) {
     for (const MonthCounts& month : CountEventsByMonth(rows)) {

@@ -4,12 +4,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "common/pixel_surface.h"
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 #include "statistics/station_file.h"
 
 namespace sky {
@@ -34,7 +33,7 @@ struct ExportFile {
 
 // Every file the request asks for, one per month for the two monthly formats.
 // Throws EventTimeError at the first row whose name cannot be read.
-std::vector<ExportFile> BuildExports(std::span<const EventRow> rows, const ExportRequest& request);
+std::vector<ExportFile> BuildExports(const EventRows& rows, const ExportRequest& request);
 
 // Writes the files, each replacing its old version in one step. Without overwrite nothing is
 // written when any of them exists already. False with a message when a file could not be written

@@ -6,7 +6,7 @@
 
 namespace sky {
 
-bool ReadTableRows(const std::filesystem::path& path, std::vector<EventRow>& rows,
+bool ReadTableRows(const std::filesystem::path& path, EventRows& rows,
                    std::string& message) {
   std::string image;
   std::string reason;
@@ -14,7 +14,7 @@ bool ReadTableRows(const std::filesystem::path& path, std::vector<EventRow>& row
     message = TableLoadLine(LoadStatus::CannotOpen, reason);
     return false;
   }
-  std::vector<EventRow> read;
+  EventRows read;
   switch (ParseTableImage(image, read)) {
     case TableImageStatus::Ok:
       rows = std::move(read);

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "eventlog/event_row.h"
+#include "eventlog/event_rows.h"
 
 namespace sky {
 
 // False with the load messages of the window ("Невозможно открыть файл", ...) and, for a file
 // that cannot be read, the system's reason.
-bool ReadTableRows(const std::filesystem::path& path, std::vector<EventRow>& rows,
+bool ReadTableRows(const std::filesystem::path& path, EventRows& rows,
                    std::string& message);
 
 }  // namespace sky

@@ -32,7 +32,8 @@ QVariant EventTableModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   const int row = index.row() + 1;
   if (row > table_.RowCount()) return QString();
-  return QString::fromStdString(table_.Cell(row, static_cast<EventColumn>(index.column())));
+  const std::string_view cell = table_.Cell(row, static_cast<EventColumn>(index.column()));
+  return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
 }
 
 QVariant EventTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

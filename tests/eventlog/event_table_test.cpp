@@ -55,7 +55,7 @@ void AppendEvents(EventTable& table, int count) {
 
 std::vector<std::string> Column(const EventTable& table, EventColumn column) {
   std::vector<std::string> cells;
-  for (int row = 1; row <= table.RowCount(); ++row) cells.push_back(table.Cell(row, column));
+  for (int row = 1; row <= table.RowCount(); ++row) cells.emplace_back(table.Cell(row, column));
   return cells;
 }
 
@@ -302,11 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"before reset", "after reset"}},
         NoticeCase{"audio marks of every row",
                    ThreeEvents,
-                   [](EventTable& t) { t.SetAudioMarks([](const EventRow&) { return " +"; }); },
+                   [](EventTable& t) { t.SetAudioMarks([](const EventRowView&) { return " +"; }); },
                    {"after cells 1 +3 col 3"}},
         NoticeCase{"audio marks of an empty table",
                    Nothing,
-                   [](EventTable& t) { t.SetAudioMarks([](const EventRow&) { return " +"; }); },
+                   [](EventTable& t) { t.SetAudioMarks([](const EventRowView&) { return " +"; }); },
                    {}},
         NoticeCase{"selecting rows",
                    ThreeEvents,
@@ -405,7 +405,8 @@ class MirrorListener : public EventTableListener {
         for (int r = c.first; r < c.first + c.count; ++r) {
           for (int col = 0; col < 4; ++col) {
             if (c.column == TableChange::kAllColumns || c.column == col) {
-              rows_[static_cast<size_t>(r - 1)][col] = table_.Cell(r, EventColumn(col));
+              rows_[static_cast<size_t>(r - 1)][col] =
+                  std::string(table_.Cell(r, EventColumn(col)));
             }
           }
         }
@@ -420,7 +421,11 @@ class MirrorListener : public EventTableListener {
   }
 
   const std::vector<EventRow>& Rows() const { return rows_; }
-  std::vector<EventRow> Copy() const { return {table_.Rows().begin(), table_.Rows().end()}; }
+  std::vector<EventRow> Copy() const {
+    std::vector<EventRow> copy;
+    for (const EventRowView row : table_.Rows()) copy.push_back(row.Copy());
+    return copy;
+  }
 
  private:
   const EventTable& table_;
@@ -443,7 +448,7 @@ TEST(EventTableTest, TheNoticesAloneKeepACopyOfTheRowsTrue) {
             {EventRow{" 1", Name(step), " 0.50", ""}, EventRow{"2", Name(step), "", ""}});
         break;
       case 2:
-        table.SetAudioMarks([step](const EventRow&) { return step % 2 ? " +" : ""; });
+        table.SetAudioMarks([step](const EventRowView&) { return step % 2 ? " +" : ""; });
         break;
       case 3:
       case 4:

@@ -27,7 +27,7 @@ class MonthlyTablesTest : public TableDirTest {
     EXPECT_TRUE(other.LoadTable(path).ok()) << path;
     std::vector<std::string> names;
     for (int r = 1; r <= other.Table().EventCount(); ++r) {
-      names.push_back(other.Table().Cell(r, kNameColumn));
+      names.emplace_back(other.Table().Cell(r, kNameColumn));
     }
     return names;
   }

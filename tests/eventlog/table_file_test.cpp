@@ -40,7 +40,7 @@ TEST_F(TableFileTest, WrittenCellsReadBackUnchangedAndCyrillicIsStoredAsCodePage
   EXPECT_NE(bytes.find(Bytes({6, 0xCD, 0xEE, 0xF7, 0xFC, '_', 0xB8})), std::string::npos)
       << "Ночь_ё in code page 1251 with its length byte";
 
-  std::vector<EventRow> rows;
+  EventRows rows;
   ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::Ok);
   ASSERT_EQ(rows.size(), 3u);
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -120,7 +120,7 @@ class ParseTableImageTest : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(ParseTableImageTest, GivesTheStatusAndTouchesRowsOnlyOnSuccess) {
   const ImageCase& c = GetParam();
-  std::vector<EventRow> rows{EventRow{"keep", "", "", ""}};
+  EventRows rows{EventRow{"keep", "", "", ""}};
   EXPECT_EQ(ParseTableImage(c.image, rows), c.status) << c.label;
   if (c.status == TableImageStatus::Ok) {
     EXPECT_EQ(rows.size(), c.rows) << c.label;

@@ -25,7 +25,7 @@ std::string Image(const std::vector<std::string>& names) {
 
 std::vector<std::string> Marks(const EventTable& table) {
   std::vector<std::string> marks;
-  for (int row = 1; row <= table.RowCount(); ++row) marks.push_back(table.Cell(row, kMarkColumn));
+  for (int row = 1; row <= table.RowCount(); ++row) marks.emplace_back(table.Cell(row, kMarkColumn));
   return marks;
 }
 

@@ -85,9 +85,12 @@ struct Outcome {
 Outcome Collect(EventLog& log, const test::NotingHost& host, const TableRecorder& recorder) {
   Outcome o;
   for (int row = 1; row <= log.Table().EventCount(); ++row) {
-    o.rows.push_back(log.Table().Cell(row, kNameColumn) + "|" +
-                     log.Table().Cell(row, kDurationColumn) + "|" +
-                     log.Table().Cell(row, kMarkColumn));
+    std::string line(log.Table().Cell(row, kNameColumn));
+    line += "|";
+    line += log.Table().Cell(row, kDurationColumn);
+    line += "|";
+    line += log.Table().Cell(row, kMarkColumn);
+    o.rows.push_back(line);
   }
   for (const auto& entry : fs::directory_iterator(log.Identity().AudioFolder)) {
     o.files[entry.path().filename().string()] = test::ReadFileBytes(entry.path());

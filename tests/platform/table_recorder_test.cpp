@@ -43,7 +43,7 @@ class RowNotes final : public EventTableListener {
     if (change.kind != TableChangeKind::RowsInserted) return;
     for (int row = change.first; row < change.first + change.count; ++row) {
       rows.push_back(row);
-      names.push_back(table_.Cell(row, kNameColumn));
+      names.emplace_back(table_.Cell(row, kNameColumn));
       countWhenTold.push_back(table_.EventCount());
     }
   }
@@ -178,7 +178,7 @@ TEST_F(TableRecorderTest, TheDiskGuardListsEventsWithoutFilesWhileTheDiskIsLow) 
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(log_.Table().Cell(row, kMarkColumn), marks[row - 1]) << row;
     EXPECT_EQ(
-        fs::exists(log_.Identity().AudioFolder / (log_.Table().Cell(row, kNameColumn) + ".wav")),
+        fs::exists(log_.Identity().AudioFolder / (std::string(log_.Table().Cell(row, kNameColumn)) + ".wav")),
         row != 2);
   }
   EXPECT_EQ(recorder.FilesHeldBack(), 1);

@@ -31,7 +31,7 @@ TEST(TableRowsFileTest, ATableThatCannotBeReadGivesTheLoadMessageInOneLine) {
   for (const Case& c : cases) {
     const auto path = dir.path() / c.name;
     if (!c.bytes.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
-    std::vector<EventRow> rows(1);
+    EventRows rows{EventRow{}};
     std::string message;
     EXPECT_FALSE(ReadTableRows(path, rows, message)) << c.name;
     EXPECT_EQ(message.substr(0, c.line.size()), c.line) << c.name;

@@ -184,7 +184,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   WaitUntilListening(window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
-  QVERIFY(fs::exists(folder.Path() / "obs" / (window.Log().Table().Cell(2, kNameColumn) + ".wav")));
+  QVERIFY(fs::exists(folder.Path() / "obs" / (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
   window.ControlPanel().stopSpeedButton->click();
   QCOMPARE(window.Activity(), 0);
   player->waitForFinished();

@@ -62,7 +62,7 @@ void WindowTableTest::modelKeepsQtsRulesThroughEveryChange() {
   table.SetCurrentRow(1);
   table.DeleteCurrentRow();
   QCOMPARE(Column(model, 0), (QStringList{" 1", " 2", " 3"}));
-  table.SetAudioMarks([](const EventRow&) { return std::string(" +"); });
+  table.SetAudioMarks([](const EventRowView&) { return std::string(" +"); });
   QCOMPARE(Column(model, 3), (QStringList{" +", " +", " +"}));
   table.SetLoadedRows(
       {EventRow{"7", kNames[0], " 1.00", ""}, EventRow{"8", kNames[1], " 2.00", ""}});
