@@ -67,8 +67,14 @@ int CreateLockedTemporary(const std::filesystem::path& path, std::filesystem::pa
 
 }  // namespace
 
-bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view bytes,
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
                         std::string* error) {
+  return WriteFileReplacing(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
+}
+
+bool WriteFileReplacing(const std::filesystem::path& requested,
+                        const std::function<bool(const ByteSink&)>& produce, std::string* error) {
   // A link is followed, so that the file it names is replaced and the link stays.
   std::error_code ec;
   std::filesystem::path path = requested;
@@ -86,12 +92,20 @@ bool WriteFileReplacing(const std::filesystem::path& requested, std::string_view
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   // The lock stays until the file has its final name, so no clean-up takes it for a leftover.
-  const bool placed =
-      WriteAll(fd, bytes) && ::fsync(fd) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
-  const int saved = errno;
+  bool sinkFailed = false;
+  const ByteSink sink = [fd, &sinkFailed](std::string_view bytes) {
+    sinkFailed = !WriteAll(fd, bytes);
+    return !sinkFailed;
+  };
+  const bool produced = produce(sink) && !sinkFailed;
+  const int writeErrno = errno;
+  const bool placed = produced && ::fsync(fd) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
+  const int saved = produced ? errno : writeErrno;
   if (!placed) ::unlink(temp.c_str());
   const bool closed = ::close(fd) == 0;
   if (!placed || !closed) {
+    // Given up by its producer for a reason of its own: the producer tells it.
+    if (!produced && !sinkFailed) return false;
     errno = placed ? errno : saved;
     SetError(error, path.string());
     return false;

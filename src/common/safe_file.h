@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{1} << 30;
 // (when given) receives the system's reason. The temporary file has a SaveTemporaryName, and its
 // writer holds a lock on it until the rename, so no clean-up takes it for a leftover.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+                        std::string* error = nullptr);
+
+// Takes the bytes of a file piece by piece; false when they could not be written.
+using ByteSink = std::function<bool(std::string_view)>;
+
+// The same, with the bytes handed to the sink by produce, so that a large file never has to be
+// held whole in memory. produce returns false to give the file up (its sink failed, or it found
+// it cannot go on): the old file then stays, and error is set only for the system's failures.
+bool WriteFileReplacing(const std::filesystem::path& path,
+                        const std::function<bool(const ByteSink&)>& produce,
                         std::string* error = nullptr);
 
 // Appends bytes to path, creating it when missing. False (with the reason) when it cannot.

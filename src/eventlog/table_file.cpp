@@ -20,12 +20,14 @@ int32_t GetCount(std::string_view image) {
   return static_cast<int32_t>(GetLittleEndian(image, 0, 4));
 }
 
-}  // namespace
-
-bool BuildTableImage(const EventTable& table, std::string& image, std::string* error) {
+// Hands the image to sink in pieces of about kPieceBytes; false with the reason (when the sink
+// did not fail) as soon as a cell does not fit.
+bool ProduceTableImage(const EventTable& table, const ByteSink& sink, std::string* error) {
+  constexpr size_t kPieceBytes = size_t{1} << 16;
   const int events = table.EventCount();
-  image.clear();
-  PutCount(image, static_cast<uint32_t>(events));
+  std::string piece;
+  piece.reserve(kPieceBytes + 4 * (kMaxCellBytes + 1));
+  PutCount(piece, static_cast<uint32_t>(events));
   for (int row = 1; row <= events; ++row) {
     for (int column = 0; column < kStoredColumns; ++column) {
       const std::string text = Utf8ToCp1251(table.Cell(row, static_cast<EventColumn>(column)));
@@ -35,24 +37,41 @@ bool BuildTableImage(const EventTable& table, std::string& image, std::string* e
                    ": text of " + std::to_string(text.size()) +
                    " bytes does not fit a table file (at most 255)";
         }
-        image.clear();
         return false;
       }
-      image.push_back(static_cast<char>(text.size()));
-      image += text;
+      piece.push_back(static_cast<char>(text.size()));
+      piece += text;
+    }
+    if (piece.size() >= kPieceBytes) {
+      if (!sink(piece)) return false;
+      piece.clear();
     }
   }
-  return true;
+  return sink(piece);
+}
+
+}  // namespace
+
+bool BuildTableImage(const EventTable& table, std::string& image, std::string* error) {
+  image.clear();
+  const bool built = ProduceTableImage(
+      table,
+      [&image](std::string_view piece) {
+        image += piece;
+        return true;
+      },
+      error);
+  if (!built) image.clear();
+  return built;
 }
 
 bool WriteTable(const EventTable& table, const std::filesystem::path& path, std::string* error) {
-  std::string image;
+  // Written as it is built: a table of millions of events is not held twice in memory.
   std::string reason;
-  if (!BuildTableImage(table, image, &reason)) {
-    if (error) *error = path.string() + ": " + reason;
-    return false;
-  }
-  return WriteFileReplacing(path, image, error);
+  const bool written = WriteFileReplacing(
+      path, [&](const ByteSink& sink) { return ProduceTableImage(table, sink, &reason); }, error);
+  if (!written && !reason.empty() && error) *error = path.string() + ": " + reason;
+  return written;
 }
 
 TableImageStatus ParseTableImage(std::string_view image, EventRows& rows) {

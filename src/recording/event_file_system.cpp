@@ -92,7 +92,7 @@ void StdEventFileSystem::Kept(const std::filesystem::path& file) {
   if (sync_ == EventFileSync::kEachFile) {
     SyncFolder(file.parent_path());
   } else {
-    keptFiles_.push_back(file);
+    keptFiles_.push_back(file.native());
     // A recording of weeks keeps a bounded list, synced a batch at a time.
     if (keptFiles_.size() >= kMaxFilesPutOff) Finish();
   }
@@ -117,9 +117,10 @@ void StdEventFileSystem::Finish() {
   }
   for (auto& s : syncing) s.join();
   std::vector<std::filesystem::path> folders;
-  for (const auto& f : keptFiles_) {
-    if (std::find(folders.begin(), folders.end(), f.parent_path()) == folders.end()) {
-      folders.push_back(f.parent_path());
+  for (const std::string& f : keptFiles_) {
+    const std::filesystem::path folder = std::filesystem::path(f).parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
     }
   }
   for (const auto& folder : folders) SyncFolder(folder);

@@ -63,7 +63,9 @@ class StdEventFileSystem final : public EventFileSystem {
 
   EventFileSync sync_;
   static constexpr size_t kMaxFilesPutOff = 4096;
-  std::vector<std::filesystem::path> keptFiles_;  // kAtFinish: not yet synced
+  // kAtFinish: not yet synced. Plain strings: a path object with its parts costs several
+  // times as much, for thousands of files at a time.
+  std::vector<std::string> keptFiles_;
 };
 
 }  // namespace sky

@@ -68,11 +68,17 @@ TEST_F(TableFileTest, CellTooLongForItsLengthByteIsRefusedAndTheOldFileStays) {
   ASSERT_TRUE(BuildTableImage(table, image));
   EXPECT_EQ(image.size(), 4u + 2 + 16 + 256);
 
-  table.AppendEventRow("5_3_2004_7-12_1", std::string(256, 'x'), "+");
+  // Far enough down that the rows before it have already gone to the temporary file.
+  for (int i = 0; i < 3000; ++i)
+    table.AppendEventRow("5_3_2004_7-12_" + std::to_string(i), " 0.35", "+");
+  table.AppendEventRow("5_3_2004_7-13_1", std::string(256, 'x'), "+");
   std::string error;
   EXPECT_FALSE(WriteTable(table, path, &error));
-  EXPECT_NE(error.find("row 2, column 2"), std::string::npos) << error;
+  EXPECT_NE(error.find("row 3002, column 2"), std::string::npos) << error;
   EXPECT_EQ(Read(path), "old table");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(TableFileTest, WriteCutShortByTheFileSystemKeepsTheOldFileAndLeavesNoTemporary) {
