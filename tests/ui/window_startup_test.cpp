@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -19,6 +21,7 @@
 #include "ui/actions.h"
 #include "ui/dial_widget.h"
 #include "ui/event_table_panel.h"
+#include "ui/qt_translations.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
 #include "ui/up_down.h"
@@ -41,6 +44,7 @@ class WindowStartupTest : public QObject {
   void recordAloneOnTheCommandLineDoesNothing();
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
   void aTableAnotherRecorderHoldsIsNotRecordedInto();
+  void qtsOwnButtonsSpeakRussian();
 };
 
 namespace {
@@ -307,6 +311,17 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   QCOMPARE(window.Activity(), 0);
   QVERIFY(input == nullptr || input->rates.empty());
   QVERIFY(window.Actions().N7->isEnabled());
+}
+
+// Last: the translations stay installed for the rest of the process.
+void WindowStartupTest::qtsOwnButtonsSpeakRussian() {
+  QVERIFY2(InstallQtRussianTranslations(*QCoreApplication::instance()),
+           "Qt's Russian translations (qt6-translations-l10n) are not installed");
+  QMessageBox box(QMessageBox::Question, "Внимание!", "Сохранить таблицу событий?",
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Да"));
+  QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Нет"));
+  QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), QString("Отмена"));
 }
 
 }  // namespace sky::test
