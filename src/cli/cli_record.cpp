@@ -161,8 +161,8 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
   if (terminal) std::fputs("\r\033[K", stderr);
   const uint64_t seconds = recorder.BuffersHandled();
   const int events = log.Table().EventCount();
-  std::fprintf(stderr, "skyecholog-cli record: %llu s of audio, %d events in %s\n",
-               static_cast<unsigned long long>(seconds), events,
+  std::fprintf(stderr, "skyecholog-cli record: %llu s of audio, %d %s in %s\n",
+               static_cast<unsigned long long>(seconds), events, events == 1 ? "event" : "events",
                log.Identity().TablePath().string().c_str());
   if (host.LostSeconds() > 0) {
     std::fprintf(stderr, "skyecholog-cli record: %.0f s of audio were lost\n", host.LostSeconds());

@@ -137,10 +137,13 @@ TEST(RecordCommand, AnEventWithoutAFileKeepsItsNameFromTheNextRun) {
       "record --input in.wav --table obs.evt --no-audio-files "
       "--start-time 2026-12-14T21:59:00Z" +
       kFixed;
-  ASSERT_EQ(RunCli(dir.path(), args).status, 0);
+  const auto first = RunCli(dir.path(), args);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_NE(first.err.find(" 1 event in "), std::string::npos) << first.err;
   // The same minute again: no file holds the first name, yet the table does.
   const auto again = RunCli(dir.path(), args);
   ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find(" 2 events in "), std::string::npos) << again.err;
   EXPECT_EQ(again.out.substr(0, again.out.find('\t', 2)), "2\t14_12_2026_21-59_1");
 }
 
