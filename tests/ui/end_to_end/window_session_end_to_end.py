@@ -210,7 +210,7 @@ def save_and_load(work, app, table, table_rows):
     key("ctrl+Home")
     wait_for("the first row", lambda: current_row(table) == 0, 10)
     key("Delete")
-    answer(app, "Удалить текущее событие?", "Yes")
+    answer(app, "Удалить текущее событие?", "Да")
     wait_for("299 rows", lambda: row_count(table) == 299, 10)
     kept = [r[:3] for r in rows(table)]
     if [r[1] for r in kept] != [r[1] for r in table_rows[1:]]:
@@ -221,7 +221,7 @@ def save_and_load(work, app, table, table_rows):
     wait_for("the file to hold the grid's rows", lambda: table_file_rows(work / "obs.evt") == kept, 10)
 
     key("shift+Delete")
-    answer(app, "Вы действительно хотите очистить таблицу событий?", "Yes")
+    answer(app, "Вы действительно хотите очистить таблицу событий?", "Да")
     # An empty table shows one blank row.
     wait_for("the new empty table", lambda: row_count(table) == 1 and rows(table)[0][1] == "" and label_text(app, "noname"), 10)
     choose_from_popup(table, ["Загрузить таблицу из файла"])
