@@ -20,12 +20,23 @@ def fail(message):
     sys.exit(1)
 
 
-_focused = []
+_MENU_ITEMS = (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM,
+               pyatspi.ROLE_MENU)
+_focused = []  # the menu items that became active, in order
+_popups = []  # the popup menus that were shown, in order
 
 
-def _on_focus(event):
-    if event.detail1:
+def _on_event(event):
+    if not event.detail1:
+        return
+    try:
+        role = event.source.getRole()
+    except Exception:  # gone already
+        return
+    if event.type.startswith("object:state-changed:focused") and role in _MENU_ITEMS:
         _focused.append(event.source)
+    elif event.type.startswith("object:state-changed:showing") and role == pyatspi.ROLE_POPUP_MENU:
+        _popups.append(event.source)
 
 
 def pump():
@@ -83,7 +94,8 @@ def application():
 
 
 def start_listening():
-    pyatspi.Registry.registerEventListener(_on_focus, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(_on_event, "object:state-changed:focused",
+                                           "object:state-changed:showing")
 
 
 def label_text(app, prefix):
@@ -138,7 +150,9 @@ def choose_from_popup(where, path, at=None):
     Returns the item's accessible."""
     pump()
     _focused.clear()
+    _popups.clear()
     click(where, 3, at)
+    wait_for("the popup menu", lambda: _popups, 10)
     item = None  # a popup opened by the mouse has no active item
     for depth, caption in enumerate(path):
         for _ in range(30):

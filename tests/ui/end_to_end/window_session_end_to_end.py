@@ -2,14 +2,13 @@
 command line; the audio view switched to the spectrogram through the popup menu; the report
 written through the menu; the last three events played in sequence into the test sound server
 and recorded from its monitor; an event deleted and the table saved with F2; a new table begun
-and the saved file loaded again through the menu."""
+and the saved file loaded again through the menu; the window closed, its settings kept."""
 import filecmp
 import pathlib
 import shutil
 import struct
 import subprocess
 import sys
-import time
 
 import pyatspi
 
@@ -105,6 +104,15 @@ def main():
                                stderr=open(work / "window.err", "w"))
     try:
         session(work, table_rows)
+        # Closed as a user closes a window (the window manager's Alt+F4): the changed view mode
+        # is kept when the question says so.
+        key("alt+F4")
+        answer(application(), "Сохранить текущие настройки?", "Yes")
+        status = program.wait(20)
+        if status != 0:
+            fail("the window ended with status %d" % status)
+        if "WaveViewMode=spectrograph" not in (work / "Skyecholog.ini").read_text(errors="replace"):
+            fail("the settings file does not keep the spectrogram")
     finally:
         if program.poll() is None:
             program.terminate()
@@ -180,28 +188,34 @@ def play_last_three(work, app, table, play, table_rows):
         wait_for("the playback mode", lambda: label_text(app, "Режим: Воспроизведение"), 10)
         wait_for("the last row during the playback", lambda: current_row(table) == 299, 30)
         wait_for("the end of the playback", lambda: label_text(app, "Режим: Стоп"), 30)
-        time.sleep(0.5)  # what the server still holds
+        # What the server still holds: half a second more of recording.
+        until = capture.stat().st_size + RATE // 2
+        wait_for("the rest of the sound", lambda: capture.stat().st_size >= until, 10)
     finally:
         parec.terminate()
         parec.wait(10)
     runs = sound_runs(capture.read_bytes(), RATE)
     if len(runs) != 3:
         fail("%d sounds arrived instead of 3: %r" % (len(runs), [(a / RATE, b / RATE) for a, b in runs]))
-    files = [read_wave(work / "obs" / (r[1] + ".wav")) for r in table_rows[297:]]
+    # Where each file's tone lies: the silence before it and after it.
     places = []
-    for (rate, samples), length in zip(files, LAST_TONES):
-        (first, last), = sound_runs(samples, rate)
-        places.append((first / rate, len(samples) / rate - (last + 1) / rate))
+    for row in table_rows[297:]:
+        rate, samples = read_wave(work / "obs" / (row[1] + ".wav"))
+        tones = sound_runs(samples, rate)
+        if len(tones) != 1:
+            fail("the file of %s holds %d tones" % (row[1], len(tones)))
+        places.append((tones[0][0] / rate, (len(samples) - tones[0][1] - 1) / rate))
     for n, ((first, last), length) in enumerate(zip(runs, LAST_TONES)):
         heard = (last + 1 - first) / RATE
         if abs(heard - length) > 0.03:
             fail("sound %d lasted %.3f s instead of %.2f s" % (n + 1, heard, length))
         if n:
             gap = (first - runs[n - 1][1]) / RATE
-            expected = places[n - 1][1] + 2.0 + places[n][0]
-            print("pause before sound %d: %.3f s (the files and 2 s: %.3f s)" % (n + 1, gap, expected))
-            if abs(gap - expected) > 0.05:
-                fail("the pause before sound %d was %.3f s, %.3f s expected" % (n + 1, gap, expected))
+            silences = places[n - 1][1] + places[n][0]
+            print("pause before sound %d: %.3f s = the files' silences %.3f s + %.3f s" %
+                  (n + 1, gap, silences, gap - silences))
+            if abs(gap - silences - 2.0) > 0.05:
+                fail("%.3f s between the files before sound %d instead of 2 s" % (gap - silences, n + 1))
 
 
 def save_and_load(work, app, table, table_rows):
