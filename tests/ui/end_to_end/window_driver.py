@@ -179,7 +179,13 @@ def answer(app, question, button_caption, caption=None):
     box = wait_for("the question " + question, lambda: find(app, lambda n: n.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and showing(n) and find(n, lambda m: m.name == question)))
     if caption is not None and box.name != caption:
         fail("the box %r has the title %r instead of %r" % (question, box.name, caption))
-    wait_for("its button " + button_caption, lambda: find(box, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.replace("&", "") == button_caption)).queryAction().doAction(0)
+    find_button = lambda: find(box, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.replace("&", "") == button_caption)
+    end = time.monotonic() + 30
+    while find_button() is None:
+        if time.monotonic() > end:
+            fail("no button %s in the box %r: %r" % (button_caption, question, [(n.getRoleName(), n.name) for n in everything(box)]))
+        time.sleep(0.05)
+    find_button().queryAction().doAction(0)
     wait_for("the box to close", lambda: not showing(box), 10)
 
 

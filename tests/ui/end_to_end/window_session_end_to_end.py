@@ -107,7 +107,7 @@ def main():
         # Closed as a user closes a window (the window manager's Alt+F4): the changed view mode
         # is kept when the question says so.
         key("alt+F4")
-        answer(application(), "Сохранить текущие настройки?", "Yes")
+        answer(application(), "Сохранить текущие настройки?", "Да")
         status = program.wait(20)
         if status != 0:
             fail("the window ended with status %d" % status)
