@@ -36,6 +36,8 @@ export XDG_RUNTIME_DIR=$tmp/runtime
 export HOME=$tmp
 export TMPDIR=$tmp
 export NO_AT_BRIDGE=0 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+# The helpers module is imported from the source tree, which the tests leave as it is.
+export PYTHONDONTWRITEBYTECODE=1
 
 status=0
 dbus-run-session -- bash -c '
