@@ -44,14 +44,14 @@ mkdir -m 700 runtime
 export XDG_RUNTIME_DIR=$work/runtime
 "$build/src/ui/skyecholog" obs.evt >app.log 2>&1 &
 app_pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^Skyecholog$' | head -1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Skyecholog$' | head -1)
 xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "$width" "$height"
 
 # The grid takes the focus with a click; F3 loads the table again through the open dialog, which
 # draws the chart.
 xdotool mousemove --window "$window" 100 230 click 1
 xdotool key F3
-dialog=$(xdotool search --sync --onlyvisible --name '^Загрузить таблицу$' | head -1)
+timeout 20 xdotool search --sync --onlyvisible --name '^Загрузить таблицу$' >/dev/null
 xdotool type --delay 10 "$work/obs.evt"
 xdotool key Return
 for _ in $(seq 100); do
