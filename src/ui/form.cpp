@@ -74,6 +74,9 @@ TForm1::TForm1(FormOptions options)
 TForm1::~TForm1() {
   FormDestroy();
   recording_.reset();
+  // The player's sound sinks run the event loop once as they go: the widgets are still whole
+  // then, so no view is reset over a model that has gone.
+  station_.reset();
   // The panels listen to the table, which goes before the widgets do.
   delete tablePanel_;
 }
