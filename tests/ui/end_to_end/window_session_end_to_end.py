@@ -68,6 +68,17 @@ def same_pictures(a, b):
     return result.stderr.strip() == "0"
 
 
+def bar_pixels(node):
+    """How many pixels of node on the screen have the bluish colour of the chart's bars."""
+    e = extents(node)
+    screen = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    pixels = subprocess.run(["convert", "xwd:-", "-crop", "%dx%d+%d+%d" % (e.width, e.height, e.x, e.y),
+                             "+repage", "-depth", "8", "rgb:-"], input=screen, check=True,
+                            capture_output=True).stdout
+    return sum(1 for i in range(0, len(pixels) - 2, 3)
+               if pixels[i + 2] > pixels[i] + 40 and pixels[i + 2] > pixels[i + 1] + 40)
+
+
 def view_matches(work, app, view, expected):
     """Whether the audio view shows the picture expected between its labels (they lie over it)."""
     e = extents(view)
@@ -238,6 +249,8 @@ def save_and_load(work, app, table, table_rows):
     answer(app, "Вы действительно хотите очистить таблицу событий?", "Да")
     # An empty table shows one blank row.
     wait_for("the new empty table", lambda: row_count(table) == 1 and rows(table)[0][1] == "" and label_text(app, "noname"), 10)
+    chart = find(app, lambda n: n.name == "Диаграмма" and n.getRole() != pyatspi.ROLE_MENU_ITEM)
+    wait_for("the empty chart", lambda: bar_pixels(chart) == 0, 10)
     choose_from_popup(table, ["Загрузить таблицу из файла"])
     dialog = wait_for("the open dialog", lambda: find(app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG and n.name == "Загрузить таблицу"))
     wait_for("the dialog's focus", lambda: find(dialog, lambda n: n.getRole() == pyatspi.ROLE_TEXT and n.getState().contains(pyatspi.STATE_FOCUSED)), 10)
@@ -246,6 +259,8 @@ def save_and_load(work, app, table, table_rows):
     wait_for("the loaded rows", lambda: row_count(table) == 299, 20)
     if [r[:3] for r in rows(table)] != kept:
         fail("the loaded table's rows differ from the saved ones")
+    # The load draws the chart: bars of the three hours.
+    wait_for("the chart's bars", lambda: bar_pixels(chart) > 1000, 10)
     wait_for("the table's name", lambda: label_text(app, "obs"), 10)
 
 
