@@ -1,7 +1,8 @@
 """Driving the real window from outside as a user would: the mouse and the keyboard through
 xdotool on the test's X display, and what the window shows read back through the accessibility
-tree (AT-SPI). Popup menus are not in the tree until one of their items is active, so the menus
-are walked with the keyboard and the active item is told by the focus events."""
+tree (AT-SPI). Qt leaves popup menus out of the application's part of the tree, but it announces a
+popup when it shows and each item as it becomes active: the menus are walked with the keyboard,
+and those events tell where the walk is."""
 import math
 import subprocess
 import sys
