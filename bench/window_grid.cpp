@@ -32,23 +32,30 @@ std::vector<sky::EventRow> Rows(int n) {
   return rows;
 }
 
+// A table of n rows in the window's grid, 415 x 200, on the (offscreen) screen.
+struct ShownGrid {
+  explicit ShownGrid(int n) : panel(table, &window), view(*panel.View()) {
+    table.SetLoadedRows(Rows(n));
+    view.resize(415, 200);
+    window.show();
+    QApplication::processEvents();
+  }
+  QApplication* app = App();  // before the first widget
+  sky::EventTable table;
+  QWidget window;
+  sky::EventTablePanel panel;
+  QTableView& view;
+};
+
 // One append to a table of state.range(0) rows shown in a grid; the row is removed again outside
 // the timing so every iteration appends at the same size.
 void BM_AppendToShownTable(benchmark::State& state) {
-  App();
-  sky::EventTable table;
-  table.SetLoadedRows(Rows(static_cast<int>(state.range(0))));
-  QWidget window;
-  sky::EventTablePanel panel(table, &window);
-  QTableView& view = *panel.View();
-  view.resize(415, 200);
-  window.show();
-  QApplication::processEvents();
+  ShownGrid grid(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    table.AppendEventRow("2_1_2026_0-0_0", " 0.50", "+");
+    grid.table.AppendEventRow("2_1_2026_0-0_0", " 0.50", "+");
     QApplication::processEvents();
     state.PauseTiming();
-    table.DeleteCurrentRow();
+    grid.table.DeleteCurrentRow();
     QApplication::processEvents();
     state.ResumeTiming();
   }
@@ -57,20 +64,12 @@ BENCHMARK(BM_AppendToShownTable)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicros
 
 // The view jumps to the last row and back to the first, painting both.
 void BM_ScrollEndToEnd(benchmark::State& state) {
-  App();
-  sky::EventTable table;
-  table.SetLoadedRows(Rows(static_cast<int>(state.range(0))));
-  QWidget window;
-  sky::EventTablePanel panel(table, &window);
-  QTableView& view = *panel.View();
-  view.resize(415, 200);
-  window.show();
-  QApplication::processEvents();
+  ShownGrid grid(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    view.scrollToBottom();
-    view.repaint();
-    view.scrollToTop();
-    view.repaint();
+    grid.view.scrollToBottom();
+    grid.view.repaint();
+    grid.view.scrollToTop();
+    grid.view.repaint();
   }
 }
 BENCHMARK(BM_ScrollEndToEnd)->Arg(1000000)->Unit(benchmark::kMicrosecond);

@@ -73,7 +73,7 @@ std::string_view EventRows::Cell(size_t index, EventColumn column) const {
   return (*this)[index][column];
 }
 
-uint32_t EventRows::Reserve(size_t bytes, char*& at) {
+uint32_t EventRows::Allocate(size_t bytes, char*& at) {
   if (blocks_.size() >= (size_t{1} << (32 - kOffsetBits))) {
     throw std::length_error("event table: too many rows to keep in memory");
   }
@@ -99,7 +99,7 @@ uint32_t EventRows::Write(const std::array<std::string_view, 4>& cells, size_t* 
   const size_t bytes = RecordBytes(cells);
   if (recordBytes) *recordBytes = bytes;
   char* at = nullptr;
-  const uint32_t address = Reserve(bytes, at);
+  const uint32_t address = Allocate(bytes, at);
   for (const std::string_view cell : cells) {
     if (cell.size() < kLongCell) {
       *at++ = static_cast<char>(cell.size());

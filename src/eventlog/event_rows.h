@@ -114,7 +114,7 @@ class EventRows {
   static constexpr size_t kBlockBytes = size_t{1} << kOffsetBits;
 
   // Where a record of `bytes` bytes goes; a record larger than a block gets one of its own.
-  uint32_t Reserve(size_t bytes, char*& at);
+  uint32_t Allocate(size_t bytes, char*& at);
   const char* RecordAt(uint32_t address) const;
   uint32_t Write(const std::array<std::string_view, 4>& cells, size_t* recordBytes);
   void SqueezeIfWasteful();

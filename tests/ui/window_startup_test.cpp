@@ -67,6 +67,20 @@ class RefusingInput final : public WaveInput {
   std::vector<int> rates;
 };
 
+// The window's options with scripted dialogs, no pauses and a sound input that refuses; input
+// points at that input once the window has made it.
+FormOptions RefusingInputOptions(ScriptedDialogs& boxes, RefusingInput*& input) {
+  FormOptions options;
+  options.dialogs = &boxes;
+  options.pause = [](int) {};
+  options.makeInput = [&input] {
+    auto made = std::make_unique<RefusingInput>();
+    input = made.get();
+    return made;
+  };
+  return options;
+}
+
 }  // namespace
 
 void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
@@ -256,15 +270,7 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   WorkingFolder folder;
   ScriptedDialogs boxes;
   RefusingInput* input = nullptr;
-  FormOptions options;
-  options.dialogs = &boxes;
-  options.pause = [](int) {};
-  options.makeInput = [&input] {
-    auto made = std::make_unique<RefusingInput>();
-    input = made.get();
-    return made;
-  };
-  TForm1 window(std::move(options));
+  TForm1 window(RefusingInputOptions(boxes, input));
   RecordingPanel& p = window.ControlPanel();
   p.recordSpeedButton->click();
   QCOMPARE(boxes.Texts(), QStringList{"Ошибка при обращении к устройству записи звука!"});
@@ -293,15 +299,7 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   RefusingInput* input = nullptr;
-  FormOptions options;
-  options.dialogs = &boxes;
-  options.pause = [](int) {};
-  options.makeInput = [&input] {
-    auto made = std::make_unique<RefusingInput>();
-    input = made.get();
-    return made;
-  };
-  TForm1 window(std::move(options));
+  TForm1 window(RefusingInputOptions(boxes, input));
   const RecordingClaim::Result other = RecordingClaim::Take(window.Log().Identity());
   QVERIFY(other.claim != nullptr);
   window.ControlPanel().recordSpeedButton->click();
