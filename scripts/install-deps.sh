@@ -15,6 +15,7 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool imagemagick
   dbus at-spi2-core python3-pyatspi openbox
   desktop-file-utils lintian man-db groff-base dpkg-dev file librsvg2-bin strace
+  sox gnuplot-nox
 )
 
 missing=()
