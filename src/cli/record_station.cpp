@@ -86,9 +86,7 @@ void RecordStation::WriteMetricsIfDue(LockedSyncCall& sync, HeadlessHost& host,
                                       const SharedRecordingState& shared,
                                       const TableRecorder& recorder, bool force) {
   if (!metricsPath_) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!force && now < nextMetrics_) return;
-  nextMetrics_ = now + std::chrono::minutes(1);
+  if (!metricsSchedule_.TakeIfDue(std::chrono::steady_clock::now(), force)) return;
   StationMetrics metrics;
   fs::path folder;
   {

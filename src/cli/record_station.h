@@ -50,7 +50,7 @@ class RecordStation final : public TableChooser, private EventTableListener {
                          bool force = false);
   // When the metrics file is next due; far in the future without --metrics.
   std::chrono::steady_clock::time_point NextMetricsDue() const {
-    return metricsPath_ ? nextMetrics_ : std::chrono::steady_clock::time_point::max();
+    return metricsPath_ ? metricsSchedule_.NextDue() : std::chrono::steady_clock::time_point::max();
   }
 
  private:
@@ -68,7 +68,7 @@ class RecordStation final : public TableChooser, private EventTableListener {
   std::optional<std::filesystem::path> metricsPath_;
   EventHourCount events_;
   int64_t startTime_ = 0;
-  std::chrono::steady_clock::time_point nextMetrics_{};
+  MetricsSchedule metricsSchedule_;
   std::string lastMoveError_;
 };
 

@@ -99,4 +99,10 @@ uint64_t EventHourCount::InHourOf(const UtcTime& now) const {
   return UnixSecondsFromUtc(t) / 3600 == hour_ ? inHour_ : 0;
 }
 
+bool MetricsSchedule::TakeIfDue(TimePoint now, bool force) {
+  if (!force && now < next_) return false;
+  next_ = now + kPeriod;
+  return true;
+}
+
 }  // namespace sky

@@ -3,6 +3,7 @@
 // in total and in the current UTC hour that go into them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,20 @@ class EventHourCount {
   int64_t hour_ = -1;  // Unix hour of the events counted in inHour_
   uint64_t inHour_ = 0;
   std::optional<int64_t> lastStart_;
+};
+
+// When the metrics file is rewritten: at the first chance, then a minute after each rewrite, so
+// that a monitor that alerts on a stale file knows how old is too old. Main thread.
+class MetricsSchedule {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  static constexpr std::chrono::seconds kPeriod{60};
+  // True when a rewrite is due at now (or force); the next one is then due a period later.
+  bool TakeIfDue(TimePoint now, bool force = false);
+  TimePoint NextDue() const { return next_; }
+
+ private:
+  TimePoint next_{};
 };
 
 }  // namespace sky

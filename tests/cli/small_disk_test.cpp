@@ -230,5 +230,54 @@ INSTANTIATE_TEST_SUITE_P(
       return ReadableCaseName(info.index, info.param.what);
     });
 
+struct MinimumFreeCase {
+  const char* what;
+  const char* options;
+  uint64_t diskMiB;
+  int64_t leaveKiB;  // free room when the event comes
+  bool heldBack;     // whether its file is held back
+};
+
+void PrintTo(const MinimumFreeCase& c, std::ostream* out) { *out << c.what; }
+
+class MinimumFree : public ::testing::TestWithParam<MinimumFreeCase> {};
+
+// The minimum free room a station keeps: 200 MiB unless --min-free says otherwise, in MiB (2^20
+// bytes, not 10^6), measured against what the file system really has left.
+TEST_P(MinimumFree, TheGuardKeepsTheMinimumInMebibytes) {
+  const MinimumFreeCase c = GetParam();
+  test::TempFolder dir("sky_small_disk_minimum");
+  test::WriteWav8(dir / "in.wav", kRate, OneEvent());
+  test::SmallFileSystem disk(dir / "disk", c.diskMiB << 20);
+  SKIP_WITHOUT(disk, "the option's value is still checked by the argument tests");
+  fs::create_directories(disk / "st");
+  ASSERT_TRUE(disk.FillLeaving("filler", static_cast<uint64_t>(c.leaveKiB) << 10))
+      << disk.FreeBytes();
+  std::string args = "record --input in.wav " + std::string(c.options);
+  for (const auto& word : kFixed) args += " " + word;
+  const auto r = test::RunCli(dir.path(), args);
+  EXPECT_EQ(r.status, c.heldBack ? 1 : 0) << c.what << r.err;
+  EXPECT_EQ(WavNames(disk / "st" / "2026-12"),
+            c.heldBack ? std::set<std::string>{} : std::set<std::string>{"15_12_2026_10-0_0"})
+      << c.what << r.err;
+  EXPECT_EQ(TableNames(disk / "st" / "2026-12.evt"), std::vector<std::string>{"15_12_2026_10-0_0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MinimumFree,
+    ::testing::Values(MinimumFreeCase{"a station without --min-free, 199 MiB free",
+                                      "--station-dir disk/st", 210, 199 << 10, true},
+                      MinimumFreeCase{"a station without --min-free, 201 MiB free",
+                                      "--station-dir disk/st", 210, 201 << 10, false},
+                      MinimumFreeCase{"--min-free 8, 64 KiB less than 8 MiB free",
+                                      "--station-dir disk/st --min-free 8", 12, (8 << 10) - 64,
+                                      true},
+                      MinimumFreeCase{"--min-free 8, 64 KiB more than 8 MiB free",
+                                      "--station-dir disk/st --min-free 8", 12, (8 << 10) + 64,
+                                      false}),
+    [](const ::testing::TestParamInfo<MinimumFreeCase>& info) {
+      return ReadableCaseName(info.index, info.param.what);
+    });
+
 }  // namespace
 }  // namespace sky

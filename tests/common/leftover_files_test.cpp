@@ -9,6 +9,7 @@
 
 #include "common/folder_lock.h"
 #include "common/safe_file.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 
 namespace sky {
@@ -83,6 +84,22 @@ TEST(LeftoverFiles, AFolderLockHasOneHolderAtATime) {
   std::string error;
   EXPECT_EQ(FolderLock::TryTake(dir / "missing", first, &error), FolderLock::Outcome::kFailed);
   EXPECT_NE(error.find("missing"), std::string::npos);
+}
+
+// A program started while the lock is held (the mixer from the dial's button, say) must not keep
+// it once its holder lets go: the next recording would be refused for as long as that program
+// runs.
+TEST(LeftoverFiles, AFolderLockIsNotHandedToAChildProcess) {
+  test::TempFolder dir("sky_folder_lock_child");
+  std::unique_ptr<FolderLock> held;
+  ASSERT_EQ(FolderLock::TryTake(dir.path(), held), FolderLock::Outcome::kTaken);
+  test::ChildProcess child("sleep", {"60"}, dir.path(), {});
+  ASSERT_TRUE(child.Started());
+  held.reset();
+  std::unique_ptr<FolderLock> again;
+  EXPECT_EQ(FolderLock::TryTake(dir.path(), again), FolderLock::Outcome::kTaken);
+  child.Signal(SIGKILL);
+  child.Wait();
 }
 
 }  // namespace

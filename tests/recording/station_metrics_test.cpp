@@ -118,5 +118,34 @@ TEST(EventHourCount, CountsTheCurrentHourAndForgetsItWhenTheHourMoves) {
   EXPECT_EQ(count.Total(), 4u);
 }
 
+// A clock set back gives an event of an earlier hour: it counts in the total, and the hour that
+// is being counted keeps its count.
+TEST(EventHourCount, AnEventOfAnEarlierHourLeavesTheCurrentHoursCount) {
+  EventHourCount count;
+  count.Add(At(2026, 12, 31, 23, 5));
+  count.Add(At(2026, 12, 31, 23, 10));
+  count.Add(At(2026, 12, 31, 22, 50));
+  EXPECT_EQ(count.Total(), 3u);
+  EXPECT_EQ(count.InHourOf(At(2026, 12, 31, 23, 30)), 2u);
+  count.Add(At(2026, 12, 31, 23, 20));
+  EXPECT_EQ(count.InHourOf(At(2026, 12, 31, 23, 30)), 3u);
+}
+
+// A monitor reads the file's age: it is rewritten within a minute, never later, and not at every
+// second either.
+TEST(MetricsSchedule, TheFileIsRewrittenOnceAMinute) {
+  using std::chrono::seconds;
+  const MetricsSchedule::TimePoint t0 = std::chrono::steady_clock::now();
+  MetricsSchedule schedule;
+  EXPECT_TRUE(schedule.TakeIfDue(t0)) << "the first rewrite comes at once";
+  EXPECT_FALSE(schedule.TakeIfDue(t0 + seconds(1)));
+  EXPECT_FALSE(schedule.TakeIfDue(t0 + seconds(59)));
+  EXPECT_EQ(schedule.NextDue(), t0 + seconds(60));
+  EXPECT_TRUE(schedule.TakeIfDue(t0 + seconds(60)));
+  EXPECT_FALSE(schedule.TakeIfDue(t0 + seconds(119)));
+  EXPECT_TRUE(schedule.TakeIfDue(t0 + seconds(100), /*force=*/true)) << "the last one at the end";
+  EXPECT_EQ(schedule.NextDue(), t0 + seconds(160));
+}
+
 }  // namespace
 }  // namespace sky
