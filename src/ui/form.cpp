@@ -177,9 +177,13 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::FormCreate() {
-  // Steps 1 to 3: the view is empty and the rate is 44100 (members); the unnamed table's folder.
+  // Steps 1 to 3: the view is empty and the rate is 44100 (members); the unnamed table's folder,
+  // made only when the unnamed table is the one used: a table named on the command line must not
+  // leave an empty noname/ beside it (it is made later if that table does not open).
+  const QStringList& args = options_.arguments;
+  const bool tableNamed = !args.isEmpty() && args[0] != "/record";
   log_.Table().SetTableSaved(true);
-  if (const auto error = log_.NewTable()) Error(QString::fromStdString(error->Text()));
+  if (!tableNamed) MakeUnnamedFolder();
   // Step 4.
   tablePanel_->Label_message()->setText("noname");
   tableDialogFolder_ = startDir_;
@@ -198,10 +202,17 @@ void TForm1::FormCreate() {
   controlPanel_->MonthComboBox->setCurrentIndex(now.month - 1);
   controlPanel_->HourComboBox->setCurrentIndex(now.hour);
   // Step 10.
-  if (!CreateIndicator()) return;
+  if (!CreateIndicator()) {
+    if (tableNamed) MakeUnnamedFolder();
+    return;
+  }
   // Step 11.
   const SettingsLoadResult settings = LoadSettings();
-  if (!settings.complete) return Error(QString::fromStdString(settings.error));
+  if (!settings.complete) {
+    Error(QString::fromStdString(settings.error));
+    if (tableNamed) MakeUnnamedFolder();
+    return;
+  }
   if (!settings.notice.empty()) {
     dialogs_->Message(windowTitle(), QString::fromStdString(settings.notice), BoxIcon::Warning,
                       BoxButtons::Ok);
@@ -213,14 +224,18 @@ void TForm1::FormCreate() {
   indicator_->SetCompareLevel(shared_.triggerLevel.load());
   controlPanel_->UpDown3->setValue(indicator_->CompareLevel());
   // Step 13.
-  const QStringList& args = options_.arguments;
-  if (!args.isEmpty() && args[0] != "/record") {
+  if (tableNamed) {
     OpenCommandLineTable(args[0]);
+    if (log_.Identity().IsUnnamed()) MakeUnnamedFolder();
     if (args.size() > 1 && args[1] == "/record") {
       controlPanel_->SetDown(controlPanel_->recordSpeedButton, true);
       recordSpeedButtonClick();
     }
   }
+}
+
+void TForm1::MakeUnnamedFolder() {
+  if (const auto error = log_.NewTable()) Error(QString::fromStdString(error->Text()));
 }
 
 bool TForm1::CreateIndicator() {

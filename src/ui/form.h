@@ -164,6 +164,8 @@ class TForm1 final : public QWidget, private EventTableListener {
   void BuildWindow();
   void ConnectHandlers();
   bool CreateIndicator();
+  // The unnamed empty table with its folder, made when missing (an error box when it cannot be).
+  void MakeUnnamedFolder();
   void OpenCommandLineTable(const QString& file);
   void SetSampleRate(int rate);
   void SetViewMode(ViewMode mode);

@@ -41,6 +41,7 @@ class WindowStartupTest : public QObject {
   void missingDialPictureStopsBeforeTheSettings();
   void tableOnTheCommandLineIsOpenedAndShown();
   void tableWithoutAudioFolderIsOpenedAfterTheWarning();
+  void tableThatDoesNotOpenLeavesTheUnnamedTableWithItsFolder();
   void recordAloneOnTheCommandLineDoesNothing();
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
   void aTableAnotherRecorderHoldsIsNotRecordedInto();
@@ -194,6 +195,8 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
   QCOMPARE(window->Log().Table().EventCount(), 0);
   QCOMPARE(window->Activity(), 0);
+  // The unnamed table stays the window's table, with its folder.
+  QVERIFY(fs::is_directory(folder.Path() / "noname"));
   QVERIFY(!window->ControlPanel().recordSpeedButton->isChecked());
   // No saved snapshot was taken, so closing asks.
   QVERIFY(!window->HasSavedSnapshot());
@@ -236,6 +239,8 @@ void WindowStartupTest::tableOnTheCommandLineIsOpenedAndShown() {
   QVERIFY(window->Actions().Report->isEnabled());
   QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: 5_3_2004_7-12_0.wav"));
   QCOMPARE(window->Activity(), 0);
+  // The unnamed table was never used, so it has no folder.
+  QVERIFY(!fs::exists(folder.Path() / "noname"));
 }
 
 void WindowStartupTest::tableWithoutAudioFolderIsOpenedAfterTheWarning() {
@@ -248,6 +253,17 @@ void WindowStartupTest::tableWithoutAudioFolderIsOpenedAfterTheWarning() {
   QCOMPARE(boxes.asked[0].icon, BoxIcon::Warning);
   QVERIFY(fs::is_directory(folder.Path() / "obs"));
   QCOMPARE(window->Log().Table().EventCount(), 1);
+}
+
+void WindowStartupTest::tableThatDoesNotOpenLeavesTheUnnamedTableWithItsFolder() {
+  WorkingFolder folder;
+  folder.Write("short.evt", "\x01");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"short.evt"});
+  QCOMPARE(boxes.Texts(), QStringList{"Невозможно открыть файл"});
+  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
+  QVERIFY(fs::is_directory(folder.Path() / "noname"));
+  QVERIFY(!fs::exists(folder.Path() / "short"));
 }
 
 void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
