@@ -51,12 +51,12 @@ void BM_FileInputOneHourAutoLevel(benchmark::State& state) {
                                  [&] { ended.set_value(); });
     Consumer consumer;
     sky::test::NotingHost host;
-    host.options = {true, 0};
+    const sky::PublishedOptions options(sky::WithAutoLevel({true, 0}));
     sky::SharedRecordingState shared;
     sky::LockedSyncCall sync;
     sky::RecordingSession session;
-    const sky::RecordingSessionSetup setup{
-        kRate, &input, &consumer, &host, &sync, &shared};
+    const sky::RecordingSessionSetup setup{kRate, &input,  &consumer, &host,
+                                           &sync, &shared, &options};
     const long before = ResidentKb();
     if (session.Start(setup) != sky::WaveResult::kOk) {
       state.SkipWithError("start failed");

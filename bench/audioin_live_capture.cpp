@@ -51,12 +51,12 @@ void BM_LiveCaptureOneMinute(benchmark::State& state) {
     sky::QtWaveInput input("default");
     Consumer consumer;
     sky::test::NotingHost host;
-    host.options = {true, 0};
+    const sky::PublishedOptions options(sky::WithAutoLevel({true, 0}));
     sky::SharedRecordingState shared;
     sky::LockedSyncCall sync;
     sky::RecordingSession session;
     const sky::RecordingSessionSetup setup{44100, &input,  &consumer, &host,
-                                           &sync, &shared};
+                                           &sync, &shared, &options};
     if (session.Start(setup) != sky::WaveResult::kOk) {
       state.SkipWithError(input.LastError().c_str());
       return;

@@ -287,9 +287,8 @@ int RunRecord(int argc, char** argv) {
 
   SharedRecordingState shared;
   shared.triggerLevel.store(static_cast<uint8_t>(std::clamp<int>(settings.triggerLevel, 1, 127)));
-  SettingsOptionSource options(settings);
-  HeadlessHost host({settings.autoLevel, settings.autoLevelShift}, clock,
-                    [&log] { return log.Identity().TableDir; });
+  const PublishedOptions options(RecordingOptionsFromSettings(settings));
+  HeadlessHost host(clock, [&log] { return log.Identity().TableDir; });
   LockedSyncCall sync;
   RowPrinter printer(log.Table(), ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   TableRecorder recorder(

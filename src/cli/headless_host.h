@@ -1,5 +1,5 @@
-// What the workers ask of the headless recorder: the level and mode for the status line, the
-// automatic-level options from the settings, and reports of lost audio.
+// What the workers ask of the headless recorder: the level and mode for the status line, and
+// reports of lost audio.
 #pragma once
 
 #include <algorithm>
@@ -15,9 +15,8 @@ namespace sky {
 
 class HeadlessHost final : public RecordingHost {
  public:
-  HeadlessHost(AutoLevelOptions autoLevel, const Clock& clock,
-               std::function<std::filesystem::path()> historyFolder)
-      : autoLevel_(autoLevel), clock_(clock), historyFolder_(std::move(historyFolder)) {}
+  HeadlessHost(const Clock& clock, std::function<std::filesystem::path()> historyFolder)
+      : clock_(clock), historyFolder_(std::move(historyFolder)) {}
 
   // Level monitor, inside a synchronised call.
   void ShowLevel(uint32_t displayLevel) override {
@@ -26,7 +25,6 @@ class HeadlessHost final : public RecordingHost {
     RaiseTo(statusPeak_, displayLevel);
   }
   void ShowRecorderMode(uint8_t recorderMode) override { mode_.store(recorderMode); }
-  AutoLevelOptions ReadAutoLevelOptions() override { return autoLevel_; }
   void ApplyAutoLevel(uint8_t) override {}
   // Capture worker, inside a synchronised call: said on standard error and in the history log.
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;
@@ -47,7 +45,6 @@ class HeadlessHost final : public RecordingHost {
     }
   }
 
-  const AutoLevelOptions autoLevel_;
   const Clock& clock_;
   std::function<std::filesystem::path()> historyFolder_;
   std::atomic<uint32_t> level_{0};

@@ -2,21 +2,18 @@
 
 namespace sky {
 
-std::optional<FilterChoice> SettingsOptionSource::ReadFilterChoice() {
-  return settings_.typeFilter;
-}
-
-PulseControls SettingsOptionSource::ReadPulseOptions() {
-  PulseControls controls;
-  controls.pulseFilterChecked = settings_.filter;
-  controls.softChecked = settings_.filterLevel == 1;
-  controls.mediumChecked = settings_.filterLevel == 2;
-  controls.hardChecked = settings_.filterLevel == 3;
-  return controls;
-}
-
-LongSignalControls SettingsOptionSource::ReadLongSignal() {
-  return {settings_.ignoreLongSignal, settings_.timeIgnore};
+RecordingOptions RecordingOptionsFromSettings(const Settings& settings) {
+  RecordingOptions options;
+  options.filter = settings.typeFilter;
+  options.pulse.pulseFilterChecked = settings.filter;
+  options.pulse.softChecked = settings.filterLevel == 1;
+  options.pulse.mediumChecked = settings.filterLevel == 2;
+  options.pulse.hardChecked = settings.filterLevel == 3;
+  options.stopAfter = settings.timeStop;
+  options.longSignal = {settings.ignoreLongSignal, settings.timeIgnore};
+  options.noSaveFiles = settings.noSaveFiles;
+  options.autoLevel = {settings.autoLevel, settings.autoLevelShift};
+  return options;
 }
 
 }  // namespace sky

@@ -12,10 +12,6 @@ void LevelDisplay::Update() const {
     }
   };
   sync->Run(show);
-  if (polls->TakeOptionsRequest()) {
-    auto read = [this] { polls->SetOptions(host->ReadAutoLevelOptions()); };
-    sync->Run(read);
-  }
 }
 
 void LevelDisplay::ApplyDueAutoLevel(uint64_t buffer) const {

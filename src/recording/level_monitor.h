@@ -1,5 +1,5 @@
 // The level monitor Tlevel: shows the polls' readings on the dial and the recorder's mode on the
-// label, and keeps the polls' automatic-level options current, on the host's side. The polls
+// label, on the host's side. The polls read their automatic-level options themselves. The polls
 // themselves run by the audio's time where the samples arrive (LevelPolls); the monitor wakes
 // only when they have moved on.
 #pragma once
@@ -24,7 +24,6 @@ class LevelMonitorHost {
   virtual void ShowLevel(uint32_t displayLevel) = 0;
   // The mode label; called only when the recorder's mode differs from the one shown.
   virtual void ShowRecorderMode(uint8_t recorderMode) = 0;
-  virtual AutoLevelOptions ReadAutoLevelOptions() = 0;
   // The spin control and the dial's compare hand follow; TriggerLevel already holds the level.
   virtual void ApplyAutoLevel(uint8_t triggerLevel) = 0;
 };
@@ -39,7 +38,7 @@ struct LevelDisplay {
   uint8_t* shownMode = nullptr;
 
   // The thread that runs the host's steps: the highest reading since the last update to the
-  // dial, the mode label when the mode changed, and the options again after an options turn.
+  // dial, and the mode label when the mode changed.
   void Update() const;
   // Capture worker (or the single-thread loop), before the recorder takes the buffer-th buffer:
   // a level that a poll of that second set becomes the trigger level, and the host is told.

@@ -18,6 +18,8 @@ uint8_t BoundTriggerLevel(int32_t autoLevel);
 struct AutoLevelOptions {
   bool on = false;
   int32_t shift = 0;  // -25..15
+
+  bool operator==(const AutoLevelOptions&) const = default;
 };
 
 class LevelMeter {

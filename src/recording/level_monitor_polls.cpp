@@ -4,25 +4,14 @@
 
 namespace sky {
 
-namespace {
+LevelPolls::LevelPolls(int sampleRate, const PublishedOptions& options, WaveInputEvent* polled)
+    : rate_(static_cast<uint64_t>(sampleRate)), options_(options), polled_(polled) {}
 
-// Both options in one word, so that a reader never sees one half of an update.
-uint64_t PackOptions(const AutoLevelOptions& o) {
-  return (o.on ? uint64_t{1} << 32 : 0) | static_cast<uint32_t>(o.shift);
-}
-
-AutoLevelOptions UnpackOptions(uint64_t v) {
-  return {(v >> 32) != 0, static_cast<int32_t>(static_cast<uint32_t>(v))};
-}
-
-}  // namespace
-
-LevelPolls::LevelPolls(int sampleRate, const AutoLevelOptions& options, WaveInputEvent* polled)
-    : rate_(static_cast<uint64_t>(sampleRate)), polled_(polled), options_(PackOptions(options)) {}
-
-void LevelPolls::SetOptions(const AutoLevelOptions& options) {
-  options_.store(PackOptions(options), std::memory_order_relaxed);
-}
+LevelPolls::LevelPolls(int sampleRate, const AutoLevelOptions& fixed, WaveInputEvent* polled)
+    : rate_(static_cast<uint64_t>(sampleRate)),
+      fixed_(WithAutoLevel(fixed)),
+      options_(fixed_),
+      polled_(polled) {}
 
 void LevelPolls::SamplesArrived(const uint8_t* data, size_t count) {
   bool polled = false;
@@ -50,10 +39,8 @@ void LevelPolls::SamplesArrived(const uint8_t* data, size_t count) {
 
 void LevelPolls::RunPoll(uint8_t peak) {
   meter_.Poll(peak);
-  if (meter_.TakeOptionsTurn()) {
-    meter_.SetOptions(UnpackOptions(options_.load(std::memory_order_relaxed)));
-    optionsRequested_.store(true);
-  }
+  // The options as they stand at this very poll, used by it at once.
+  if (meter_.TakeOptionsTurn()) meter_.SetOptions(options_.Latest().autoLevel);
   if (meter_.StepAutoLevel()) {
     dueLevel_[second_ % 2].store(BoundTriggerLevel(meter_.AutoLevel()));
   }

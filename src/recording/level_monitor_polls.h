@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "recording/level_monitor_meter.h"
+#include "recording/published_options.h"
 #include "recording/wave_input.h"
 #include "recording/wave_input_event.h"
 
@@ -17,9 +18,15 @@ namespace sky {
 
 class LevelPolls final : public SampleArrivalListener {
  public:
-  // Main thread, before the first sample. polled, when given, is signalled after each delivery
-  // that completed a poll (the level monitor waits on it to update the dial).
-  LevelPolls(int sampleRate, const AutoLevelOptions& options, WaveInputEvent* polled = nullptr);
+  // Main thread, before the first sample. The automatic-level options are read from options at
+  // each options turn (the first poll and every 256th after it) and used by that same poll.
+  // polled, when given, is signalled after each delivery that completed a poll (the level
+  // monitor waits on it to update the dial).
+  LevelPolls(int sampleRate, const PublishedOptions& options, WaveInputEvent* polled = nullptr);
+  // The same with options that never change (a test's, a benchmark's).
+  LevelPolls(int sampleRate, const AutoLevelOptions& fixed, WaveInputEvent* polled = nullptr);
+  LevelPolls(const LevelPolls&) = delete;
+  LevelPolls& operator=(const LevelPolls&) = delete;
 
   // The delivering thread: count more samples of the stream, in order. Takes no lock and
   // allocates nothing.
@@ -37,16 +44,14 @@ class LevelPolls final : public SampleArrivalListener {
   uint32_t TakeHeldLevel();
   // Any thread: the polls run so far.
   uint64_t Polls() const { return polls_.load(std::memory_order_relaxed); }
-  // Host side: the options the next options turn (the first poll and every 256th) takes.
-  void SetOptions(const AutoLevelOptions& options);
-  // Host side: true once after each options turn, when the options are to be read again.
-  bool TakeOptionsRequest() { return optionsRequested_.exchange(false); }
 
  private:
   static constexpr int kNoLevel = -1;
   void RunPoll(uint8_t peak);
 
   const uint64_t rate_;
+  PublishedOptions fixed_;  // read only when no published options were given
+  const PublishedOptions& options_;
   WaveInputEvent* polled_;
   LevelMeter meter_;
   // Delivering thread only.
@@ -57,8 +62,6 @@ class LevelPolls final : public SampleArrivalListener {
   uint8_t peak_ = 0;           // of the samples since the last poll
   // The automatic level set by a poll of an even or odd second, for that second's buffer.
   std::atomic<int> dueLevel_[2] = {kNoLevel, kNoLevel};
-  std::atomic<uint64_t> options_;
-  std::atomic<bool> optionsRequested_{false};
   std::atomic<uint32_t> displayLevel_{0};
   std::atomic<uint32_t> heldLevel_{0};
   std::atomic<uint64_t> polls_{0};

@@ -15,12 +15,16 @@ struct PulseControls {
   bool softChecked = false;
   bool mediumChecked = true;
   bool hardChecked = false;
+
+  bool operator==(const PulseControls&) const = default;
 };
 
 // The long-signal check box and its edit (whole seconds, 3..600).
 struct LongSignalControls {
   bool ignoreLongChecked = false;
   int limitSeconds = 3;
+
+  bool operator==(const LongSignalControls&) const = default;
 };
 
 // The snapshots of window state the recorder takes. The recorder calls them on the capture

@@ -17,10 +17,8 @@ WaveResult RecordingSession::Start(const RecordingSessionSetup& setup) {
     for (auto& b : buffers_) b = {};
     return result;
   }
-  // No worker runs yet, so the host is asked directly. The polls take these options at their
-  // first poll, whenever the first samples come.
-  polls_ = std::make_unique<LevelPolls>(setup_.sampleRate, setup_.host->ReadAutoLevelOptions(),
-                                        &polledEvent_);
+  polls_ = std::make_unique<LevelPolls>(
+      setup_.sampleRate, setup_.options ? *setup_.options : noOptions_, &polledEvent_);
   display_ = {polls_.get(), setup_.sync, setup_.host, setup_.shared, &shownMode_};
   setup_.input->SetArrivalListener(polls_.get());
   for (int i = 0; i < 2; ++i) {

@@ -9,6 +9,7 @@
 #include "recording/capture_buffer_consumer.h"
 #include "recording/capture_worker.h"
 #include "recording/level_monitor.h"
+#include "recording/published_options.h"
 #include "recording/shared_state.h"
 #include "recording/sync_call.h"
 #include "recording/wave_input.h"
@@ -26,6 +27,8 @@ struct RecordingSessionSetup {
   RecordingHost* host = nullptr;
   SyncCall* sync = nullptr;
   SharedRecordingState* shared = nullptr;
+  // The automatic-level options the polls read at their options turns; none: always off.
+  const PublishedOptions* options = nullptr;
 };
 
 class RecordingSession {
@@ -35,7 +38,7 @@ class RecordingSession {
   RecordingSession(const RecordingSession&) = delete;
   RecordingSession& operator=(const RecordingSession&) = delete;
 
-  // Main thread. Reads the automatic-level options, opens the input, queues both buffers,
+  // Main thread. Opens the input, queues both buffers,
   // starts the capture worker, the level monitor and the device, in that order. On a refusal of the
   // device nothing is left running and the device's answer is returned.
   WaveResult Start(const RecordingSessionSetup& setup);
@@ -55,6 +58,7 @@ class RecordingSession {
   void ReleaseDevice();
 
   RecordingSessionSetup setup_;
+  const PublishedOptions noOptions_;
   bool recording_ = false;
   WaveInputEvent captureEvent_;
   WaveInputEvent polledEvent_;

@@ -15,7 +15,11 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
  public:
   Consumer(TableRecorder& owner, TableRecordingInput input,
            EventFileSync sync = EventFileSync::kEachFile)
-      : owner_(owner), services_(owner.services_), input_(std::move(input)), files_(sync) {}
+      : owner_(owner),
+        services_(owner.services_),
+        options_(services_.options),
+        input_(std::move(input)),
+        files_(sync) {}
 
   void BeginRecording() override {
     RecorderConfig config;
@@ -90,15 +94,13 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   }
 
   // The options pass through, except that the disk guard can turn saving off for an event.
-  std::optional<FilterChoice> ReadFilterChoice() override {
-    return services_.options.ReadFilterChoice();
-  }
-  PulseControls ReadPulseOptions() override { return services_.options.ReadPulseOptions(); }
-  int ReadStopAfter() override { return services_.options.ReadStopAfter(); }
-  LongSignalControls ReadLongSignal() override { return services_.options.ReadLongSignal(); }
+  std::optional<FilterChoice> ReadFilterChoice() override { return options_.ReadFilterChoice(); }
+  PulseControls ReadPulseOptions() override { return options_.ReadPulseOptions(); }
+  int ReadStopAfter() override { return options_.ReadStopAfter(); }
+  LongSignalControls ReadLongSignal() override { return options_.ReadLongSignal(); }
   bool ReadSaveOption() override {
     heldBack_ = false;
-    if (services_.options.ReadSaveOption()) return true;
+    if (options_.ReadSaveOption()) return true;
     if (!services_.guard) return false;
     auto check = [&] {
       heldBack_ = !services_.guard->AllowsFile(services_.log.Identity().AudioFolder);
@@ -110,6 +112,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
  private:
   TableRecorder& owner_;
   const TableRecorderServices& services_;
+  PublishedOptionSource options_;
   const TableRecordingInput input_;
   StdEventFileSystem files_;
   std::unique_ptr<EventRecorder> recorder_;
@@ -138,7 +141,7 @@ WaveResult TableRecorder::Start(const TableRecordingInput& input) {
   filesHeldBack_.store(0);
   consumer_ = std::make_unique<Consumer>(*this, input);
   return session_.Start({input.sampleRate, input.wave, consumer_.get(), &services_.host,
-                         &services_.sync, &services_.shared});
+                         &services_.sync, &services_.shared, &services_.options});
 }
 
 void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingInput& input,
@@ -155,7 +158,7 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
   consumer_ = std::make_unique<Consumer>(*this, whole, EventFileSync::kAtFinish);
   const auto rate = static_cast<size_t>(input.sampleRate);
   std::vector<uint8_t> buffer(rate);
-  LevelPolls polls(input.sampleRate, services_.host.ReadAutoLevelOptions());
+  LevelPolls polls(input.sampleRate, services_.options);
   const LevelDisplay display{&polls, &services_.sync, &services_.host, &services_.shared,
                              &shownMode_};
   consumer_->BeginRecording();

@@ -12,7 +12,7 @@
 #include "eventlog/event_log.h"
 #include "recording/disk_guard.h"
 #include "recording/event_recorder.h"
-#include "recording/recorder_options.h"
+#include "recording/published_options.h"
 #include "recording/recording_clock.h"
 #include "recording/recording_session.h"
 #include "recording/shared_state.h"
@@ -28,11 +28,11 @@ struct TableRecorderServices {
   // appends them: on the main thread in the window, on the capture worker under the host's lock
   // in the headless front end), files to its audio folder.
   EventLog& log;
-  RecorderOptionSource& options;  // the option reads of every buffer
-  RecordingHost& host;            // level, mode and lost-audio reports
-  SyncCall& sync;                 // how the workers reach the host's side
-  SharedRecordingState& shared;   // trigger level and recorder mode
-  RecordingClock& clock;          // names the events
+  const PublishedOptions& options;  // the latest options, read by every buffer and poll
+  RecordingHost& host;              // level, mode and lost-audio reports
+  SyncCall& sync;                   // how the workers reach the host's side
+  SharedRecordingState& shared;     // trigger level and recorder mode
+  RecordingClock& clock;            // names the events
   // A station's extras, both optional: moving to another table between events, and keeping
   // files off a nearly full disk.
   TableChooser* chooser = nullptr;

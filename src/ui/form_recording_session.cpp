@@ -17,6 +17,7 @@
 namespace sky {
 
 struct TForm1::Recording {
+  PublishedOptions options;  // what the option controls show, for the recorder
   std::unique_ptr<RecordingClock> clock;
   std::unique_ptr<RecordingLink> link;
   std::unique_ptr<WaveInput> input;
@@ -30,10 +31,11 @@ void TForm1::CreateRecording() {
   recording_.reset(new Recording);
   recording_->clock = std::make_unique<RecordingClock>(std::nullopt, clock_);
   recording_->link = std::make_unique<RecordingLink>(RecordingLink::Parts{
-      *controlPanel_, *actions_, sync_->Calls(), log_, *clock_, [this] { return indicator_.get(); },
+      *controlPanel_, *actions_, sync_->Calls(), log_, *clock_, recording_->options,
+      [this] { return indicator_.get(); },
       [this](const char* caption, bool fuchsia) { ShowMode(caption, fuchsia); }});
   recording_->recorder = std::make_unique<TableRecorder>(TableRecorderServices{
-      log_, *recording_->link, *recording_->link, sync_->Calls(), shared_, *recording_->clock});
+      log_, recording_->options, *recording_->link, sync_->Calls(), shared_, *recording_->clock});
 }
 
 uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes(); }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
+#include <QRadioButton>
 
 #include "eventlog/event_log.h"
 #include "eventlog/history_log.h"
@@ -14,12 +15,43 @@
 
 namespace sky {
 
-template <typename T, typename Read>
-T RecordingLink::OnMainThread(Read read) {
-  T value{};
-  auto call = [&] { value = read(); };
-  parts_.sync.Run(call);
-  return value;
+RecordingLink::RecordingLink(Parts parts) : parts_(std::move(parts)) {
+  WatchOptionControls();
+  PublishOptions();
+}
+
+RecordingOptions RecordingLink::OptionsOfControls() const {
+  const MainActions& a = parts_.actions;
+  const RecordingPanel& panel = parts_.panel;
+  RecordingOptions options;
+  options.filter = a.N18->isChecked()      ? std::optional(FilterChoice::kNone)
+                   : a.N03341->isChecked() ? std::optional(FilterChoice::kBandPass)
+                   : a.N501->isChecked()   ? std::optional(FilterChoice::kReject50Hz)
+                                           : std::nullopt;
+  options.pulse = panel.PulseOptions();
+  options.stopAfter = panel.StopAfter();
+  options.longSignal = panel.LongSignal();
+  options.noSaveFiles = panel.NoSaveFiles();
+  options.autoLevel = {panel.AutoLevelCheckBox->isChecked(), panel.UpDown5->value()};
+  return options;
+}
+
+void RecordingLink::PublishOptions() { parts_.options.Publish(OptionsOfControls()); }
+
+void RecordingLink::WatchOptionControls() {
+  RecordingPanel& p = parts_.panel;
+  auto publish = [this] { PublishOptions(); };
+  for (QAction* item : {parts_.actions.N18, parts_.actions.N03341, parts_.actions.N501}) {
+    QObject::connect(item, &QAction::toggled, &p, publish);
+  }
+  for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
+           p.shortsignalCheckBox, p.RadioButton1, p.RadioButton2, p.RadioButton3,
+           p.AutoLevelCheckBox, p.longsignalCheckBox, p.NoSaveCheckBox}) {
+    QObject::connect(box, &QAbstractButton::toggled, &p, publish);
+  }
+  for (UpDown* number : {p.UpDown5, p.UpDown2, p.UpDown1}) {
+    QObject::connect(number, &QAbstractSlider::valueChanged, &p, publish);
+  }
 }
 
 void RecordingLink::ShowLevel(uint32_t displayLevel) {
@@ -29,10 +61,6 @@ void RecordingLink::ShowLevel(uint32_t displayLevel) {
 void RecordingLink::ShowRecorderMode(uint8_t recorderMode) {
   if (recorderMode == kWaiting) parts_.showMode(" Режим: Ожидание", false);
   if (recorderMode == kRecording) parts_.showMode(" Режим: Запись", true);
-}
-
-AutoLevelOptions RecordingLink::ReadAutoLevelOptions() {
-  return {parts_.panel.AutoLevelCheckBox->isChecked(), parts_.panel.UpDown5->value()};
 }
 
 void RecordingLink::ApplyAutoLevel(uint8_t triggerLevel) {
@@ -47,32 +75,6 @@ void RecordingLink::ReportLostAudio(double lostSeconds, double) {
                               &error)) {
     qWarning("history log: %s", error.c_str());
   }
-}
-
-std::optional<FilterChoice> RecordingLink::ReadFilterChoice() {
-  return OnMainThread<std::optional<FilterChoice>>([this]() -> std::optional<FilterChoice> {
-    const MainActions& a = parts_.actions;
-    if (a.N18->isChecked()) return FilterChoice::kNone;
-    if (a.N03341->isChecked()) return FilterChoice::kBandPass;
-    if (a.N501->isChecked()) return FilterChoice::kReject50Hz;
-    return std::nullopt;
-  });
-}
-
-PulseControls RecordingLink::ReadPulseOptions() {
-  return OnMainThread<PulseControls>([this] { return parts_.panel.PulseOptions(); });
-}
-
-int RecordingLink::ReadStopAfter() {
-  return OnMainThread<int>([this] { return parts_.panel.StopAfter(); });
-}
-
-LongSignalControls RecordingLink::ReadLongSignal() {
-  return OnMainThread<LongSignalControls>([this] { return parts_.panel.LongSignal(); });
-}
-
-bool RecordingLink::ReadSaveOption() {
-  return OnMainThread<bool>([this] { return parts_.panel.NoSaveFiles(); });
 }
 
 }  // namespace sky

@@ -1,11 +1,12 @@
-// The window's side of a recording: what the capture worker and the level monitor ask of the
-// window (the option controls, the dial, the mode label, the automatic level, lost audio). Each
-// call comes on a worker and is run on the main thread through the synchronised calls.
+// The window's side of a recording: the option controls published as one value whenever one of
+// them changes (the recorder reads the latest without asking the window), and what the workers
+// tell the window (the dial, the mode label, the automatic level, lost audio), each run on the
+// main thread through the synchronised calls.
 #pragma once
 
 #include <functional>
 
-#include "recording/recorder_options.h"
+#include "recording/published_options.h"
 #include "recording/recording_session.h"
 
 namespace sky {
@@ -16,7 +17,7 @@ class RecordingPanel;
 class TIndicator;
 class Clock;
 
-class RecordingLink final : public RecordingHost, public RecorderOptionSource {
+class RecordingLink final : public RecordingHost {
  public:
   struct Parts {
     RecordingPanel& panel;
@@ -24,31 +25,28 @@ class RecordingLink final : public RecordingHost, public RecorderOptionSource {
     SyncCall& sync;
     EventLog& log;
     const Clock& clock;
+    PublishedOptions& options;
     // The dial, which may not exist (its picture could not be loaded).
     std::function<TIndicator*()> dial;
     // The mode label: caption, fuchsia or white.
     std::function<void(const char*, bool)> showMode;
   };
-  explicit RecordingLink(Parts parts) : parts_(std::move(parts)) {}
+  // Main thread. Publishes the controls' options now and after every change of an option control.
+  explicit RecordingLink(Parts parts);
+
+  // Main thread: the recording options as the controls show them.
+  RecordingOptions OptionsOfControls() const;
 
   // Level monitor, inside a synchronised call (so on the main thread).
   void ShowLevel(uint32_t displayLevel) override;
   void ShowRecorderMode(uint8_t recorderMode) override;
-  AutoLevelOptions ReadAutoLevelOptions() override;
   void ApplyAutoLevel(uint8_t triggerLevel) override;
   // Capture worker, inside a synchronised call.
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;
 
-  // Capture worker: each read runs on the main thread while the worker waits.
-  std::optional<FilterChoice> ReadFilterChoice() override;
-  PulseControls ReadPulseOptions() override;
-  int ReadStopAfter() override;
-  LongSignalControls ReadLongSignal() override;
-  bool ReadSaveOption() override;
-
  private:
-  template <typename T, typename Read>
-  T OnMainThread(Read read);
+  void PublishOptions();
+  void WatchOptionControls();
   Parts parts_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 TEST(HeadlessHost, StatusLineAndMetricsEachKeepTheHighestLevelSinceTheyLastAsked) {
   const SystemClock clock;
-  HeadlessHost host({}, clock, [] { return std::filesystem::path(); });
+  HeadlessHost host(clock, [] { return std::filesystem::path(); });
   // One block's updates: the burst, then the hand falling back.
   for (const uint32_t level : {0u, 102u, 60u, 12u}) host.ShowLevel(level);
   EXPECT_EQ(host.Level(), 102u);

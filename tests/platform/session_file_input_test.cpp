@@ -29,12 +29,12 @@ FastRun RecordFast(int rate, uint64_t samples, const std::vector<GeneratedBurst>
   BurstGenerator generator(rate, samples, bursts);
   test::KeepingConsumer consumer(rate, &shared);
   test::NotingHost host;
-  host.options = options;
+  const PublishedOptions published(WithAutoLevel(options));
   LockedSyncCall sync;
   std::promise<void> ended;
   ProducerWaveInput input(generator, InputPacing::kAsFastAsTaken, [&] { ended.set_value(); });
   RecordingSession session;
-  const RecordingSessionSetup setup{rate, &input, &consumer, &host, &sync, &shared};
+  const RecordingSessionSetup setup{rate, &input, &consumer, &host, &sync, &shared, &published};
   EXPECT_EQ(session.Start(setup), WaveResult::kOk);
   ended.get_future().wait();
   session.Stop();
@@ -166,12 +166,13 @@ TEST(SessionFileInputTest, PollsMeasureTheSamplesAsTheyCameInWhateverTheThreadsT
       SharedRecordingState shared;
       OverwritingConsumer consumer(kRate, &shared, load.consumerPauseMs);
       test::NotingHost host;
-      host.options = {true, 0};
+      const PublishedOptions published(WithAutoLevel({true, 0}));
       LockedSyncCall sync;
       std::promise<void> ended;
       ProducerWaveInput input(source, InputPacing::kAsFastAsTaken, [&] { ended.set_value(); });
       RecordingSession session;
-      ASSERT_EQ(session.Start({kRate, &input, &consumer, &host, &sync, &shared}), WaveResult::kOk);
+      ASSERT_EQ(session.Start({kRate, &input, &consumer, &host, &sync, &shared, &published}),
+                WaveResult::kOk);
       ended.get_future().wait();
       session.Stop();
       EXPECT_EQ(consumer.levelsSeen, expected)

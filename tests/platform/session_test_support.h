@@ -42,14 +42,12 @@ class NotingHost : public RecordingHost {
  public:
   void ShowLevel(uint32_t) override { ++polls; }
   void ShowRecorderMode(uint8_t mode) override { modes.push_back(mode); }
-  AutoLevelOptions ReadAutoLevelOptions() override { return options; }
   void ApplyAutoLevel(uint8_t level) override { applied.push_back({polls, level}); }
   void ReportLostAudio(double lost, double total) override {
     lostReports.push_back(lost);
     lastTotal = total;
   }
 
-  AutoLevelOptions options;
   int polls = 0;
   std::vector<uint8_t> modes;
   std::vector<std::pair<int, uint8_t>> applied;  // (polls shown so far, level)

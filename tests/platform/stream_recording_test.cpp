@@ -29,22 +29,15 @@ namespace fs = std::filesystem;
 constexpr int kRate = 11025;
 constexpr uint64_t kSamples = 34 * kRate + kRate / 3;
 
-// Band-pass filter, event files written; the capture worker may be slowed down before each buffer.
-class FilteredOptions final : public RecorderOptionSource {
- public:
-  explicit FilteredOptions(int pauseMs = 0) : pauseMs_(pauseMs) {}
-  std::optional<FilterChoice> ReadFilterChoice() override {
-    if (pauseMs_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs_));
-    return FilterChoice::kBandPass;
-  }
-  PulseControls ReadPulseOptions() override { return {}; }
-  int ReadStopAfter() override { return 1; }
-  LongSignalControls ReadLongSignal() override { return {}; }
-  bool ReadSaveOption() override { return false; }
-
- private:
-  int pauseMs_;
-};
+// Band-pass filter, event files written.
+RecordingOptions Filtered(AutoLevelOptions autoLevel) {
+  RecordingOptions options;
+  options.filter = FilterChoice::kBandPass;
+  options.pulse = {};
+  options.stopAfter = 1;
+  options.autoLevel = autoLevel;
+  return options;
+}
 
 // Pauses the input's thread now and then.
 class PausingSource final : public SampleSource {
@@ -108,9 +101,8 @@ class StreamRecordingTest : public ::testing::Test {
     fs::create_directories(dir);
     EventLog log(dir);
     EXPECT_FALSE(log.NewTable().has_value());
-    FilteredOptions options(workerPauseMs);
+    const PublishedOptions options(Filtered({true, 0}));
     test::NotingHost host;
-    host.options = {true, 0};
     LockedSyncCall sync;
     SharedRecordingState shared;
     shared.triggerLevel.store(60);
@@ -128,7 +120,12 @@ class StreamRecordingTest : public ::testing::Test {
       std::promise<void> done;
       ProducerWaveInput input(source, InputPacing::kAsFastAsTaken, [&] { done.set_value(); });
       in.wave = &input;
-      in.streamLength = [&input] { return input.StreamLength(); };
+      // The capture worker asks for the length before each buffer: slowed down there.
+      in.streamLength = [&input, workerPauseMs] {
+        if (workerPauseMs > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(workerPauseMs));
+        return input.StreamLength();
+      };
       EXPECT_EQ(recorder.Start(in), WaveResult::kOk);
       done.get_future().wait();
       recorder.Stop();
@@ -162,7 +159,7 @@ TEST_F(StreamRecordingTest, AStopEndsTheOneThreadRecordingBeforeItsNextSecond) {
   fs::create_directories(dir);
   EventLog log(dir);
   ASSERT_FALSE(log.NewTable().has_value());
-  FilteredOptions options;
+  const PublishedOptions options(Filtered({}));
   test::NotingHost host;
   LockedSyncCall sync;
   SharedRecordingState shared;

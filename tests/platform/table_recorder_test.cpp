@@ -25,14 +25,13 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 11025;
 
-class PlainOptions final : public RecorderOptionSource {
- public:
-  std::optional<FilterChoice> ReadFilterChoice() override { return FilterChoice::kNone; }
-  PulseControls ReadPulseOptions() override { return {}; }
-  int ReadStopAfter() override { return 1; }
-  LongSignalControls ReadLongSignal() override { return {}; }
-  bool ReadSaveOption() override { return false; }
-};
+// No filter, stop after one quiet buffer, files written.
+RecordingOptions PlainOptions() {
+  RecordingOptions options;
+  options.pulse = {};
+  options.stopAfter = 1;
+  return options;
+}
 
 // Notes each row the table tells of as inserted, as the table holds it when told.
 class RowNotes final : public EventTableListener {
@@ -89,7 +88,7 @@ class TableRecorderTest : public ::testing::Test {
   test::TempFolder temp_{"sky_table_recorder"};
   const fs::path dir_ = temp_.path();
   EventLog log_{dir_};
-  PlainOptions options_;
+  const PublishedOptions options_{PlainOptions()};
   test::NotingHost host_;
   LockedSyncCall sync_;
   SharedRecordingState shared_;
@@ -177,9 +176,9 @@ TEST_F(TableRecorderTest, TheDiskGuardListsEventsWithoutFilesWhileTheDiskIsLow) 
   const std::string marks[] = {"+", "", "+"};
   for (int row = 1; row <= 3; ++row) {
     EXPECT_EQ(log_.Table().Cell(row, kMarkColumn), marks[row - 1]) << row;
-    EXPECT_EQ(
-        fs::exists(log_.Identity().AudioFolder / (std::string(log_.Table().Cell(row, kNameColumn)) + ".wav")),
-        row != 2);
+    EXPECT_EQ(fs::exists(log_.Identity().AudioFolder /
+                         (std::string(log_.Table().Cell(row, kNameColumn)) + ".wav")),
+              row != 2);
   }
   EXPECT_EQ(recorder.FilesHeldBack(), 1);
   EXPECT_EQ(recorder.FilesLost(), 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "recording/level_monitor_meter.h"
@@ -130,7 +131,7 @@ uint64_t PollEnd(int rate, uint64_t k) {
 
 TEST(LevelPollsTest, EachPollRunsWhenTheLastSampleOfItsRangeArrives) {
   for (int rate : {11025, 22050, 44100}) {
-    LevelPolls polls(rate, {});
+    LevelPolls polls(rate, AutoLevelOptions{});
     const uint8_t silence = 128;
     uint64_t k = 0;
     for (uint64_t i = 0; i < 3 * static_cast<uint64_t>(rate); ++i) {
@@ -223,7 +224,7 @@ TEST(LevelPollsTest, NoPollRunsPastTheEndOfTheSamples) {
 TEST(LevelPollsTest, TheHeldLevelIsThePeakSinceItWasLastTakenAndAtLeastTheLatest) {
   std::vector<uint8_t> stream(kRate, 128);
   stream[500] = 228;  // magnitude 100, in poll 5; the hand then falls
-  LevelPolls polls(kRate, {});
+  LevelPolls polls(kRate, AutoLevelOptions{});
   polls.SamplesArrived(stream.data(), 2000);
   EXPECT_LT(polls.DisplayLevel(), 100u);
   EXPECT_EQ(polls.TakeHeldLevel(), 100u);
@@ -237,24 +238,68 @@ TEST(LevelPollsTest, TheHeldLevelIsThePeakSinceItWasLastTakenAndAtLeastTheLatest
   EXPECT_GT(held, polls.DisplayLevel());
 }
 
-TEST(LevelPollsTest, OptionsAreTakenAtTheOptionsTurnsAndAskedForAgainAfterEach) {
-  std::vector<uint8_t> stream(3 * kRate, 128);
-  LevelPolls polls(kRate, {false, 0});
-  EXPECT_FALSE(polls.TakeOptionsRequest());
-  polls.SamplesArrived(stream.data(), 1);  // poll 0 takes the first options
-  EXPECT_TRUE(polls.TakeOptionsRequest());
-  EXPECT_FALSE(polls.TakeOptionsRequest());
-  // Switched on after poll 0: the next turn is poll 256, so the 1000 polls count from there.
-  polls.SetOptions({true, 0});
-  // Poll 1256 (second 12, poll 56) is the 1001st with automatic level on. Each second's level
-  // is taken once that second is in, as the capture worker does.
-  std::vector<uint8_t> second(kRate, 149);
-  polls.SamplesArrived(second.data(), kRate - 1);
-  for (uint64_t b = 0; b < 15; ++b) {
-    EXPECT_EQ(polls.TakeAutoLevel(b).has_value(), b == 12) << b;
-    polls.SamplesArrived(second.data(), b == 14 ? 1 : kRate);
+// The level after each poll, the stream given sample by sample except for the samples
+// [from, to), given in one piece (short enough to hold at most one poll's end).
+std::vector<uint32_t> LevelsWithOnePiece(const std::vector<uint8_t>& stream, size_t from,
+                                         size_t to) {
+  LevelPolls polls(kRate, AutoLevelOptions{});
+  std::vector<uint32_t> levels;
+  for (size_t at = 0; at < stream.size();) {
+    const size_t n = at == from ? to - from : 1;
+    polls.SamplesArrived(stream.data() + at, n);
+    at += n;
+    levels.resize(polls.Polls(), polls.DisplayLevel());
   }
-  EXPECT_TRUE(polls.TakeOptionsRequest());
+  return levels;
+}
+
+TEST(LevelPollsTest, ASampleAtAPollsEndCountsInThatPollAndInTheNext) {
+  // One loud sample (magnitude 100) exactly at the last sample of poll k, silence around it:
+  // poll k and poll k + 1 both read 100, so the hand holds; poll k + 2 reads 0 and it falls by
+  // a tenth. However the samples come: one by one, in a piece that ends on it, in one that
+  // begins with it, in one around it.
+  for (const uint64_t poll : {5u, 99u, 100u, 250u}) {
+    const size_t end = PollEnd(kRate, poll);
+    struct Piece {
+      size_t from, to;
+    };
+    for (const Piece piece :
+         {Piece{0, 1}, Piece{end - 50, end + 1}, Piece{end, end + 50}, Piece{end - 30, end + 30}}) {
+      std::vector<uint8_t> stream(3 * kRate, 128);
+      stream[end] = 228;
+      const auto levels = LevelsWithOnePiece(stream, piece.from, piece.to);
+      ASSERT_GT(levels.size(), poll + 2);
+      const std::string where =
+          "poll " + std::to_string(poll) + ", piece from " + std::to_string(piece.from);
+      EXPECT_EQ(levels[poll - 1], 0u) << where;
+      EXPECT_EQ(levels[poll], 100u) << where;
+      EXPECT_EQ(levels[poll + 1], 100u) << where;
+      EXPECT_EQ(levels[poll + 2], 90u) << where;
+    }
+  }
+}
+
+TEST(LevelPollsTest, OptionsPublishedBeforeAnOptionsTurnApplyAtThatTurn) {
+  PublishedOptions published(WithAutoLevel({false, 0}));
+  LevelPolls polls(kRate, published);
+  std::vector<uint8_t> loud(kRate, 149);
+  polls.SamplesArrived(loud.data(), 1);  // poll 0 takes "off"
+  // Switched on after poll 0: poll 256 (second 2, poll 56) takes it and counts itself, so the
+  // 1001st poll with automatic level on is poll 1256, in second 12. A change that waited for
+  // the turn after (poll 512) would set the level only in second 15.
+  published.Publish(WithAutoLevel({true, 0}));
+  polls.SamplesArrived(loud.data(), kRate - 1);
+  for (uint64_t b = 0; b < 16; ++b) {
+    EXPECT_EQ(polls.TakeAutoLevel(b).has_value(), b == 12) << b;
+    polls.SamplesArrived(loud.data(), kRate);
+  }
+  // Switched off in second 17: turn 1792 takes it, so the level that poll 2256 (second 22)
+  // would have set never comes.
+  published.Publish(WithAutoLevel({false, 0}));
+  for (uint64_t b = 16; b < 24; ++b) {
+    EXPECT_FALSE(polls.TakeAutoLevel(b).has_value()) << b;
+    polls.SamplesArrived(loud.data(), kRate);
+  }
 }
 
 }  // namespace
