@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -46,6 +47,92 @@ bool SyncFolderOf(const std::filesystem::path& path) {
   return synced;
 }
 
+// What a path that is no regular file is, for the message that refuses it.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Whether bytes may go into the existing file of info at path at all, in place or by a
+// replacement: a regular file that the real user may write and whose mode allows writing. Root
+// passes access(2) whatever the mode says, so the mode's write bits are looked at themselves.
+bool MayWriteExisting(const std::filesystem::path& path, const struct stat& info,
+                      std::string* error) {
+  if (!S_ISREG(info.st_mode)) {
+    if (error) *error = path.string() + ": not a regular file (" + KindOf(info.st_mode) + ")";
+    return false;
+  }
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    if (error) *error = path.string() + ": write-protected (mode " + ModeText(info.st_mode) + ")";
+    return false;
+  }
+  if (::access(path.c_str(), W_OK) != 0) {
+    SetError(error, path.string());
+    return false;
+  }
+  return true;
+}
+
+// The file a replacing write puts its bytes into: a link is followed, so that the file it names
+// is replaced and the link stays.
+std::filesystem::path ReplacedFile(const std::filesystem::path& requested) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(requested, ec)) return requested;
+  std::filesystem::path path = std::filesystem::weakly_canonical(requested, ec);
+  return ec ? requested : path;
+}
+
+// MayReplaceFile for the file itself, once links are followed; info receives its status, and
+// exists whether there is one.
+bool MayReplaceResolved(const std::filesystem::path& path, struct stat& info, bool& exists,
+                        std::string* error) {
+  exists = false;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) {
+      SetError(error, path.string());
+      return false;
+    }
+    // A new file needs a folder it may be created in.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      SetError(error, path.string());
+      return false;
+    }
+    return true;
+  }
+  exists = true;
+  if (!MayWriteExisting(path, info, error)) return false;
+  if (info.st_nlink > 1) {
+    if (error) {
+      *error = path.string() + ": has " + std::to_string(info.st_nlink) +
+               " hard links, which replacing it would break";
+    }
+    return false;
+  }
+  if (info.st_uid != ::geteuid() && ::geteuid() != 0) {
+    if (error) {
+      *error = path.string() + ": belongs to another user (uid " + std::to_string(info.st_uid) +
+               "), whom replacing it would not keep as its owner";
+    }
+    return false;
+  }
+  // The replacement is a new name in the folder.
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    SetError(error, path.string());
+    return false;
+  }
+  return true;
+}
+
 // Creates a new temporary file beside path and takes its lock. A clean-up that removed the
 // file between the creation and the lock leaves this process a nameless file: then another
 // name is tried.
@@ -73,24 +160,38 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
       path, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
 }
 
+bool MayReplaceFile(const std::filesystem::path& path, std::string* error) {
+  struct stat info {};
+  bool exists = false;
+  return MayReplaceResolved(ReplacedFile(path), info, exists, error);
+}
+
 bool WriteFileReplacing(const std::filesystem::path& requested,
                         const std::function<bool(const ByteSink&)>& produce, std::string* error) {
-  // A link is followed, so that the file it names is replaced and the link stays.
-  std::error_code ec;
-  std::filesystem::path path = requested;
-  if (std::filesystem::is_symlink(requested, ec)) {
-    path = std::filesystem::weakly_canonical(requested, ec);
-    if (ec) path = requested;
-  }
+  const std::filesystem::path path = ReplacedFile(requested);
+  struct stat old {};
+  bool exists = false;
+  if (!MayReplaceResolved(path, old, exists, error)) return false;
   std::filesystem::path temp;
   const int fd = CreateLockedTemporary(path, temp);
   if (fd < 0) {
     SetError(error, path.string());
     return false;
   }
-  // The new file keeps the permissions of the one it replaces.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  // The new file keeps the owner, the group and the permissions of the one it replaces; the
+  // owner first, since a change of owner clears the set-id bits.
+  if (exists) {
+    struct stat made {};
+    const bool owned = ::fstat(fd, &made) == 0 &&
+                       ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                        ::fchown(fd, old.st_uid, old.st_gid) == 0);
+    if (!owned || ::fchmod(fd, old.st_mode & 07777) != 0) {
+      SetError(error, path.string() + ": its owner, group and mode cannot be kept");
+      ::unlink(temp.c_str());
+      ::close(fd);
+      return false;
+    }
+  }
   // The lock stays until the file has its final name, so no clean-up takes it for a leftover.
   bool sinkFailed = false;
   const ByteSink sink = [fd, &sinkFailed](std::string_view bytes) {
@@ -120,9 +221,19 @@ bool WriteFileReplacing(const std::filesystem::path& requested,
 }
 
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  // Looked at before the open, which would wait for a FIFO's reader or take a device.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !MayWriteExisting(path, info, error)) return false;
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetError(error, path.string());
+    return false;
+  }
+  // What the name stands for may have changed since the look.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (error) *error = path.string() + ": not a regular file";
+    ::close(fd);
     return false;
   }
   const bool written = WriteAll(fd, bytes);
