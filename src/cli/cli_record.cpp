@@ -18,6 +18,7 @@
 #include "cli/record_status.h"
 #include "cli/record_table.h"
 #include "cli/settings_option_source.h"
+#include "common/safe_file.h"
 #include "eventlog/autosave_event_log.h"
 #include "eventlog/autosave_timer.h"
 #include "eventlog/history_log.h"
@@ -217,6 +218,11 @@ int RunRecord(int argc, char** argv) {
   if (!loaded.notice.empty()) Error(loaded.notice);
   ApplyOverrides(args, settings);
 
+  if (std::string reason; args.metricsPath && !MayReplaceFile(*args.metricsPath, &reason)) {
+    Error("--metrics " + reason);
+    return 1;
+  }
+
   RecordingInputChoice choice;
   if (std::string error; !ChooseInput(args.input, choice, error)) {
     Error(error);
@@ -264,6 +270,12 @@ int RunRecord(int argc, char** argv) {
   if (args.stationDir) {
     if (std::string stationError; !station.EnterFirstMonth(&stationError)) {
       Error(stationError);
+      return 1;
+    }
+    // The month's table is written at the month's end or at the stop, so one that could not be
+    // written is refused now.
+    if (std::string reason; !MayReplaceFile(log.Identity().TablePath(), &reason)) {
+      Error(reason + "; the table could not be written, so nothing is recorded");
       return 1;
     }
   } else {

@@ -2,7 +2,6 @@
 // writes it as PNG and prints the three label texts.
 #include <unistd.h>
 
-#include <QImage>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +9,8 @@
 #include <string_view>
 
 #include "cli/command_registry.h"
+#include "cli/surface_png.h"
 #include "common/safe_file.h"
-#include "platform/surface_image.h"
 #include "viewer/wave_view.h"
 
 namespace {
@@ -121,8 +120,13 @@ int RunView(int argc, char** argv) {
 
   sky::PixelSurface surface(width, sky::kViewHeight);
   view.PaintView(surface);
-  const QImage image = sky::ImageOfSurface(surface);
-  if (!image.save(QString::fromStdString(png), "PNG")) return Fail("cannot write " + png);
+  // Written as every other file is, so that a FIFO or a device at png is refused, not written.
+  std::string bytes, reason;
+  if (!sky::EncodePng(surface, bytes)) return Fail(png + ": the picture could not be encoded");
+  if (!sky::WriteFileReplacing(png, bytes, &reason)) {
+    std::fprintf(stderr, "skyecholog-cli view: %s\n", reason.c_str());
+    return 1;
+  }
   std::printf("%s\n%s\n%s\n", view.LabelName().c_str(), view.LabelTime().c_str(),
               view.LabelFormat().c_str());
   return 0;

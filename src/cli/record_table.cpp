@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "common/safe_file.h"
+
 namespace sky {
 
 namespace fs = std::filesystem;
@@ -17,6 +19,15 @@ bool IsFolder(const fs::path& path) {
 void RemoveEmptyFolder(const fs::path& folder) {
   std::error_code ec;
   fs::remove(folder, ec);
+}
+
+// The table is written when the recording ends: one it could not be written to is refused
+// before any audio is taken, not after hours of it.
+bool RefuseUnwritable(const fs::path& table, RecordTableResult& result) {
+  std::string reason;
+  if (MayReplaceFile(table, &reason)) return true;
+  result.error = reason + "; the table could not be written, so nothing is recorded";
+  return false;
 }
 
 }  // namespace
@@ -42,6 +53,7 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
       result.error = path.string() + ": not a table file";
       return result;
     }
+    if (!RefuseUnwritable(path, result)) return result;
     // A damaged table resets the log to the unnamed table, whose folder that creates.
     const fs::path unnamedFolder = UnnamedTableIdentity(startDir).AudioFolder;
     const bool unnamedFolderExisted = IsFolder(unnamedFolder);
@@ -68,6 +80,7 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
     result.error = path.string() + ": the folder " + dir.string() + " does not exist";
     return result;
   }
+  if (!RefuseUnwritable(path, result)) return result;
   if (path.filename() == fs::path(std::string(kUnnamedTableFile)) && dir == startDir) {
     if (const auto error = log.NewTable()) {
       result.error = error->Text();

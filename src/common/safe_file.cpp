@@ -65,18 +65,18 @@ std::string ModeText(mode_t mode) {
 // Whether bytes may go into the existing file of info at path at all, in place or by a
 // replacement: a regular file that the real user may write and whose mode allows writing. Root
 // passes access(2) whatever the mode says, so the mode's write bits are looked at themselves.
-bool MayWriteExisting(const std::filesystem::path& path, const struct stat& info,
-                      std::string* error) {
+bool MayWriteExisting(const std::filesystem::path& path, const std::string& shown,
+                      const struct stat& info, std::string* error) {
   if (!S_ISREG(info.st_mode)) {
-    if (error) *error = path.string() + ": not a regular file (" + KindOf(info.st_mode) + ")";
+    if (error) *error = shown + ": not a regular file (" + KindOf(info.st_mode) + ")";
     return false;
   }
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    if (error) *error = path.string() + ": write-protected (mode " + ModeText(info.st_mode) + ")";
+    if (error) *error = shown + ": write-protected (mode " + ModeText(info.st_mode) + ")";
     return false;
   }
   if (::access(path.c_str(), W_OK) != 0) {
-    SetError(error, path.string());
+    SetError(error, shown);
     return false;
   }
   return true;
@@ -91,43 +91,49 @@ std::filesystem::path ReplacedFile(const std::filesystem::path& requested) {
   return ec ? requested : path;
 }
 
-// MayReplaceFile for the file itself, once links are followed; info receives its status, and
-// exists whether there is one.
-bool MayReplaceResolved(const std::filesystem::path& path, struct stat& info, bool& exists,
-                        std::string* error) {
+// How the messages name a file reached through a link: by the name the user gave, and the file.
+std::string Shown(const std::filesystem::path& requested, const std::filesystem::path& path) {
+  if (requested == path) return path.string();
+  return requested.string() + " (a link to " + path.string() + ")";
+}
+
+// MayReplaceFile for the file itself, once links are followed (shown is the name the messages
+// use); info receives its status, and exists whether there is one.
+bool MayReplaceResolved(const std::filesystem::path& path, const std::string& shown,
+                        struct stat& info, bool& exists, std::string* error) {
   exists = false;
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   if (::stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) {
-      SetError(error, path.string());
+      SetError(error, shown);
       return false;
     }
     // A new file needs a folder it may be created in.
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-      SetError(error, path.string());
+      SetError(error, shown);
       return false;
     }
     return true;
   }
   exists = true;
-  if (!MayWriteExisting(path, info, error)) return false;
+  if (!MayWriteExisting(path, shown, info, error)) return false;
   if (info.st_nlink > 1) {
     if (error) {
-      *error = path.string() + ": has " + std::to_string(info.st_nlink) +
+      *error = shown + ": has " + std::to_string(info.st_nlink) +
                " hard links, which replacing it would break";
     }
     return false;
   }
   if (info.st_uid != ::geteuid() && ::geteuid() != 0) {
     if (error) {
-      *error = path.string() + ": belongs to another user (uid " + std::to_string(info.st_uid) +
+      *error = shown + ": belongs to another user (uid " + std::to_string(info.st_uid) +
                "), whom replacing it would not keep as its owner";
     }
     return false;
   }
   // The replacement is a new name in the folder.
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    SetError(error, path.string());
+    SetError(error, shown);
     return false;
   }
   return true;
@@ -163,7 +169,8 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 bool MayReplaceFile(const std::filesystem::path& path, std::string* error) {
   struct stat info {};
   bool exists = false;
-  return MayReplaceResolved(ReplacedFile(path), info, exists, error);
+  const std::filesystem::path resolved = ReplacedFile(path);
+  return MayReplaceResolved(resolved, Shown(path, resolved), info, exists, error);
 }
 
 bool WriteFileReplacing(const std::filesystem::path& requested,
@@ -171,7 +178,7 @@ bool WriteFileReplacing(const std::filesystem::path& requested,
   const std::filesystem::path path = ReplacedFile(requested);
   struct stat old {};
   bool exists = false;
-  if (!MayReplaceResolved(path, old, exists, error)) return false;
+  if (!MayReplaceResolved(path, Shown(requested, path), old, exists, error)) return false;
   std::filesystem::path temp;
   const int fd = CreateLockedTemporary(path, temp);
   if (fd < 0) {
@@ -182,9 +189,9 @@ bool WriteFileReplacing(const std::filesystem::path& requested,
   // owner first, since a change of owner clears the set-id bits.
   if (exists) {
     struct stat made {};
-    const bool owned = ::fstat(fd, &made) == 0 &&
-                       ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
-                        ::fchown(fd, old.st_uid, old.st_gid) == 0);
+    const bool owned =
+        ::fstat(fd, &made) == 0 && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                                    ::fchown(fd, old.st_uid, old.st_gid) == 0);
     if (!owned || ::fchmod(fd, old.st_mode & 07777) != 0) {
       SetError(error, path.string() + ": its owner, group and mode cannot be kept");
       ::unlink(temp.c_str());
@@ -223,7 +230,9 @@ bool WriteFileReplacing(const std::filesystem::path& requested,
 bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
   // Looked at before the open, which would wait for a FIFO's reader or take a device.
   struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !MayWriteExisting(path, info, error)) return false;
+  if (::stat(path.c_str(), &info) == 0 && !MayWriteExisting(path, path.string(), info, error)) {
+    return false;
+  }
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {

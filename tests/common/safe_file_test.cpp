@@ -98,7 +98,7 @@ TEST_F(SafeFileTest, ProtectedAndSpecialTargetsAreRefusedAndLeftAsTheyWere) {
       {fifo, "fifo.prom: not a regular file (a FIFO)", false},
       {folder, "dir.ini: not a regular file (a folder)", false},
       {node, "null.rep: not a regular file (a device)", true},
-      {toNode, "null.rep: not a regular file (a device)", true},
+      {toNode, "null.rep): not a regular file (a device)", true},
       {locked, "locked.evt: write-protected (mode 0444)", false},
       {linked, "linked.evt: has 2 hard links", false},
       {second, "second-name.evt: has 2 hard links", false},
@@ -122,8 +122,7 @@ TEST_F(SafeFileTest, ProtectedAndSpecialTargetsAreRefusedAndLeftAsTheyWere) {
     EXPECT_EQ(bytes, "old") << kept;
   }
   EXPECT_EQ(fs::hard_link_count(linked), 2u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
-            haveNode ? 7 : 5)
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), haveNode ? 7 : 5)
       << "no temporary file is left";
 }
 
@@ -159,8 +158,8 @@ TEST_F(SafeFileTest, AnUnprivilegedUserCannotReplaceWhatOnlyTheFolderLetsItWrite
   const fs::path readable = dir_ / "readable.evt", shared = dir_ / "shared.evt";
   ASSERT_TRUE(WriteFileReplacing(readable, "old"));
   ASSERT_TRUE(WriteFileReplacing(shared, "old"));
-  fs::permissions(readable, fs::perms::owner_read | fs::perms::owner_write |
-                                fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(readable, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
   fs::permissions(shared, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
                               ~fs::perms::others_exec);
   const pid_t child = ::fork();

@@ -215,6 +215,66 @@ TEST_F(TableCommandsTest, ANamedTableIsSavedIntoItsOwnFileWithoutADialog) {
   EXPECT_FALSE(log_.Table().TableSaved());
 }
 
+// A protected table file is never replaced: F2, the question on closing and the first save of
+// the unnamed table under the name of such a file show the write failure, keep the table unsaved
+// (closing stays open) and leave the file, its mode and its second name as they were.
+TEST_F(TableCommandsTest, AProtectedTableFileIsReportedAndKeptByEverySave) {
+  enum class Protection { kReadOnly, kSecondName };
+  for (const Protection protection : {Protection::kReadOnly, Protection::kSecondName}) {
+    for (const bool named : {true, false}) {
+      SCOPED_TRACE(std::string(protection == Protection::kReadOnly ? "0444" : "hard link") +
+                   (named ? ", named" : ", first save of the unnamed table"));
+      const fs::path file = NamedTable("night");
+      const fs::path other = dir_ / "night-copy.evt";
+      if (protection == Protection::kReadOnly) {
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      } else {
+        fs::create_hard_link(file, other);
+      }
+      const std::string bytes = Read(file);
+      const auto mode = fs::status(file).permissions();
+      if (named) {
+        ASSERT_TRUE(log_.OpenTable(file).ok);
+        log_.Table().AppendEventRow("6_3_2004_1-05_0", " 0.50", " +");
+      } else {
+        // Without an audio folder of its name, which the save dialog would refuse.
+        fs::remove_all(file.parent_path() / "night");
+        RecordTwo();
+      }
+      ui_.calls.clear();
+      if (!named) ui_.files = {file};
+      EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Failed);
+      EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kWriteFailed), ui_.calls.end());
+      EXPECT_FALSE(log_.Table().TableSaved());
+
+      ui_.calls.clear();
+      ui_.answers = {Answer::Yes};
+      if (!named) ui_.files = {file};
+      EXPECT_FALSE(commands_.FormClose({}));
+      EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kWriteFailed), ui_.calls.end());
+      EXPECT_FALSE(log_.Table().TableSaved());
+
+      EXPECT_EQ(Read(file), bytes);
+      EXPECT_EQ(fs::status(file).permissions(), mode);
+      if (protection == Protection::kSecondName) {
+        EXPECT_EQ(fs::hard_link_count(file), 2u);
+        EXPECT_EQ(Read(other), bytes);
+      }
+      // The unnamed table's files stay in its folder.
+      if (!named) {
+        EXPECT_TRUE(fs::exists(dir_ / "noname" / "5_3_2004_7-12_0.wav"));
+      }
+      ui_.answers.clear();
+      ui_.files.clear();
+      ASSERT_FALSE(log_.NewTable().has_value());
+      fs::permissions(file, fs::perms::owner_all);
+      fs::remove(other);
+      fs::remove_all(dir_ / "obs");
+    }
+  }
+}
+
 // The question before a table is dropped, for each asker, answer and way the save goes.
 struct DiscardCase {
   std::string label;

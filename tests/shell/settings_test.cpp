@@ -304,6 +304,30 @@ TEST_F(SettingsTest, RefusedSaveLeavesTheOldFileAndSaysWhere) {
       << "no temporary file is left";
 }
 
+// The settings file's own protection holds, for root too: a write-protected file, or one with a
+// second name, is left as it was.
+TEST_F(SettingsTest, AProtectedSettingsFileIsNotReplaced) {
+  const std::string good = "[Record_Options]\r\nFrequency=11025\r\n";
+  for (const bool readOnly : {true, false}) {
+    ASSERT_TRUE(WriteFileReplacing(path_, good));
+    const fs::path second = dir_ / "second.ini";
+    if (readOnly) {
+      fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read);
+    } else {
+      fs::create_hard_link(path_, second);
+    }
+    std::string error;
+    EXPECT_FALSE(SaveSettings(path_, EveryOptionChanged(), &error)) << readOnly;
+    EXPECT_EQ(error, "Unable to write to " + path_.string());
+    EXPECT_EQ(ReadFile(), good);
+    if (!readOnly) {
+      EXPECT_EQ(fs::hard_link_count(path_), 2u);
+    }
+    fs::permissions(path_, fs::perms::owner_all);
+    fs::remove(second);
+  }
+}
+
 TEST_F(SettingsTest, SaveIntoAMissingFolderFails) {
   std::string error;
   const auto missing = dir_ / "no" / kSettingsFileName;
