@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eventlog/event_row.h"
+#include "eventlog/event_table.h"
 #include "statistics/hourly_chart.h"
 #include "ui/chart_panel.h"
 
@@ -41,12 +42,13 @@ QApplication& App() {
 void Fillchart(benchmark::State& state) {
   App();
   const std::vector<sky::EventRow> rows = Rows(static_cast<int>(state.range(0)));
-  sky::HourlyChart model;
+  sky::EventTable table;
+  table.SetLoadedRows(rows);
+  sky::HourlyChart model(table);
   sky::ChartPanel panel(model, nullptr);
   panel.resize(612, 195);
   for (auto _ : state) {
-    model.Fillchart(rows);
-    panel.Redraw();
+    model.Rebuild();  // the panel draws it as it is told
     panel.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
   }
   state.counters["points"] = static_cast<double>(model.Series1().Count());
@@ -56,16 +58,17 @@ BENCHMARK(Fillchart)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime
 void AppendWithAutomaticUpdate(benchmark::State& state) {
   App();
   const std::vector<sky::EventRow> rows = Rows(static_cast<int>(state.range(0)));
-  sky::HourlyChart model;
+  sky::EventTable table;
+  table.SetLoadedRows(rows);
+  sky::HourlyChart model(table);
   sky::ChartPanel panel(model, nullptr);
   panel.resize(612, 195);
-  model.Fillchart(rows);
-  panel.Redraw();
-  // The next events fall into the table's last hour, then into new hours after it.
+  model.SetAutoUpdate(true);
+  model.Rebuild();
+  // The next events fall into the table's last hour; the chart grows by each append it is told.
   const std::string last = rows.back()[sky::kNameColumn];
   for (auto _ : state) {
-    model.AddEvent(last);
-    panel.RedrawLast();
+    table.AppendEventRow(last, " 1.00", std::nullopt);
     panel.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
   }
 }

@@ -112,9 +112,8 @@ void EventLog::MarkAudioFiles() {
   });
 }
 
-void EventLog::DeleteCurrentEvent(bool deleteAudioFile) {
-  if (table_.EventCount() < 1) return;
-  table_.NotifyClearSignalView();
+bool EventLog::DeleteCurrentEvent(bool deleteAudioFile) {
+  if (table_.EventCount() < 1) return false;
   if (deleteAudioFile) {
     if (const auto file = AudioPathOfRow(table_.CurrentRow())) {
       // A missing or undeletable file leaves the command to go on; a folder of that name is no
@@ -123,8 +122,7 @@ void EventLog::DeleteCurrentEvent(bool deleteAudioFile) {
       if (fs::is_regular_file(*file, ec)) fs::remove(*file, ec);
     }
   }
-  table_.DeleteCurrentRow();
-  table_.NotifyChartRebuilt();
+  return table_.DeleteCurrentRow();
 }
 
 }  // namespace sky

@@ -74,10 +74,10 @@ class EventLog {
   // Column 3 of every data row: " +" when its audio file exists, empty otherwise.
   void MarkAudioFiles();
 
-  // Deleting the current event after the user said Yes: clears the signal view, deletes the row's
-  // audio file when asked (silently skipped when missing, undeletable or not an event name),
-  // removes the row and rebuilds the chart. Does nothing on an empty table.
-  void DeleteCurrentEvent(bool deleteAudioFile);
+  // Deleting the current event after the user said Yes: deletes the row's audio file when asked
+  // (silently skipped when missing, undeletable or not an event name) and removes the row. Does
+  // nothing and returns false on an empty table.
+  bool DeleteCurrentEvent(bool deleteAudioFile);
 
  private:
   EventTable table_;

@@ -41,19 +41,11 @@ void EventTable::NotifyAfter(const TableChange& change) {
   Notify([&](EventTableListener& l) { l.TableChanged(change); });
 }
 
-void EventTable::NotifyClearSignalView() {
-  Notify([](EventTableListener& l) { l.ClearSignalView(); });
-}
-
-void EventTable::NotifyChartRebuilt() {
-  Notify([](EventTableListener& l) { l.ChartRebuilt(); });
-}
-
 void EventTable::SetCurrentRow(int row) {
   row = std::clamp(row, 1, std::max(RowCount(), 1));
   if (row == currentRow_) return;
   currentRow_ = row;
-  ShowCurrentRowFile();
+  NotifyCurrentRow();
 }
 
 std::string EventTable::CountLabel() const {
@@ -63,7 +55,8 @@ std::string EventTable::CountLabel() const {
 void EventTable::SetPopup(const PopupState& state) {
   if (state == popup_) return;
   popup_ = state;
-  Notify([](EventTableListener& l) { l.PopupChanged(); });
+  const PopupState commands = popup_;
+  Notify([&commands](EventTableListener& l) { l.CommandsChanged(commands); });
 }
 
 void EventTable::EnableTableCommands() {
@@ -82,10 +75,12 @@ void EventTable::DisableTableCommands() { SetPopup(PopupState{false, false, fals
 
 void EventTable::PopupForEmptyTable() { SetPopup(PopupState{true, true, false, false, false}); }
 
-void EventTable::ShowCurrentRowFile() {
+void EventTable::ChooseCurrentRowAgain() { NotifyCurrentRow(); }
+
+void EventTable::NotifyCurrentRow() {
   if (rows_.empty()) return;
   const int row = currentRow_;
-  Notify([row](EventTableListener& l) { l.ShowRowFile(row); });
+  Notify([row](EventTableListener& l) { l.CurrentRowChosen(row); });
 }
 
 void EventTable::AppendEventRow(std::string name, std::string durationText,
@@ -99,10 +94,8 @@ void EventTable::AppendEventRow(std::string name, std::string durationText,
   tableSaved_ = false;
   NotifyAfter(change);
   SetCurrentRow(last);
-  // The first event lands in row 1, which is already current, so no row change shows it.
-  if (last == 1) ShowCurrentRowFile();
-  const std::string_view appended = Cell(last, kNameColumn);
-  Notify([&](EventTableListener& l) { l.ChartEventAppended(appended); });
+  // The first event lands in row 1, which is already current, so no row change tells of it.
+  if (last == 1) NotifyCurrentRow();
 }
 
 bool EventTable::DeleteCurrentRow() {
@@ -131,7 +124,7 @@ bool EventTable::DeleteCurrentRow() {
   if (renumbered > 0) {
     NotifyAfter(TableChange{TableChangeKind::CellChanged, removed, renumbered, kNumberColumn});
   }
-  ShowCurrentRowFile();
+  NotifyCurrentRow();
   return true;
 }
 

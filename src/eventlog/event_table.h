@@ -43,7 +43,7 @@ class EventTable {
 
   // The selected row: 1..RowCount, and 1 for an empty table.
   int CurrentRow() const { return currentRow_; }
-  // Selects a row (clamped to the rows there are); a change shows the row's file.
+  // Selects a row (clamped to the rows there are); a change is told as the row chosen.
   void SetCurrentRow(int row);
 
   // " Всего событий: N", or without the leading blank right after a load.
@@ -58,8 +58,8 @@ class EventTable {
   // again.
   void PopupForEmptyTable();
 
-  // Shows the current row's file when the table is not empty.
-  void ShowCurrentRowFile();
+  // Tells the listeners the current row is chosen again, when the table is not empty.
+  void ChooseCurrentRowAgain();
 
   // One counted event: EventCount rises and its row is appended in the same step. An empty mark
   // optional leaves column 3 empty (audio files not kept).
@@ -79,16 +79,13 @@ class EventTable {
   // Column 3 of every row, from markOf(row); one notice for the whole column.
   void SetAudioMarks(const std::function<std::string(const EventRowView&)>& markOf);
 
-  // The signal view is to be cleared / the hourly chart rebuilt: told to every listener.
-  void NotifyClearSignalView();
-  void NotifyChartRebuilt();
-
  private:
   template <typename Call>
   void Notify(const Call& call);
   void NotifyBefore(const TableChange& change);
   void NotifyAfter(const TableChange& change);
   void SetPopup(const PopupState& state);
+  void NotifyCurrentRow();
 
   EventRows rows_;
   int currentRow_ = 1;

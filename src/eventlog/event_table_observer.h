@@ -1,8 +1,10 @@
-// What the listeners of the event table (the grid's model, the chart, the signal view, the menu)
-// are told about its changes. Every call comes on the main thread.
+// What the event table tells its listeners (the grid's model, the hourly chart, the signal view,
+// the menu): which rows changed, which row is current and which commands are available. The
+// notices say what happened to the table; what a listener makes of it is its own. Every call
+// comes on the main thread.
 #pragma once
 
-#include <string_view>
+#include "eventlog/popup_state.h"
 
 namespace sky {
 
@@ -31,16 +33,11 @@ class EventTableListener {
   // After every change, with the same description as the notice before it.
   virtual void TableChanged(const TableChange&) {}
 
-  // The audio file of row `row` should be shown in the signal view (the table is not empty).
-  virtual void ShowRowFile(int /*row*/) {}
-  // The signal view should be cleared.
-  virtual void ClearSignalView() {}
-  // An event was appended: the hourly chart grows by it when its automatic update is on.
-  virtual void ChartEventAppended(std::string_view /*name*/) {}
-  // The hourly chart should be rebuilt from the whole table.
-  virtual void ChartRebuilt() {}
-  // The enabled state of the table commands changed.
-  virtual void PopupChanged() {}
+  // Row `row` (1..RowCount, the table has events) is the current one: told when the current row
+  // moves, and again when it is chosen anew (a click on it, a command that puts it forward).
+  virtual void CurrentRowChosen(int /*row*/) {}
+  // The table commands available now changed to `commands`.
+  virtual void CommandsChanged(const PopupState& /*commands*/) {}
 };
 
 }  // namespace sky

@@ -50,30 +50,31 @@ TableCommands::TableCommands(EventLog& log, TableCommandUi& ui)
 
 void TableCommands::ShowTableName() { ui_.ShowMessage(log_.Identity().TableName()); }
 
-void TableCommands::NewTableCommand() {
+bool TableCommands::NewTableCommand() {
   if (ui_.Ask(Standard("Вы действительно хотите очистить таблицу событий?", MessageIcon::Question),
               AnswerButtons::YesNo) != Answer::Yes) {
-    return;
+    return false;
   }
   if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::NewTable);
   const std::optional<FolderError> error = log_.NewTable();
   ShowTableName();
   dialogFolder_ = log_.Identity().StartDir;
-  if (error) return ui_.ReportError(error->Text());
+  if (error) {
+    ui_.ReportError(error->Text());
+    return false;
+  }
   log_.Table().PopupForEmptyTable();
-  log_.Table().NotifyClearSignalView();
-  // The table is empty now, so the rebuild empties the series.
-  log_.Table().NotifyChartRebuilt();
+  return true;
 }
 
-bool TableCommands::LoadCommand(bool recording) {
+LoadOutcome TableCommands::LoadCommand(bool recording) {
   if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::Load);
   const std::optional<fs::path> file = AskOpenFile();
-  if (!file) return false;
+  if (!file) return LoadOutcome::NotOpened;
   const OpenResult opened = log_.OpenTable(*file);
   if (!opened.load.ok()) {
     ShowLoadFailure(opened.load);
-    return false;
+    return LoadOutcome::NotOpened;
   }
   ShowTableName();
   if (opened.missingFolderWarning) {
@@ -81,14 +82,12 @@ bool TableCommands::LoadCommand(bool recording) {
   }
   if (opened.folderError) {
     ui_.ReportError(opened.folderError->Text());
-    return false;
+    return LoadOutcome::NotOpened;
   }
   EventTable& table = log_.Table();
-  if (table.EventCount() > 0 && !recording) {
-    table.ShowCurrentRowFile();
-    table.NotifyChartRebuilt();
-  }
-  return true;
+  if (table.EventCount() == 0 || recording) return LoadOutcome::Opened;
+  table.ChooseCurrentRowAgain();
+  return LoadOutcome::Shown;
 }
 
 void TableCommands::ShowLoadFailure(const LoadResult& load) {

@@ -48,6 +48,10 @@ enum class DiscardAsker { NewTable, Load, Close };
 
 enum class SaveOutcome { Saved, Cancelled, Failed };
 
+// What a load did. Shown: a table with events opened outside a recording, its current row chosen
+// again; the chart is then to be rebuilt from it.
+enum class LoadOutcome { NotOpened, Opened, Shown };
+
 // The settings part of closing: whether they differ from those last read or written, and how to
 // write them.
 struct SettingsAtClose {
@@ -63,11 +67,11 @@ class TableCommands {
  public:
   TableCommands(EventLog& log, TableCommandUi& ui);
 
-  // "Начать новую таблицу": asks, offers to save, then the unnamed empty table.
-  void NewTableCommand();
+  // "Начать новую таблицу": asks, offers to save, then the unnamed empty table. True when the
+  // table is now the new empty one (the chart is then to be rebuilt).
+  bool NewTableCommand();
   // "Загрузить таблицу из файла". recording: the view and the chart are then left alone.
-  // True when a table was opened.
-  bool LoadCommand(bool recording);
+  LoadOutcome LoadCommand(bool recording);
   // "Сохранить таблицу событий".
   SaveOutcome SaveCommand();
   // Only when the table is not saved: asks, and saves on Yes. False when the window must stay

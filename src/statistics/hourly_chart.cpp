@@ -1,5 +1,6 @@
 #include "statistics/hourly_chart.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -57,9 +58,68 @@ void HourlyChart::AddEvent(std::string_view eventName) {
   }
 }
 
-void HourlyChart::ToggleAutoUpdate(const EventRows& rows) {
+HourlyChart::HourlyChart(EventTable& table) : table_(&table) { table_->AddListener(this); }
+
+HourlyChart::~HourlyChart() {
+  if (table_) table_->RemoveListener(this);
+}
+
+void HourlyChart::AddListener(HourlyChartListener* listener) {
+  if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
+    listeners_.push_back(listener);
+  }
+}
+
+void HourlyChart::RemoveListener(HourlyChartListener* listener) {
+  std::erase(listeners_, listener);
+}
+
+void HourlyChart::Tell(ChartChange change) {
+  for (HourlyChartListener* listener : listeners_) listener->ChartChanged(change);
+}
+
+void HourlyChart::TellUnreadable(const std::string& message) {
+  for (HourlyChartListener* listener : listeners_) listener->ChartNameUnreadable(message);
+}
+
+void HourlyChart::Rebuild() {
+  try {
+    if (table_) {
+      Fillchart(table_->Rows());
+    } else {
+      series_.Clear();
+    }
+  } catch (const EventTimeError& error) {
+    TellUnreadable(error.what());
+  }
+  Tell(ChartChange::kAll);
+}
+
+void HourlyChart::TableChanged(const TableChange& change) {
+  // Only appends grow the chart; every other change waits for the rebuild its command asks for.
+  if (!autoUpdate_ || change.kind != TableChangeKind::RowsInserted) return;
+  for (int row = change.first; row < change.first + change.count; ++row) {
+    try {
+      AddEvent(table_->Cell(row, kNameColumn));
+    } catch (const EventTimeError& error) {
+      TellUnreadable(error.what());
+    }
+    Tell(ChartChange::kLastPoint);
+  }
+}
+
+void HourlyChart::ToggleAutoUpdate() {
   autoUpdate_ = !autoUpdate_;
-  if (autoUpdate_) Fillchart(rows);
+  if (autoUpdate_) return Rebuild();
+  // Switched off, the points stay; they are drawn anew all the same, newest page in view.
+  Tell(ChartChange::kAll);
+}
+
+void HourlyChart::ToggleMarks() { SetMarksVisible(!marksVisible_); }
+
+void HourlyChart::SetMarksVisible(bool visible) {
+  marksVisible_ = visible;
+  Tell(ChartChange::kDisplay);
 }
 
 void HourlyChart::PressZoomArrow(ZoomArrow arrow) {
@@ -72,6 +132,7 @@ void HourlyChart::PressZoomArrow(ZoomArrow arrow) {
     --zoomPosition_;
     --pointsPerPage_;
   }
+  Tell(ChartChange::kDisplay);
 }
 
 }  // namespace sky

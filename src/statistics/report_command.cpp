@@ -2,13 +2,13 @@
 
 namespace sky {
 
-ReportResult RunReportCommand(EventLog& log, TableCommandUi& ui) {
+ReportResult RunReportCommand(EventLog& log, TableCommandUi& ui, HourlyChart& chart) {
   EventTable& table = log.Table();
   const ReportResult result =
       WriteObservationReport(table.Rows(), log.Identity().TableDir, log.Identity().TableFileName);
   switch (result.status) {
     case ReportStatus::kWritten:
-      table.NotifyChartRebuilt();
+      chart.Rebuild();
       ui.Ask(UserMessage{result.message, result.caption, MessageIcon::Information},
              AnswerButtons::Ok);
       break;

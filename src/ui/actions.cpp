@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "eventlog/event_table.h"
 #include "ui/pictures.h"
 
 namespace sky {
@@ -40,7 +41,8 @@ QMenu* Submenu(QMenu* parent, const char* name, const QString& caption, QAction*
 
 }  // namespace
 
-MainActions::MainActions(QWidget* window) : QObject(window), popup_(new QMenu(window)) {
+MainActions::MainActions(EventTable& table, QWidget* window)
+    : QObject(window), table_(table), popup_(new QMenu(window)) {
   popup_->setObjectName("PopupMenu1");
   popup_->setToolTipsVisible(true);
 
@@ -115,8 +117,11 @@ MainActions::MainActions(QWidget* window) : QObject(window), popup_(new QMenu(wi
   for (QAction* action : {DelAllEvent, Loadfile, SaveFile, DelEvent}) {
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   }
-  ApplyPopup(PopupState{});
+  ApplyPopup(table_.Popup());
+  table_.AddListener(this);
 }
+
+MainActions::~MainActions() { table_.RemoveListener(this); }
 
 void MainActions::AttachTo(QWidget* widget) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);

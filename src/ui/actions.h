@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include "eventlog/event_table_observer.h"
 #include "eventlog/popup_state.h"
 
 class QAction;
@@ -14,10 +15,14 @@ class QWidget;
 
 namespace sky {
 
-class MainActions final : public QObject {
+class EventTable;
+
+class MainActions final : public QObject, private EventTableListener {
   Q_OBJECT
  public:
-  explicit MainActions(QWidget* window);
+  // The table commands follow what table offers, until destroyed.
+  MainActions(EventTable& table, QWidget* window);
+  ~MainActions() override;
 
   QMenu* PopupMenu1() const { return popup_; }
   // The menu opens over these widgets with the right button, and the shortcuts work while the
@@ -50,6 +55,9 @@ class MainActions final : public QObject {
   QAction* N6;           // "О программе"
 
  private:
+  void CommandsChanged(const PopupState& commands) override { ApplyPopup(commands); }
+
+  EventTable& table_;
   QMenu* popup_;
 };
 

@@ -31,7 +31,7 @@ class HourTicker final : public QCPAxisTickerDateTime {
 
 }  // namespace
 
-ChartPanel::ChartPanel(const HourlyChart& model, QWidget* parent) : QWidget(parent), model_(model) {
+ChartPanel::ChartPanel(HourlyChart& model, QWidget* parent) : QWidget(parent), model_(model) {
   setObjectName("ChartPanel");
   chart_ = new QCustomPlot(this);
   chart_->setObjectName("Chart1");
@@ -90,6 +90,20 @@ ChartPanel::ChartPanel(const HourlyChart& model, QWidget* parent) : QWidget(pare
   });
   resize(407, 195);
   Redraw();
+  model_.AddListener(this);
+}
+
+ChartPanel::~ChartPanel() { model_.RemoveListener(this); }
+
+void ChartPanel::ChartChanged(ChartChange change) {
+  switch (change) {
+    case ChartChange::kAll:
+      return Redraw();
+    case ChartChange::kLastPoint:
+      return RedrawLast();
+    case ChartChange::kDisplay:
+      return Refresh();
+  }
 }
 
 void ChartPanel::resizeEvent(QResizeEvent*) {

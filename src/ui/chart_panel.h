@@ -1,32 +1,29 @@
 // The hourly chart region at the bottom of the window (Chart1 with its bar series Series1) and
-// its zoom control UpDown7. It draws the core's hourly chart model and keeps no counts of its
-// own: a rebuild copies the model's points, an append touches only the last one.
+// its zoom control UpDown7. It draws the core's hourly chart model as the model tells its
+// changes and keeps no counts of its own: a rebuild copies the model's points, an append touches
+// only the last one.
 #pragma once
 
 #include <QWidget>
+
+#include "statistics/hourly_chart.h"
 
 class QCustomPlot;
 class QCPBars;
 
 namespace sky {
 
-class HourlyChart;
 class UpDown;
 
-class ChartPanel final : public QWidget {
+class ChartPanel final : public QWidget, private HourlyChartListener {
   Q_OBJECT
  public:
-  ChartPanel(const HourlyChart& model, QWidget* parent);
+  // Listens to model until destroyed.
+  ChartPanel(HourlyChart& model, QWidget* parent);
+  ~ChartPanel() override;
   QCustomPlot* Chart1() const { return chart_; }
   QCPBars* Series1() const { return series1_; }
   UpDown* UpDown7() const { return upDown7_; }
-
-  // The series was rebuilt or emptied: every point anew, the newest page in view. Main thread.
-  void Redraw();
-  // One event was counted into the series' last point or added as a new one. Main thread.
-  void RedrawLast();
-  // The marks, the page size or the scroll position changed. Main thread.
-  void Refresh();
 
  signals:
   // An arrow of UpDown7 moved its position: +1 right (next), -1 left (previous).
@@ -36,11 +33,18 @@ class ChartPanel final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void ChartChanged(ChartChange change) override;
+  // Every point anew, the newest page in view.
+  void Redraw();
+  // One event was counted into the series' last point or added as a new one.
+  void RedrawLast();
+  // The marks or the page size changed: the page keeps its first point.
+  void Refresh();
   void ShowPage(int firstPoint);
   void FitPageToModel();
   void PlaceMarks();
 
-  const HourlyChart& model_;
+  HourlyChart& model_;
   QCustomPlot* chart_;
   QCPBars* series1_;
   UpDown* upDown7_;

@@ -70,7 +70,7 @@ EventTablePanel::EventTablePanel(EventTable& table, QWidget* window)
           });
   // A click that leaves the row as it was still shows its file.
   connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid() && index.row() + 1 == rowAtPress_) table_.ShowCurrentRowFile();
+    if (index.isValid() && index.row() + 1 == rowAtPress_) table_.ChooseCurrentRowAgain();
   });
 
   allEvent_ = StatusLabel(window, "Label_allevent", QColor(0, 255, 255));
@@ -89,7 +89,7 @@ void EventTablePanel::TableChanged(const TableChange&) {
   FollowCurrentRow();
 }
 
-void EventTablePanel::ShowRowFile(int) { FollowCurrentRow(); }
+void EventTablePanel::CurrentRowChosen(int) { FollowCurrentRow(); }
 
 bool EventTablePanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {

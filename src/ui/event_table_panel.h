@@ -31,7 +31,7 @@ class EventTablePanel final : public QObject, public EventTableListener {
 
   // The grid's current row and the count label follow the table. Main thread.
   void TableChanged(const TableChange& change) override;
-  void ShowRowFile(int row) override;
+  void CurrentRowChosen(int row) override;
   void FollowCurrentRow();
   // The count label from the table; the status row follows its width.
   void ShowCount();

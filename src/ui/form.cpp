@@ -58,7 +58,8 @@ TForm1::TForm1(FormOptions options)
       settingsPath_(SettingsFileInWorkingFolder()),
       startDir_(settingsPath_.parent_path()),
       log_(startDir_),
-      waveView_(std::make_unique<WaveView>()) {
+      waveView_(std::make_unique<WaveView>()),
+      chart_(log_.Table()) {
   if (options_.dialogs) {
     dialogs_ = options_.dialogs;
   } else {
@@ -71,15 +72,10 @@ TForm1::TForm1(FormOptions options)
   FormCreate();
 }
 
-TForm1::~TForm1() {
-  FormDestroy();
-  recording_.reset();
-  // The player's sound sinks run the event loop once as they go: the widgets are still whole
-  // then, so no view is reset over a model that has gone.
-  station_.reset();
-  // The panels listen to the table, which goes before the widgets do.
-  delete tablePanel_;
-}
+// The members go in the order that keeps each whole for those still using it: the recording,
+// then the station (the player's sound sinks run the event loop once as they go, so the views
+// must still be whole then), then the panels, then the models they listen to.
+TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::BuildWindow() {
   setObjectName("Form1");
@@ -93,15 +89,15 @@ void TForm1::BuildWindow() {
   setPalette(grey);
   setAutoFillBackground(true);
 
-  actions_ = new MainActions(this);
-  signalView_ = new SignalView(*waveView_, this);
+  actions_ = std::make_unique<MainActions>(log_.Table(), this);
+  signalView_ = std::make_unique<SignalView>(*waveView_, log_, this);
   signalView_->move(0, 0);
-  tablePanel_ = new EventTablePanel(log_.Table(), this);
+  tablePanel_ = std::make_unique<EventTablePanel>(log_.Table(), this);
   tablePanel_->View()->move(0, kTableTop);
   controlPanel_ = new RecordingPanel(this);
-  chartPanel_ = new ChartPanel(chart_, this);
+  chartPanel_ = std::make_unique<ChartPanel>(chart_, this);
+  chart_.AddListener(this);
   sync_ = new UiSyncCall(this);
-  log_.Table().AddListener(this);
 
   // The popup menu opens over the table, the control panel and the audio view; the shortcuts
   // work while the focus is in the table or the control panel.
@@ -129,10 +125,7 @@ void TForm1::BuildWindow() {
       },
       [this](int contrast) { waveView_->SetContrast(contrast); },
       [this](bool on) { waveView_->SetFillMode(on); },
-      [this](bool on) {
-        chart_.SetMarksVisible(on);
-        chartPanel_->Refresh();
-      },
+      [this](bool on) { chart_.SetMarksVisible(on); },
   });
   CreateRecording();
   CreateStation();
@@ -157,7 +150,7 @@ void TForm1::ConnectHandlers() {
   connect(a.Report, &QAction::triggered, this, &TForm1::ReportClick);
   connect(a.N21, &QAction::triggered, this, &TForm1::N21Click);
   connect(a.N22, &QAction::triggered, this, &TForm1::N22Click);
-  connect(chartPanel_, &ChartPanel::zoomPressed, this, &TForm1::UpDown7Click);
+  connect(chartPanel_.get(), &ChartPanel::zoomPressed, this, &TForm1::UpDown7Click);
   QTableView* grid = tablePanel_->View();
   connect(grid, &QTableView::doubleClicked, this, &TForm1::eventtableDblClick);
   for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
@@ -276,13 +269,10 @@ void TForm1::OpenCommandLineTable(const QString& file) {
   popupenable();
   tablePanel_->Label_message()->setText(QString::fromStdString(log_.Identity().TableName()));
   tableDialogFolder_ = log_.Identity().TableDir;
-  ShowCurrentRowFile();
+  signalView_->ShowCurrentRowFile();
 }
 
-void TForm1::FormDestroy() {
-  stoprecord();
-  log_.Table().RemoveListener(this);
-}
+void TForm1::FormDestroy() { stoprecord(); }
 
 void TForm1::Error(const QString& text) {
   dialogs_->Message(windowTitle(), text, BoxIcon::Error, BoxButtons::Ok);
@@ -302,7 +292,7 @@ void TForm1::FormResize() {
   QTableView* table = tablePanel_->View();
   table->setGeometry(0, kTableTop, w, mode->y() - kTableTop - 1);
   tablePanel_->FitColumns();
-  ShowCurrentRowFile();
+  signalView_->ShowCurrentRowFile();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -56,7 +56,7 @@ struct FormOptions {
   SystemPower* power = nullptr;
 };
 
-class TForm1 final : public QWidget, private EventTableListener {
+class TForm1 final : public QWidget, private HourlyChartListener {
   Q_OBJECT
  public:
   explicit TForm1(FormOptions options = {});
@@ -154,12 +154,8 @@ class TForm1 final : public QWidget, private EventTableListener {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // What the event table tells the window.
-  void ShowRowFile(int row) override;
-  void ChartEventAppended(std::string_view name) override;
-  void ChartRebuilt() override;
-  void ClearSignalView() override;
-  void PopupChanged() override;
+  // A name the chart could not read is shown as the error it is.
+  void ChartNameUnreadable(const std::string& message) override;
 
   void BuildWindow();
   void ConnectHandlers();
@@ -170,11 +166,7 @@ class TForm1 final : public QWidget, private EventTableListener {
   void SetSampleRate(int rate);
   void SetViewMode(ViewMode mode);
   void ShowMode(const QString& caption, bool fuchsia = false);
-  void ShowCurrentRowFile();
   bool SettingsDiffer();
-  // Runs a step on the chart model; a name that cannot be read is shown as the error it is.
-  template <typename Step>
-  void ChartStep(const Step& step);
   void Error(const QString& text);
 
   FormOptions options_;
@@ -198,22 +190,16 @@ class TForm1 final : public QWidget, private EventTableListener {
 
   std::unique_ptr<TIndicator> indicator_;
   DialWidget* dial_ = nullptr;
-  MainActions* actions_ = nullptr;
-  SignalView* signalView_ = nullptr;
-  EventTablePanel* tablePanel_ = nullptr;
+  // The panels that listen to the core's models go before the models do (members after them),
+  // and after the recording and the station below, whose last steps may still reach them.
+  std::unique_ptr<MainActions> actions_;
+  std::unique_ptr<SignalView> signalView_;
+  std::unique_ptr<EventTablePanel> tablePanel_;
+  std::unique_ptr<ChartPanel> chartPanel_;
   RecordingPanel* controlPanel_ = nullptr;
-  ChartPanel* chartPanel_ = nullptr;
   TForm5* about_ = nullptr;
   UiSyncCall* sync_ = nullptr;
   std::unique_ptr<SettingsControls> settingsControls_;
-  // The recording: the core's table recorder, its clock, the window's side of the workers and
-  // the sound input, made at start-up and kept for the whole run.
-  struct Recording;
-  struct RecordingDeleter {
-    void operator()(Recording* recording) const;
-  };
-  void CreateRecording();
-  std::unique_ptr<Recording, RecordingDeleter> recording_;
   // The table commands, playback, auto-save and shutdown with the window's side of each.
   struct Station;
   struct StationDeleter {
@@ -221,6 +207,14 @@ class TForm1 final : public QWidget, private EventTableListener {
   };
   void CreateStation();
   std::unique_ptr<Station, StationDeleter> station_;
+  // Goes first. The recording: the core's table recorder, its clock, the window's side of the
+  // workers and the sound input, made at start-up and kept for the whole run.
+  struct Recording;
+  struct RecordingDeleter {
+    void operator()(Recording* recording) const;
+  };
+  void CreateRecording();
+  std::unique_ptr<Recording, RecordingDeleter> recording_;
 };
 
 }  // namespace sky

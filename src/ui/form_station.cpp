@@ -130,13 +130,17 @@ void TForm1::CreateStation() {
   s.autoSaveTimer->start();
 }
 
-void TForm1::DelAllEventClick() { station_->commands->NewTableCommand(); }
+void TForm1::DelAllEventClick() {
+  if (station_->commands->NewTableCommand()) Fillchart();
+}
 
-void TForm1::LoadfileClick() { station_->commands->LoadCommand(activity_ == 1); }
+void TForm1::LoadfileClick() {
+  if (station_->commands->LoadCommand(activity_ == 1) == LoadOutcome::Shown) Fillchart();
+}
 
 void TForm1::SaveFileClick() { station_->commands->SaveCommand(); }
 
-void TForm1::ReportClick() { RunReportCommand(log_, *station_->ui); }
+void TForm1::ReportClick() { RunReportCommand(log_, *station_->ui, chart_); }
 
 bool TForm1::FormClose() {
   return station_->commands->FormClose({SettingsDiffer(), [this] { SaveSettings(); }});

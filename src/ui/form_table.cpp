@@ -1,4 +1,4 @@
-// TForm1: the event table's handlers and what the table tells the window.
+// TForm1: the event table's handlers.
 #include <QCheckBox>
 
 #include "ui/actions.h"
@@ -15,26 +15,13 @@ void TForm1::DelEventClick() {
                         BoxButtons::YesNo) != BoxAnswer::Yes) {
     return;
   }
-  log_.DeleteCurrentEvent(controlPanel_->DelEventFileCheckBox->isChecked());
+  if (log_.DeleteCurrentEvent(controlPanel_->DelEventFileCheckBox->isChecked())) Fillchart();
 }
 
-void TForm1::eventtableClick() { log_.Table().ShowCurrentRowFile(); }
+void TForm1::eventtableClick() { log_.Table().ChooseCurrentRowAgain(); }
 
 void TForm1::popupenable() { log_.Table().EnableTableCommands(); }
 
 void TForm1::popupdisable() { log_.Table().DisableTableCommands(); }
-
-void TForm1::ShowRowFile(int row) {
-  if (const auto path = log_.AudioPathOfRow(row)) FileView(*path);
-}
-
-void TForm1::ShowCurrentRowFile() {
-  if (log_.Table().EventCount() == 0) return;
-  if (const auto path = log_.AudioPathOfRow(log_.Table().CurrentRow())) FileView(*path);
-}
-
-void TForm1::ClearSignalView() { WavBoxClear(); }
-
-void TForm1::PopupChanged() { actions_->ApplyPopup(log_.Table().Popup()); }
 
 }  // namespace sky

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "eventlog/event_log.h"
 #include "platform/surface_image.h"
 #include "ui/up_down.h"
 
@@ -41,7 +42,8 @@ void WaveBoxWidget::paintEvent(QPaintEvent*) {
   p.drawImage(0, 0, picture_);
 }
 
-SignalView::SignalView(WaveView& view, QWidget* parent) : QWidget(parent), view_(view) {
+SignalView::SignalView(WaveView& view, EventLog& log, QWidget* parent)
+    : QWidget(parent), view_(view), log_(log) {
   setObjectName("Panel1");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -60,6 +62,29 @@ SignalView::SignalView(WaveView& view, QWidget* parent) : QWidget(parent), view_
   upDown8_->setValue(10);
   upDown8_->hide();
   resize(407, 165);
+  log_.Table().AddListener(this);
+}
+
+SignalView::~SignalView() { log_.Table().RemoveListener(this); }
+
+void SignalView::CurrentRowChosen(int row) {
+  if (const auto path = log_.AudioPathOfRow(row)) FileView(*path);
+}
+
+void SignalView::TableAboutToChange(const TableChange&) {
+  hadRows_ = log_.Table().EventCount() > 0;
+}
+
+void SignalView::TableChanged(const TableChange& change) {
+  // A removed row's file may be gone with it; the row chosen after it is told on its own. A
+  // table emptied by a reset shows nothing of the rows it had; an empty window stays as it is.
+  const bool emptied = change.kind == TableChangeKind::Reset && log_.Table().EventCount() == 0 &&
+                       (hadRows_ || view_.WaveLoaded());
+  if (change.kind == TableChangeKind::RowsRemoved || emptied) WavBoxClear();
+}
+
+void SignalView::ShowCurrentRowFile() {
+  if (log_.Table().EventCount() > 0) CurrentRowChosen(log_.Table().CurrentRow());
 }
 
 void SignalView::FitWidth(int width) {

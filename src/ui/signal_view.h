@@ -1,17 +1,21 @@
 // The audio view at the top of the window (Panel1): WaveBox showing the wave view's picture
-// pixel for pixel, the three labels over it and the contrast control.
+// pixel for pixel, the three labels over it and the contrast control. It follows the event
+// table's current row: the chosen row's file is shown, and a table that loses rows or becomes
+// empty leaves the view clear.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 #include <filesystem>
 
+#include "eventlog/event_table_observer.h"
 #include "viewer/wave_view.h"
 
 class QLabel;
 
 namespace sky {
 
+class EventLog;
 class UpDown;
 
 // The paint area: draws the last picture the wave view prepared, nothing else.
@@ -28,9 +32,14 @@ class WaveBoxWidget final : public QWidget {
   QImage picture_;
 };
 
-class SignalView final : public QWidget {
+class SignalView final : public QWidget, private EventTableListener {
  public:
-  SignalView(WaveView& view, QWidget* parent);
+  // Listens to log's table until destroyed.
+  SignalView(WaveView& view, EventLog& log, QWidget* parent);
+  ~SignalView() override;
+
+  // The current row's file, when the table has events and the file can be named. Main thread.
+  void ShowCurrentRowFile();
 
   // FileView for the view's present size; the labels and the picture follow the outcome.
   WaveReadResult FileView(const std::filesystem::path& path);
@@ -51,15 +60,20 @@ class SignalView final : public QWidget {
   QLabel* LabelFormat() const { return labelFormat_; }
 
  private:
+  void CurrentRowChosen(int row) override;
+  void TableAboutToChange(const TableChange& change) override;
+  void TableChanged(const TableChange& change) override;
   void ShowLabels(bool all);
   void PlaceLabelTime();
 
   WaveView& view_;
+  EventLog& log_;
   WaveBoxWidget* waveBox_;
   QLabel* labelName_;
   QLabel* labelFormat_;
   QLabel* labelTime_;
   UpDown* upDown8_;
+  bool hadRows_ = false;
 };
 
 }  // namespace sky

@@ -21,13 +21,11 @@ class RecordingListener : public EventTableListener {
   void TableChanged(const TableChange& change) override {
     log.push_back("after " + Describe(change));
   }
-  void ShowRowFile(int row) override { log.push_back("show " + std::to_string(row)); }
-  void ClearSignalView() override { log.push_back("clear"); }
-  void ChartEventAppended(std::string_view name) override {
-    log.push_back("chart " + std::string(name));
+  void CurrentRowChosen(int row) override { log.push_back("show " + std::to_string(row)); }
+  void CommandsChanged(const PopupState& c) override {
+    log.push_back(std::string("popup ") + (c.DelAllEvent ? "N" : "-") + (c.Loadfile ? "L" : "-") +
+                  (c.SaveFile ? "S" : "-") + (c.DelEvent ? "D" : "-") + (c.Report ? "R" : "-"));
   }
-  void ChartRebuilt() override { log.push_back("rebuild"); }
-  void PopupChanged() override { log.push_back("popup"); }
 
   static std::string Describe(const TableChange& c) {
     const std::string rows = std::to_string(c.first) + " +" + std::to_string(c.count);
@@ -179,8 +177,8 @@ TEST(EventTableTest, CurrentRowIsClampedAndOnlyAChangeShowsTheFile) {
   table.AddListener(&listener);
   table.SetCurrentRow(5);
   EXPECT_EQ(table.CurrentRow(), 1);
-  table.ShowCurrentRowFile();
-  EXPECT_TRUE(listener.log.empty()) << "an empty table shows nothing";
+  table.ChooseCurrentRowAgain();
+  EXPECT_TRUE(listener.log.empty()) << "an empty table has no row to choose";
 
   AppendEvents(table, 3);
   listener.log.clear();
@@ -267,14 +265,14 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"first append: the one row is inserted and shown once",
                    Nothing,
                    [](EventTable& t) { t.AppendEventRow(Name(0), " 0.35", "+"); },
-                   {"before insert 1 +1", "after insert 1 +1", "show 1", "chart " + Name(0)}},
+                   {"before insert 1 +1", "after insert 1 +1", "show 1"}},
         NoticeCase{"later append: a row at the end, selected, shown",
                    [](EventTable& t) {
                      ThreeEvents(t);
                      t.SetCurrentRow(1);
                    },
                    [](EventTable& t) { t.AppendEventRow(Name(4), " 0.35", std::nullopt); },
-                   {"before insert 4 +1", "after insert 4 +1", "show 4", "chart " + Name(4)}},
+                   {"before insert 4 +1", "after insert 4 +1", "show 4"}},
         NoticeCase{"deleting the only event",
                    [](EventTable& t) { AppendEvents(t, 1); },
                    [](EventTable& t) { t.DeleteCurrentRow(); },
@@ -285,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                      t.EnableTableCommands();
                    },
                    [](EventTable& t) { t.DeleteCurrentRow(); },
-                   {"before remove 1 +1", "after remove 1 +1", "popup"}},
+                   {"before remove 1 +1", "after remove 1 +1", "popup NL---"}},
         NoticeCase{"deleting from an empty table",
                    Nothing,
                    [](EventTable& t) { t.DeleteCurrentRow(); },
@@ -322,14 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
                      t.EnableTableCommands();
                      t.EnableTableCommands();
                    },
-                   {"popup", "popup"}},
-        NoticeCase{"view cleared and chart rebuilt",
-                   Nothing,
+                   {"popup -----", "popup NLSDR"}},
+        NoticeCase{"the current row chosen again",
+                   ThreeEvents,
                    [](EventTable& t) {
-                     t.NotifyClearSignalView();
-                     t.NotifyChartRebuilt();
+                     t.SetCurrentRow(2);
+                     t.ChooseCurrentRowAgain();
                    },
-                   {"clear", "rebuild"}}),
+                   {"show 2", "show 2"}}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p) {
@@ -343,7 +341,7 @@ TEST(EventTableTest, EveryListenerIsToldInTheOrderAddedUntilRemoved) {
   std::vector<std::string> log;
   struct Named : EventTableListener {
     Named(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
-    void ShowRowFile(int row) override { log.push_back(name + " " + std::to_string(row)); }
+    void CurrentRowChosen(int row) override { log.push_back(name + " " + std::to_string(row)); }
     std::string name;
     std::vector<std::string>& log;
   } grid("grid", log), viewer("viewer", log);
@@ -361,7 +359,7 @@ TEST(EventTableTest, EveryListenerIsToldInTheOrderAddedUntilRemoved) {
 TEST(EventTableTest, AListenerMayLeaveWhileBeingTold) {
   EventTable table;
   struct Leaving : EventTableListener {
-    void ShowRowFile(int) override {
+    void CurrentRowChosen(int) override {
       ++shown;
       table->RemoveListener(this);
       table->RemoveListener(other);

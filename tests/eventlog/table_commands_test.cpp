@@ -23,11 +23,12 @@ constexpr char kWriteFailed[] =
     "ask Ошибка записи в файл! Невозможно сохранить файл! Возможно, он занят другим приложением.";
 constexpr char kMoveFailed[] = "ask [std] Невозможно переместить папку аудио-файлов";
 
-// Notes the table's notices that the commands cause.
+// Notes the table's resets and chosen rows that the commands cause.
 struct Notices : EventTableListener {
-  void ShowRowFile(int row) override { calls.push_back("show " + std::to_string(row)); }
-  void ClearSignalView() override { calls.push_back("clear view"); }
-  void ChartRebuilt() override { calls.push_back("rebuild chart"); }
+  void TableChanged(const TableChange& change) override {
+    if (change.kind == TableChangeKind::Reset) calls.push_back("reset");
+  }
+  void CurrentRowChosen(int row) override { calls.push_back("show " + std::to_string(row)); }
   std::vector<std::string> calls;
 };
 
@@ -412,25 +413,25 @@ TEST_F(TableCommandsTest, ClosingAsksAboutTheSettingsFirstThenTheTable) {
 TEST_F(TableCommandsTest, NewTableAsksThenDropsTheRowsAndKeepsTheirFiles) {
   RecordTwo();
   ui_.answers = {Answer::No};
-  commands_.NewTableCommand();
+  EXPECT_FALSE(commands_.NewTableCommand()) << "the chart is not to be rebuilt";
   EXPECT_EQ(log_.Table().EventCount(), 2);
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{kAskClear}));
 
   ui_.calls.clear();
   ui_.answers = {Answer::Yes, Answer::No};
-  commands_.NewTableCommand();
+  EXPECT_TRUE(commands_.NewTableCommand());
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{kAskClear, kAskSave}));
   EXPECT_EQ(log_.Table().EventCount(), 0);
   EXPECT_TRUE(log_.Table().TableSaved());
   EXPECT_EQ(log_.Table().Popup(), (PopupState{true, true, false, false, false}));
-  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"clear view", "rebuild chart"}));
+  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"reset"}));
   EXPECT_EQ(Listing(dir_ / "noname"),
             (std::vector<std::string>{"5_3_2004_7-12_0.wav", "5_3_2004_7-40_0.wav"}));
 }
 
 TEST_F(TableCommandsTest, NewTableAfterANamedOneGoesBackToTheStartFolder) {
   ui_.files = {NamedTable("night")};
-  ASSERT_TRUE(commands_.LoadCommand(false));
+  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::Shown);
   EXPECT_EQ(commands_.DialogFolder(), dir_ / "obs");
   ui_.answers = {Answer::Yes};
   commands_.NewTableCommand();
@@ -444,7 +445,7 @@ TEST_F(TableCommandsTest, LoadShowsTheFileAndRebuildsTheChartOnlyWhenNotRecordin
   fs::remove_all(file.parent_path() / "night");
   ui_.files = {dir_ / "obs" / "night.txt", file};
 
-  ASSERT_TRUE(commands_.LoadCommand(false));
+  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::Shown);
 
   EXPECT_EQ(ui_.calls,
             (std::vector<std::string>{
@@ -452,12 +453,12 @@ TEST_F(TableCommandsTest, LoadShowsTheFileAndRebuildsTheChartOnlyWhenNotRecordin
                 "ask [std] Не найдена папка аудио-файлов night  ,будет создана новая!"}));
   EXPECT_TRUE(fs::is_directory(file.parent_path() / "night"));
   EXPECT_EQ(ui_.message, "night");
-  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"show 1", "rebuild chart"}));
+  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"reset", "show 1"}));
 
   notices_.calls.clear();
   ui_.files = {file};
-  ASSERT_TRUE(commands_.LoadCommand(true));
-  EXPECT_TRUE(notices_.calls.empty());
+  ASSERT_EQ(commands_.LoadCommand(true), LoadOutcome::Opened);
+  EXPECT_EQ(notices_.calls, (std::vector<std::string>{"reset"})) << "no row put forward";
   // Nothing changed since: closing asks nothing about the table.
   EXPECT_TRUE(commands_.FormClose({}));
 }
@@ -467,17 +468,17 @@ TEST_F(TableCommandsTest, RefusedFilesShowTheirMessageAndADamagedOneLeavesTheUnn
   const fs::path zero = Put("zero.evt", std::string(4, '\0'));
   const fs::path cut = Put("cut.evt", std::string("\x02\0\0\0\x01", 5));
   ui_.files = {good, zero, cut};
-  ASSERT_TRUE(commands_.LoadCommand(false));
+  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::Shown);
   ui_.calls.clear();
 
-  EXPECT_FALSE(commands_.LoadCommand(false));
+  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::NotOpened);
   EXPECT_EQ(ui_.calls.back(),
             "ask Ошибка в структуре файла Количество записей в файле - 0, "
             "невозможно открыть файл.");
   EXPECT_EQ(log_.Identity().TableFileName, "good.evt");
   EXPECT_EQ(ui_.message, "good");
 
-  EXPECT_FALSE(commands_.LoadCommand(false));
+  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::NotOpened);
   EXPECT_EQ(ui_.calls.back(), "ask Ошибка чтения файла Невозможно открыть файл");
   EXPECT_TRUE(log_.Identity().IsUnnamed());
   EXPECT_EQ(log_.Table().EventCount(), 0);
@@ -488,7 +489,7 @@ TEST_F(TableCommandsTest, ACancelledDialogChangesNothing) {
   RecordTwo();
   ui_.answers = {Answer::No};
   ui_.files = {std::nullopt};
-  EXPECT_FALSE(commands_.LoadCommand(false));
+  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::NotOpened);
   EXPECT_EQ(log_.Table().EventCount(), 2);
   EXPECT_TRUE(log_.Identity().IsUnnamed());
 }

@@ -25,7 +25,8 @@ std::string Image(const std::vector<std::string>& names) {
 
 std::vector<std::string> Marks(const EventTable& table) {
   std::vector<std::string> marks;
-  for (int row = 1; row <= table.RowCount(); ++row) marks.emplace_back(table.Cell(row, kMarkColumn));
+  for (int row = 1; row <= table.RowCount(); ++row)
+    marks.emplace_back(table.Cell(row, kMarkColumn));
   return marks;
 }
 
@@ -272,21 +273,23 @@ TEST_F(TableOpenTest, DeletingTheLastRowAndThenTheOnlyEventRemovesTheirFiles) {
   EXPECT_EQ(log.Table().EventCount(), 0);
 }
 
-TEST_F(TableOpenTest, DeleteTellsTheWindowToClearTheViewAndRebuildTheChart) {
+TEST_F(TableOpenTest, DeleteTellsWhichRowWentAndWhichRowIsChosenThen) {
   struct Log : EventTableListener {
-    void ShowRowFile(int row) override { calls.push_back("show " + std::to_string(row)); }
-    void ChartRebuilt() override { calls.push_back("rebuild"); }
-    void ClearSignalView() override { calls.push_back("clear"); }
+    void TableChanged(const TableChange& change) override {
+      if (change.kind == TableChangeKind::RowsRemoved) {
+        calls.push_back("remove " + std::to_string(change.first));
+      }
+    }
+    void CurrentRowChosen(int row) override { calls.push_back("show " + std::to_string(row)); }
     std::vector<std::string> calls;
   } observer;
   EventLog log(dir_);
   FillUnnamed(log);
   log.Table().AddListener(&observer);
-  log.DeleteCurrentEvent(false);
-  log.DeleteCurrentEvent(false);
-  log.DeleteCurrentEvent(false);
-  EXPECT_EQ(observer.calls,
-            (std::vector<std::string>{"clear", "show 1", "rebuild", "clear", "rebuild"}));
+  EXPECT_TRUE(log.DeleteCurrentEvent(false));
+  EXPECT_TRUE(log.DeleteCurrentEvent(false));
+  EXPECT_FALSE(log.DeleteCurrentEvent(false)) << "nothing left to delete";
+  EXPECT_EQ(observer.calls, (std::vector<std::string>{"remove 2", "show 1", "remove 1"}));
 }
 
 }  // namespace

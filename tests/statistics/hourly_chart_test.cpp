@@ -147,21 +147,76 @@ TEST(IncrementalUpdate, StartsAnEmptySeriesAndLeavesItAloneOnABadName) {
   EXPECT_EQ(chart.Series1().Count(), 1u);
 }
 
-TEST(AutomaticUpdate, NewEventsChangeTheChartOnlyWhileItIsOn) {
-  const auto rows = RowsNamed({"5_3_2004_7-5_0", "5_3_2004_7-6_0"});
-  HourlyChart chart;
-  chart.EventAppended("5_3_2004_7-5_0");
+// Writes what the chart tells, one line per notice.
+struct ChartLog : HourlyChartListener {
+  void ChartChanged(ChartChange change) override {
+    calls.push_back(change == ChartChange::kAll         ? "all"
+                    : change == ChartChange::kLastPoint ? "last"
+                                                        : "display");
+  }
+  void ChartNameUnreadable(const std::string& message) override {
+    calls.push_back("unreadable " + message);
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(AutomaticUpdate, AppendsToTheTableGrowTheChartOnlyWhileItIsOn) {
+  EventTable table;
+  HourlyChart chart(table);
+  ChartLog log;
+  chart.AddListener(&log);
+  table.AppendEventRow("5_3_2004_7-5_0", " 0.35", "+");
+  table.AppendEventRow("5_3_2004_7-6_0", " 0.35", "+");
   EXPECT_EQ(chart.Series1().Count(), 0u);
-  chart.ToggleAutoUpdate(rows);  // on: rebuilt from the table
+  EXPECT_TRUE(log.calls.empty());
+  chart.ToggleAutoUpdate();  // on: rebuilt from the table
   EXPECT_TRUE(chart.AutoUpdate());
   EXPECT_EQ(chart.Series1().Count(), 3u);
-  chart.EventAppended("5_3_2004_8-5_0");
-  EXPECT_EQ(chart.Series1().Count(), 4u);
-  chart.ToggleAutoUpdate(rows);  // off: the chart stays as it is
+  table.AppendEventRow("5_3_2004_8-5_0", " 0.35", "+");
+  EXPECT_EQ(Points(chart).back(), (ChartPoint{At(kMarch5, 8), 1}));
+  table.AppendEventRow("5_3_2004_8-9_0", " 0.35", "+");
+  EXPECT_EQ(Points(chart).back(), (ChartPoint{At(kMarch5, 8), 2}));
+  table.AppendEventRow("5_3_2004_x-9_0", " 0.35", "+");
+  EXPECT_EQ(Points(chart).back(), (ChartPoint{At(kMarch5, 8), 2})) << "a bad name adds nothing";
+  chart.ToggleAutoUpdate();  // off: the chart stays as it is
   EXPECT_FALSE(chart.AutoUpdate());
+  table.AppendEventRow("5_3_2004_9-5_0", " 0.35", "+");
   EXPECT_EQ(chart.Series1().Count(), 4u);
-  chart.EventAppended("5_3_2004_9-5_0");
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"all", "last", "last",
+                                                 "unreadable 'x' is not a valid integer value",
+                                                 "last", "all"}));
+}
+
+TEST(Rebuild, DrawsTheWholeTableAndTellsAnUnreadableRowFirst) {
+  EventTable table;
+  HourlyChart chart(table);
+  ChartLog log;
+  chart.AddListener(&log);
+  table.AppendEventRow("5_3_2004_7-5_0", " 0.35", "+");
+  table.AppendEventRow("5_3_2004_9-5_0", " 0.35", "+");
+  chart.Rebuild();
   EXPECT_EQ(chart.Series1().Count(), 4u);
+  table.AppendEventRow("5_3_2004_10-5_0", " 0.35", "+");
+  table.AppendEventRow("5_3_2004_x-5_0", " 0.35", "+");
+  table.SetCurrentRow(1);
+  table.DeleteCurrentRow();
+  EXPECT_EQ(chart.Series1().Count(), 4u) << "a delete waits for the rebuild its command asks for";
+  chart.Rebuild();
+  EXPECT_EQ(Points(chart), (std::vector<ChartPoint>{{At(kMarch5, 9), 1}}))
+      << "the runs before the unreadable row stay";
+  EXPECT_EQ(log.calls, (std::vector<std::string>{
+                           "all", "unreadable 'x' is not a valid integer value", "all"}));
+}
+
+TEST(ChartDisplay, MarksAndZoomAreToldAndAPressThatCannotMoveIsNot) {
+  HourlyChart chart;
+  ChartLog log;
+  chart.AddListener(&log);
+  chart.PressZoomArrow(ZoomArrow::kLeft);  // already at 0
+  chart.PressZoomArrow(ZoomArrow::kRight);
+  chart.ToggleMarks();
+  chart.SetMarksVisible(false);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"display", "display", "display"}));
 }
 
 TEST(Zoom, PointsPerPageFollowTheControlWithinItsRange) {

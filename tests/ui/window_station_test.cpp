@@ -94,6 +94,7 @@ class WindowStationTest : public QObject {
   void closingAsksAboutAChangedTable();
   void reportWritesWhatTheHeadlessCommandWrites();
   void chartFollowsTheTableAndGrowsByOneEvent();
+  void rebuiltChartShowsItsNewestPage();
   void playbackRunsTheTimelineAndLocksTheTable();
   void autoSaveAndShutdownTickOnTheWindow();
 
@@ -276,6 +277,41 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
   window->Actions().DelAllEvent->trigger();
   QCOMPARE(bars.data()->size(), 0);
+}
+
+void WindowStationTest::rebuiltChartShowsItsNewestPage() {
+  // Thirty hours of events: three pages of ten points and more.
+  std::vector<std::string> names;
+  for (int hour = 0; hour < 30; ++hour) {
+    names.push_back(std::to_string(5 + hour / 24) + "_3_2004_" + std::to_string(hour % 24) +
+                    "-10_0");
+  }
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", names, {});
+  ScriptedDialogs boxes;
+  auto window = Window(boxes);
+  const auto* plot = window->findChild<QCustomPlot*>("Chart1");
+  QVERIFY(plot);
+  const HourlyChart& model = window->ChartModel();
+  const auto seconds = [](double dateTime) { return (dateTime - 25569.0) * 86400.0; };
+  const auto newestPageInView = [&] {
+    const QCPRange range = plot->xAxis->range();
+    const auto& points = model.Series1().Points();
+    return range.contains(seconds(points.back().x)) && !range.contains(seconds(points.front().x));
+  };
+  boxes.fileNames = {"obs.evt"};
+  window->Actions().Loadfile->trigger();
+  QCOMPARE(model.Series1().Count(), size_t{32});
+  QVERIFY(newestPageInView());
+
+  // Scrolled back to the first page, a delete's rebuild brings the newest page back.
+  plot->xAxis->setRange(seconds(model.Series1().Points().front().x) - 1000,
+                        seconds(model.Series1().Points()[9].x));
+  QVERIFY(!newestPageInView());
+  boxes.answers = {BoxAnswer::Yes};
+  window->DelEventClick();
+  QCOMPARE(model.Series1().Count(), size_t{31});
+  QVERIFY(newestPageInView());
 }
 
 void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {

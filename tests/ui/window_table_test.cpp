@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "eventlog/event_log.h"
 #include "eventlog/event_table.h"
 #include "ui/actions.h"
 #include "ui/event_table_model.h"
@@ -37,6 +38,7 @@ class WindowTableTest : public QObject {
   Q_OBJECT
  private slots:
   void modelKeepsQtsRulesThroughEveryChange();
+  void modelAnnouncesEveryCellItChanges();
   void firstAppendFillsRowOneAndShowsItsFile();
   void deletingTheOnlyEventLeavesOneEmptyRow_data();
   void deletingTheOnlyEventLeavesOneEmptyRow();
@@ -73,6 +75,50 @@ void WindowTableTest::modelKeepsQtsRulesThroughEveryChange() {
   table.AppendEventRow(kNames[2], " 0.50", std::nullopt);
   table.Clear();
   QCOMPARE(model.rowCount(), 1);
+}
+
+// The cells that Qt's dataChanged signals named, as "row,column"; a view repaints only those.
+class AnnouncedCells {
+ public:
+  explicit AnnouncedCells(const QAbstractItemModel& model) {
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [this](const QModelIndex& from, const QModelIndex& to) {
+                       for (int r = from.row(); r <= to.row(); ++r) {
+                         for (int c = from.column(); c <= to.column(); ++c) cells_.insert({r, c});
+                       }
+                     });
+  }
+  bool Has(int row, int column) const { return cells_.contains({row, column}); }
+  void Clear() { cells_.clear(); }
+
+ private:
+  QSet<QPair<int, int>> cells_;
+};
+
+void WindowTableTest::modelAnnouncesEveryCellItChanges() {
+  // Qt's model tester checks the structure, not that a changed cell is announced: without the
+  // announcement a grid keeps painting the old number or mark.
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0], kNames[1], kNames[2], kNames[3]},
+                       {kNames[1], kNames[3]});
+  EventLog log(folder.Path());
+  EventTableModel model(log.Table());
+  AnnouncedCells announced(model);
+  // Opening marks the audio files in a pass after the rows are in.
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  QVERIFY(log.OpenTable(folder.Path() / "obs.evt").load.ok());
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(Column(model, 3), (QStringList{"", " +", "", " +"}));
+  for (int row = 0; row < 4; ++row)
+    QVERIFY2(announced.Has(row, 3), qPrintable(QString::number(row)));
+
+  announced.Clear();
+  log.Table().SetCurrentRow(2);
+  QVERIFY(log.DeleteCurrentEvent(false));
+  QCOMPARE(Column(model, 0), (QStringList{"1", " 2", " 3"}));
+  QVERIFY(!announced.Has(0, 0));
+  QVERIFY(announced.Has(1, 0));
+  QVERIFY(announced.Has(2, 0));
 }
 
 void WindowTableTest::firstAppendFillsRowOneAndShowsItsFile() {
