@@ -19,7 +19,7 @@ refuse() {
   fi
 }
 
-for folder in common recording eventlog viewer statistics shell; do
+for folder in common recording eventlog viewer statistics shell web; do
   refuse "$folder" '<Q' "a Qt header in a plain C++ folder"
   refuse "$folder" '"(platform|ui|cli)/' "an include of a folder above the core"
 done

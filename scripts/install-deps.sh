@@ -7,13 +7,14 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6opengl6-dev qt6-translations-l10n
   libqcustomplot-dev libqcustomplot2.1-qt6
-  libsimpleini-dev libsndfile1-dev libsoxr-dev
+  libsimpleini-dev libsndfile1-dev libsoxr-dev libcivetweb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   clang libclang-rt-dev
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   xvfb xauth x11-utils x11-apps xdotool imagemagick
   dbus at-spi2-core python3-pyatspi openbox
+  chromium python3
   desktop-file-utils lintian man-db groff-base dpkg-dev file librsvg2-bin strace
   sox gnuplot-nox
 )

@@ -17,6 +17,7 @@
 #include "cli/record_station.h"
 #include "cli/record_status.h"
 #include "cli/record_table.h"
+#include "cli/record_web.h"
 #include "cli/settings_option_source.h"
 #include "common/safe_file.h"
 #include "eventlog/autosave_event_log.h"
@@ -309,6 +310,16 @@ int RunRecord(int argc, char** argv) {
     station.WriteMetricsIfDue(sync, host, shared, recorder, force);
   };
   recorder.ContinueOrdinalsFromTable();
+  std::unique_ptr<RecordWeb> web;
+  if (args.http) {
+    std::string webError;
+    web = RecordWeb::Start({*args.http, args.httpTokenFile}, log, host, shared, clock, &webError);
+    if (!web) {
+      Error(webError);
+      RemoveNewFolder(table);
+      return 1;
+    }
+  }
 
   std::atomic<bool> limitReached{false};
   TableRecordingInput recording;

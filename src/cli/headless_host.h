@@ -33,6 +33,8 @@ class HeadlessHost final : public RecordingHost {
   // A sound card hands its audio over in blocks, and the dial's updates of one block come one
   // after another; the status line, a few times a second, would otherwise see only the last.
   uint32_t Level() { return std::max(statusPeak_.exchange(0), level_.load()); }
+  // Any thread: the level the dial shows now, taking nothing from the status line or the metrics.
+  uint32_t CurrentLevel() const { return level_.load(); }
   uint8_t Mode() const { return mode_.load(); }
   double LostSeconds() const { return lost_.load(); }
   // Any thread: the highest level shown since the last call.

@@ -27,6 +27,10 @@ const char kRecordUsage[] =
     "                        with --station-dir, else 0)\n"
     "  --metrics FILE        rewrite FILE once a minute with the station's metrics in the\n"
     "                        Prometheus text format (for a node exporter's textfile collector)\n"
+    "  --http [ADDR:]PORT    serve the station's web page and JSON API on ADDR (an IPv4\n"
+    "                        address, default 127.0.0.1) and PORT while recording\n"
+    "  --http-token FILE     the access token (16 to 256 letters, digits, - . _ ~) that every\n"
+    "                        request must offer; required on any address but 127.0.0.1\n"
     "  --start-time T        UTC time of the first sample, YYYY-MM-DDTHH:MM:SSZ\n"
     "                        (default: the wall clock)\n"
     "  --realtime            pace a file at its own rate (auto-save and shutdown then work)\n"
@@ -57,9 +61,10 @@ bool ParseSeconds(std::string_view text, double& value) {
 }
 
 constexpr std::string_view kValueOptions[] = {
-    "--input",      "--settings",   "--table",        "--station-dir", "--min-free",
-    "--metrics",    "--start-time", "--duration",     "--rate",        "--trigger-level",
-    "--auto-level", "--stop-after", "--pulse-filter", "--filter",      "--long-limit"};
+    "--input",   "--settings",      "--table",      "--station-dir", "--min-free",
+    "--metrics", "--http",          "--http-token", "--start-time",  "--duration",
+    "--rate",    "--trigger-level", "--auto-level", "--stop-after",  "--pulse-filter",
+    "--filter",  "--long-limit"};
 
 }  // namespace
 
@@ -114,6 +119,12 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
       a.minFreeMiB = mib;
     } else if (option == "--metrics") {
       a.metricsPath = std::string(value);
+    } else if (option == "--http") {
+      std::string why;
+      a.http = ParseListenAddress(value, &why);
+      if (!a.http) return fail("--http " + why);
+    } else if (option == "--http-token") {
+      a.httpTokenFile = std::string(value);
     } else if (option == "--start-time") {
       a.startTime = ParseUtcText(value);
       if (!a.startTime) return fail(bad + " (expected YYYY-MM-DDTHH:MM:SSZ)");
@@ -166,6 +177,11 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
   }
   if (a.input.empty()) return fail("--input is required");
   if (a.stationDir && a.tablePath) return fail("--table and --station-dir exclude each other");
+  if (a.httpTokenFile && !a.http) return fail("--http-token needs --http");
+  if (a.http && a.http->NeedsToken() && !a.httpTokenFile) {
+    return fail("--http on " + a.http->host +
+                " may be reached from other machines: it needs --http-token FILE");
+  }
   result.arguments = std::move(a);
   return result;
 }

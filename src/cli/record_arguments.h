@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/settings.h"
+#include "web/listen_address.h"
 
 namespace sky {
 
@@ -19,7 +20,10 @@ struct RecordArguments {
   // Event files are held back while their file system has less free (MiB); 0 is off.
   std::optional<uint64_t> minFreeMiB;
   std::optional<std::string> metricsPath;  // rewritten once a minute
-  std::optional<int64_t> startTime;        // UTC seconds of the first sample
+  // The web page and API while recording, and the token a request must offer.
+  std::optional<ListenAddress> http;
+  std::optional<std::string> httpTokenFile;
+  std::optional<int64_t> startTime;  // UTC seconds of the first sample
   bool realtime = false;
   std::optional<double> durationSeconds;
 

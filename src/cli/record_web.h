@@ -1,0 +1,48 @@
+// `record --http`: the station's web page and JSON API, served while it records from threads of
+// their own. They read the table through snapshots and the live values through the recorder's
+// lock-free ones, so they never hold the recorder up.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/headless_host.h"
+#include "common/free_space.h"
+#include "eventlog/event_log.h"
+#include "recording/recording_clock.h"
+#include "recording/shared_state.h"
+#include "web/listen_address.h"
+#include "web/table_snapshot.h"
+#include "web/web_server.h"
+#include "web/web_site.h"
+
+namespace sky {
+
+struct RecordWebOptions {
+  ListenAddress address;
+  std::optional<std::string> tokenFile;
+};
+
+class RecordWeb {
+ public:
+  // Main thread, after the table is ready and before recording starts: reads the token, starts
+  // the server and says where it is on standard error. Null with the reason in error. The
+  // references must outlive the object.
+  static std::unique_ptr<RecordWeb> Start(const RecordWebOptions& options, EventLog& log,
+                                          HeadlessHost& host, const SharedRecordingState& shared,
+                                          const RecordingClock& clock, std::string* error);
+  ~RecordWeb();
+
+  int Port() const { return server_->Port(); }
+
+ private:
+  RecordWeb(EventLog& log, WebSiteServices services);
+
+  SnapshotFeed feed_;
+  StatvfsFreeSpace space_;
+  WebSite site_;
+  std::unique_ptr<WebServer> server_;  // stopped first: its threads use the members above
+};
+
+}  // namespace sky
