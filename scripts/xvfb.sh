@@ -50,9 +50,11 @@ xvfb_start() {
     xvfb_stop
     return 1
   fi
-  # An empty configuration folder: openbox's own defaults, whatever the user has.
-  mkdir -p "$dir/wm-config"
-  XDG_CONFIG_HOME=$dir/wm-config openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  # An empty configuration folder: openbox's own defaults, whatever the user has; its log and
+  # cache go to DIR too, not to the user's home.
+  mkdir -p "$dir/wm-config" "$dir/wm-cache"
+  XDG_CONFIG_HOME=$dir/wm-config XDG_CACHE_HOME=$dir/wm-cache openbox --sm-disable \
+    >"$dir/openbox.log" 2>&1 &
   xvfb_wm_pid=$!
   # The manager announces itself on the root window when it has taken the screen.
   for i in $(seq 200); do

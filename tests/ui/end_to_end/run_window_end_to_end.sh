@@ -29,12 +29,14 @@ for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher xdotool xwd; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/install-deps.sh brings it)"
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is missing"
-xvfb_start "$tmp" --wm || skip "no X display could be started (see above)"
-
+# Everything started from here on, the window manager included, keeps its files in $tmp.
 mkdir -m 700 "$tmp/runtime"
 export XDG_RUNTIME_DIR=$tmp/runtime
 export HOME=$tmp
 export TMPDIR=$tmp
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+xvfb_start "$tmp" --wm || skip "no X display could be started (see above)"
+
 export NO_AT_BRIDGE=0 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 # The helpers module is imported from the source tree, which the tests leave as it is.
 export PYTHONDONTWRITEBYTECODE=1
