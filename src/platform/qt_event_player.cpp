@@ -16,9 +16,11 @@ namespace {
 // last sample was due, so that a sequence cannot hang.
 constexpr qint64 kLateEndMs = 1000;
 
-// The format of the file's samples; an invalid one for what the sink cannot take.
+// The format of the file's samples; an invalid one for what the sink cannot take. A file the
+// viewer refuses is never played: the sink divides by what a wild rate gives it.
 QAudioFormat FormatOf(const WavHeader& header) {
   QAudioFormat format;
+  if (!HeaderAccepted(header)) return format;
   if (header.bits == 8) {
     format.setSampleFormat(QAudioFormat::UInt8);
   } else if (header.bits == 16) {
@@ -75,10 +77,12 @@ void QtEventPlayer::Play(const std::filesystem::path& file, std::function<void()
   StopSound();
   finished_ = std::move(finished);
   WaveData wave;
-  const QAudioFormat format =
-      ReadWaveFile(file, wave) == WaveReadResult::kNoFile ? QAudioFormat() : FormatOf(wave.header);
+  const QAudioFormat format = ReadWaveFile(file, wave) == WaveReadResult::kAccepted
+                                  ? FormatOf(wave.header)
+                                  : QAudioFormat();
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (!format.isValid() || device.isNull() || wave.bytes.empty()) {
+  if (!format.isValid() || device.isNull() || !device.isFormatSupported(format) ||
+      wave.bytes.empty()) {
     // Nothing to hear: the end comes at once, after this call as promised.
     return EndAfter(0);
   }

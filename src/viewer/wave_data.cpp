@@ -32,8 +32,8 @@ size_t ReadAt(int fd, uint8_t* out, size_t size, uint64_t offset) {
 bool HeaderAccepted(const WavHeader& header) {
   if (!header.tagsMatch) return false;
   if (header.channels != 1) return false;
-  if (header.rate == 0) return false;  // the duration divides by it
-  return IsSampleRate(header.rate) || header.bits == 8;
+  if (IsSampleRate(header.rate)) return true;
+  return header.bits == 8 && header.rate >= kLowestViewedRate && header.rate <= kHighestViewedRate;
 }
 
 WaveReadResult ReadWaveFile(const std::filesystem::path& path, WaveData& data) {

@@ -20,8 +20,13 @@ struct WaveData {
   uint8_t Sample(size_t i) const { return i < bytes.size() ? bytes[i] : 0; }
 };
 
-// The four tags, one channel, and a rate of 11025, 22050 or 44100 or 8 bits per sample; a rate
-// of 0 never passes.
+// Other 8-bit files are viewed (and played) only at the rates sound cards run at; a header that
+// claims 1 or 10 samples a second is no sound anything could play.
+inline constexpr uint32_t kLowestViewedRate = 8000;
+inline constexpr uint32_t kHighestViewedRate = 192000;
+
+// The four tags, one channel, and a rate of 11025, 22050 or 44100 (any sample width), or 8 bits
+// per sample at a rate from kLowestViewedRate to kHighestViewedRate.
 bool HeaderAccepted(const WavHeader& header);
 
 enum class WaveReadResult { kNoFile, kOpenFailed, kUnsupported, kAccepted };

@@ -85,6 +85,10 @@ TEST_F(WaveViewTest, HeaderChecksRejectWithTheUnsupportedTexts) {
       {"stereo", with([](HeaderFields& h) { h.channels = 2; })},
       {"rate 0", with([](HeaderFields& h) { h.rate = 0; })},
       {"16 bit at 8000", with([](HeaderFields& h) { h.rate = 8000, h.bits = 16; })},
+      {"8 bit at 1", with([](HeaderFields& h) { h.rate = 1; })},
+      {"8 bit at 10", with([](HeaderFields& h) { h.rate = 10; })},
+      {"8 bit at 7999", with([](HeaderFields& h) { h.rate = 7999; })},
+      {"8 bit at 192001", with([](HeaderFields& h) { h.rate = 192001; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,11 +107,15 @@ TEST_F(WaveViewTest, HeaderChecksRejectWithTheUnsupportedTexts) {
   EXPECT_EQ(view_.FileView(Wav("f18.wav", long_fmt), kW, kH), WaveReadResult::kUnsupported);
   EXPECT_EQ(view_.FileView(Wav("cut.wav", WavBytes({}).substr(0, 38)), kW, kH),
             WaveReadResult::kUnsupported);
-  // 8 bits at a rate the recorder does not use still passes.
-  HeaderFields odd;
-  odd.rate = 8000;
-  EXPECT_EQ(view_.FileView(Wav("odd.wav", WavBytes(NoiseBytes(100, 5), odd)), kW, kH),
-            WaveReadResult::kAccepted);
+  // 8 bits at a sound card's rate the recorder does not use still passes, from the lowest to the
+  // highest.
+  for (const uint32_t rate : {8000u, 48000u, 192000u}) {
+    HeaderFields odd;
+    odd.rate = rate;
+    EXPECT_EQ(view_.FileView(Wav("odd.wav", WavBytes(NoiseBytes(100, 5), odd)), kW, kH),
+              WaveReadResult::kAccepted)
+        << rate;
+  }
 }
 
 TEST_F(WaveViewTest, MissingFileOrFolderChangesNothing) {

@@ -28,10 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kRate = 11025;
 
-// An event file as the recorder writes it: 8-bit mono, a 1 kHz tone of the given length.
-void WriteEventFile(const fs::path& path, double seconds) {
+// An event file as the recorder writes it: 8-bit mono, a 1 kHz tone of the given length; its
+// header may claim another rate.
+void WriteEventFile(const fs::path& path, double seconds, int32_t headerRate = kRate) {
   const auto samples = static_cast<size_t>(seconds * kRate);
-  WavHeaderBytes header = MakeWavHeaderTemplate(kRate);
+  WavHeaderBytes header = MakeWavHeaderTemplate(headerRate);
   const uint64_t length = kWavHeaderSize + samples;
   const WavLengthField riff = RiffLengthField(length), data = DataLengthField(length);
   std::copy(riff.begin(), riff.end(), header.begin() + kRiffLengthOffset);
@@ -129,6 +130,64 @@ TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
     EXPECT_GT(gapMs, 1800) << "sound " << i;
     EXPECT_LT(gapMs, 2300) << "sound " << i;
   }
+}
+
+// Files whose headers claim 1 or 10 samples a second are refused, not handed to the sink (which
+// divided by zero over them); the sequence goes on to the next event.
+TEST(EventPlayerDevice, FilesAtRatesNoSinkTakesAreSkippedAndTheSequenceGoesOn) {
+  static int argc = 1;
+  static char name[] = "platform_device_tests";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+
+  const test::TempFolder temp("sky_player_rates");
+  RowsHost host;
+  const std::vector<std::pair<double, int32_t>> files = {
+      {0.30, kRate}, {0.30, 1}, {0.30, 10}, {0.20, kRate}};
+  for (size_t i = 0; i < files.size(); ++i) {
+    host.rows.push_back(temp / ("e" + std::to_string(i) + ".wav"));
+    WriteEventFile(host.rows.back(), files[i].first, files[i].second);
+  }
+  const fs::path heardFile = temp / "heard.raw";
+  const int out = ::open(heardFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(out, 0);
+  test::ChildStreams streams;
+  streams.out = out;
+  test::ChildProcess parec("parec",
+                           {"--device=skyecholog_sink.monitor", "--raw", "--format=u8",
+                            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=10"},
+                           temp.path(), streams);
+  ::close(out);
+  ASSERT_TRUE(parec.Started());
+  std::error_code ec;
+  while (fs::file_size(heardFile, ec) < kRate / 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  QtEventPlayer player;
+  SequentialPlayback* playback = nullptr;
+  QtPlayTimer timer([&] { playback->TimerTick(); });
+  SequentialPlayback sequence(host, timer, player);
+  playback = &sequence;
+  sequence.PlayButtonClicked(true);
+  QElapsedTimer clock;
+  clock.start();
+  while (sequence.Playing() && clock.elapsed() < 30000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ASSERT_FALSE(sequence.Playing());
+  EXPECT_EQ(host.current, 4);
+  // A refused file is refused for a single play too, without a sound.
+  player.PlayOnce(host.rows[1]);
+  player.PlayOnce(host.rows[2]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  parec.Signal(SIGTERM);
+  parec.Wait();
+  std::string heard;
+  ASSERT_TRUE(ReadWholeFile(heardFile, heard));
+  const auto runs = test::FindRuns(std::vector<uint8_t>(heard.begin(), heard.end()), kRate);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(runs[0].second - runs[0].first + 1) / kRate, 0.30, 0.02);
+  EXPECT_NEAR(static_cast<double>(runs[1].second - runs[1].first + 1) / kRate, 0.20, 0.02);
 }
 
 }  // namespace
