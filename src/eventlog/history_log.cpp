@@ -78,6 +78,10 @@ std::string FormatFileSavingLine(const UtcTime& time, bool saving, uint64_t free
          DateText(time) + ", свободно " + std::to_string(freeBytes >> 20) + " МБ";
 }
 
+std::string FormatWarningLine(const UtcTime& time, std::string_view text) {
+  return "Предупреждение - " + DateText(time) + ": " + std::string(text);
+}
+
 bool AppendHistoryText(const std::filesystem::path& folder, const std::string& line,
                        std::string* error) {
   return AppendHistoryLine(folder, line, error);

@@ -41,6 +41,8 @@ bool AppendLostAudioHistory(const std::filesystem::path& folder, const UtcTime& 
 // записываются снова - " DATE ", свободно N МБ"), free space in whole MiB rounded down.
 std::string FormatNewMonthLine(const UtcTime& time, std::string_view tableFileName);
 std::string FormatFileSavingLine(const UtcTime& time, bool saving, uint64_t freeBytes);
+// A problem met on the way that did not stop the program: "Предупреждение - " DATE ": " TEXT.
+std::string FormatWarningLine(const UtcTime& time, std::string_view text);
 // Appends any dated line made above.
 bool AppendHistoryText(const std::filesystem::path& folder, const std::string& line,
                        std::string* error = nullptr);

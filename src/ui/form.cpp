@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "eventlog/history_log.h"
@@ -30,6 +31,7 @@
 #include "ui/signal_view.h"
 #include "ui/ui_sync_call.h"
 #include "ui/up_down.h"
+#include "ui/window_accessibility.h"
 
 namespace sky {
 
@@ -80,6 +82,7 @@ TForm1::~TForm1() { FormDestroy(); }
 void TForm1::BuildWindow() {
   setObjectName("Form1");
   setWindowTitle("Skyecholog");
+  InstallMainWindowAccessibility();
   // The layout is given in pixels; a small font keeps every caption inside its place.
   QFont small("DejaVu Sans");
   small.setPixelSize(11);
@@ -179,12 +182,13 @@ void TForm1::FormCreate() {
   if (!tableNamed) MakeUnnamedFolder();
   // Step 4.
   tablePanel_->Label_message()->setText("noname");
+  ShowStartupNotices();
   tableDialogFolder_ = startDir_;
-  // Step 5.
+  // Step 5: a start line that cannot be written is lost, and the start goes on.
   std::string historyError;
   if (!AppendHistory(log_.Identity().TableDir, HistoryLabel::kStart, clock_->NowUtc(),
                      &historyError)) {
-    Error(QString::fromStdString(historyError));
+    StartupNotice(historyError);
   }
   // Steps 7 and 8: the grid's header is the model's; the count and the mode.
   tablePanel_->ShowCount();
@@ -206,10 +210,7 @@ void TForm1::FormCreate() {
     if (tableNamed) MakeUnnamedFolder();
     return;
   }
-  if (!settings.notice.empty()) {
-    dialogs_->Message(windowTitle(), QString::fromStdString(settings.notice), BoxIcon::Warning,
-                      BoxButtons::Ok);
-  }
+  if (!settings.notice.empty()) StartupNotice(settings.notice);
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
   chart_.SetAutoUpdate(actions_->N21->isChecked());
   snapshotTaken_ = true;
@@ -218,9 +219,10 @@ void TForm1::FormCreate() {
   controlPanel_->UpDown3->setValue(indicator_->CompareLevel());
   // Step 13.
   if (tableNamed) {
-    OpenCommandLineTable(args[0]);
+    const bool record = args.size() > 1 && args[1] == "/record";
+    OpenCommandLineTable(args[0], /*unattended=*/record);
     if (log_.Identity().IsUnnamed()) MakeUnnamedFolder();
-    if (args.size() > 1 && args[1] == "/record") {
+    if (record) {
       controlPanel_->SetDown(controlPanel_->recordSpeedButton, true);
       recordSpeedButtonClick();
     }
@@ -228,7 +230,24 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::MakeUnnamedFolder() {
-  if (const auto error = log_.NewTable()) Error(QString::fromStdString(error->Text()));
+  if (const auto error = log_.NewTable()) StartupNotice(error->Text());
+}
+
+void TForm1::StartupNotice(const std::string& text) {
+  // Nobody may be there to click a box before an unattended start: the problem is told where it
+  // can be read later, and the start goes on.
+  std::fprintf(stderr, "skyecholog: %s\n", text.c_str());
+  AppendHistoryText(log_.Identity().TableDir, FormatWarningLine(clock_->NowUtc(), text));
+  startupNotices_.append(QString::fromStdString(text));
+  ShowStartupNotices();
+}
+
+void TForm1::ShowStartupNotices() {
+  if (startupNotices_.isEmpty()) return;
+  QLabel* label = tablePanel_->Label_message();
+  const QString name = QString::fromStdString(log_.Identity().TableName());
+  label->setText(name + " - " + startupNotices_.join("; "));
+  label->setToolTip(startupNotices_.join("\n"));
 }
 
 bool TForm1::CreateIndicator() {
@@ -252,7 +271,7 @@ bool TForm1::CreateIndicator() {
   return true;
 }
 
-void TForm1::OpenCommandLineTable(const QString& file) {
+void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
   const OpenResult opened = log_.OpenTable(file.toStdString());
   if (!opened.load.ok()) {
     const TableMessage& m = opened.load.message;
@@ -262,12 +281,24 @@ void TForm1::OpenCommandLineTable(const QString& file) {
     return;
   }
   if (opened.missingFolderWarning) {
-    dialogs_->Message(windowTitle(), QString::fromStdString(*opened.missingFolderWarning),
-                      BoxIcon::Warning, BoxButtons::Ok);
+    // Recording follows at once: the folder has been made, so the warning needs no answer.
+    if (unattended) {
+      StartupNotice(*opened.missingFolderWarning);
+    } else {
+      dialogs_->Message(windowTitle(), QString::fromStdString(*opened.missingFolderWarning),
+                        BoxIcon::Warning, BoxButtons::Ok);
+    }
   }
-  if (opened.folderError) Error(QString::fromStdString(opened.folderError->Text()));
+  if (opened.folderError) {
+    if (unattended) {
+      StartupNotice(opened.folderError->Text());
+    } else {
+      Error(QString::fromStdString(opened.folderError->Text()));
+    }
+  }
   popupenable();
   tablePanel_->Label_message()->setText(QString::fromStdString(log_.Identity().TableName()));
+  ShowStartupNotices();
   tableDialogFolder_ = log_.Identity().TableDir;
   signalView_->ShowCurrentRowFile();
 }

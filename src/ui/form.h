@@ -160,9 +160,14 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   void BuildWindow();
   void ConnectHandlers();
   bool CreateIndicator();
-  // The unnamed empty table with its folder, made when missing (an error box when it cannot be).
+  // The unnamed empty table with its folder, made when missing (a start-up notice when it cannot
+  // be).
   void MakeUnnamedFolder();
-  void OpenCommandLineTable(const QString& file);
+  // unattended: recording starts right after, so nothing may wait for an answer.
+  void OpenCommandLineTable(const QString& file, bool unattended);
+  // A problem of the start that does not stop it: standard error, the history, the status row.
+  void StartupNotice(const std::string& text);
+  void ShowStartupNotices();
   void SetSampleRate(int rate);
   void SetViewMode(ViewMode mode);
   void ShowMode(const QString& caption, bool fuchsia = false);
@@ -186,6 +191,7 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   int burstWindow_ = 4410;
   int activity_ = 0;  // the record button's Tag: 0 none, 1 recording, 2 playback
   SettingsSnapshot savedSnapshot_;
+  QStringList startupNotices_;  // shown after the table's name until the table changes
   bool snapshotTaken_ = false;
 
   std::unique_ptr<TIndicator> indicator_;

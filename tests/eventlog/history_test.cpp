@@ -51,6 +51,11 @@ TEST(HistoryLineTest, LostAudioLineCarriesTheDateAndTheSeconds) {
             "Потеря звука -  5. 3.2004 в  7 ч.  5 мин., 2 с");
 }
 
+TEST(HistoryLineTest, WarningLineCarriesTheDateAndTheText) {
+  EXPECT_EQ(FormatWarningLine(At(2004, 3, 5, 7, 5), "Frequency 8000 is not used"),
+            "Предупреждение -  5. 3.2004 в  7 ч.  5 мин.: Frequency 8000 is not used");
+}
+
 TEST_F(HistoryTest, NewFileStartsWithTheHeaderAndLinesAreAppendedInCodePage1251) {
   ASSERT_TRUE(AppendHistory(dir_, HistoryLabel::kStart, At(2004, 3, 5, 7, 5)));
   ASSERT_TRUE(AppendHistory(dir_, HistoryLabel::kAutoSave, At(2004, 3, 5, 7, 35)));

@@ -76,6 +76,8 @@ class WindowRecordingTest : public QObject {
   void stopDuringAnEventKeepsNothingOfIt();
   void aPauseOfTheWindowLosesNoAudio();
   void recordOnTheCommandLineStartsAfterTheTableIsShown();
+  void recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart_data();
+  void recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart();
 };
 
 void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
@@ -184,9 +186,55 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   WaitUntilListening(window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
-  QVERIFY(fs::exists(folder.Path() / "obs" / (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
+  QVERIFY(fs::exists(folder.Path() / "obs" /
+                     (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
   window.ControlPanel().stopSpeedButton->click();
   QCOMPARE(window.Activity(), 0);
+  player->waitForFinished();
+}
+
+void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart_data() {
+  QTest::addColumn<QString>("problem");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("history is a folder") << "history"
+                                       << "Skyecholog.hst";
+  QTest::newRow("noname is a file") << "noname"
+                                    << "noname";
+  QTest::newRow("unsupported rate") << "frequency"
+                                    << "Frequency 8000";
+  QTest::newRow("audio folder missing") << "folder"
+                                        << "Не найдена папка аудио-файлов obs";
+}
+
+// An unattended start has nobody to click a box: each problem is told on the status row and the
+// recording begins all the same.
+void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart() {
+  QFETCH(QString, problem);
+  QFETCH(QString, told);
+  WorkingFolder folder;
+  std::string settings = "[Record_Options]\nAutoLevel=Off\nTimeStop=1\n";
+  if (problem == "frequency") settings += "Frequency=8000\n";
+  folder.Write("Skyecholog.ini", settings);
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {"5_3_2004_7-12_0"});
+  if (problem == "history") fs::create_directory(folder.Path() / "Skyecholog.hst");
+  if (problem == "noname") folder.Write("noname", "");
+  if (problem == "folder") fs::remove_all(folder.Path() / "obs");
+  ScriptedDialogs boxes;
+  FormOptions options;
+  options.arguments = {"obs.evt", "/record"};
+  options.dialogs = &boxes;
+  options.pause = [](int) {};
+  TForm1 window(std::move(options));
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(window.Activity(), 1);
+  const QString status = window.TablePanel().Label_message()->text();
+  QVERIFY2(status.startsWith("obs - ") && status.contains(told), qPrintable(status));
+  WaitUntilListening(window);
+  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
+  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
+  QVERIFY(fs::exists(folder.Path() / "obs" /
+                     (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
+  window.ControlPanel().stopSpeedButton->click();
   player->waitForFinished();
 }
 
