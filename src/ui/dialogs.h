@@ -21,12 +21,13 @@ class Dialogs {
   virtual BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
                             BoxButtons buttons) = 0;
   // Main thread. A file to open or to save as, the dialog titled title and starting at start (a
-  // folder, or a file in it); nothing when cancelled. The save dialog asks before it replaces a
-  // file.
+  // folder, or a file in it); nothing when cancelled. The save dialog adds defaultSuffix to a
+  // typed name that has none, and asks before it replaces a file (the name with the suffix).
   virtual std::optional<QString> OpenFileName(const QString& title, const QString& start,
                                               const QString& filter) = 0;
   virtual std::optional<QString> SaveFileName(const QString& title, const QString& start,
-                                              const QString& filter) = 0;
+                                              const QString& filter,
+                                              const QString& defaultSuffix) = 0;
 };
 
 }  // namespace sky

@@ -1,6 +1,7 @@
 #include "ui/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace sky {
@@ -64,8 +65,24 @@ std::optional<QString> QtDialogs::OpenFileName(const QString& title, const QStri
 }
 
 std::optional<QString> QtDialogs::SaveFileName(const QString& title, const QString& start,
-                                               const QString& filter) {
-  const QString name = QFileDialog::getSaveFileName(parent_, title, start, filter);
+                                               const QString& filter,
+                                               const QString& defaultSuffix) {
+  // The static getSaveFileName has no default suffix: typing X where X.evt exists would then
+  // replace X.evt without the question, which the dialog asks about the suffixed name only.
+  QFileDialog dialog(parent_, title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(defaultSuffix);
+  const QFileInfo startInfo(start);
+  if (startInfo.isDir()) {
+    dialog.setDirectory(start);
+  } else {
+    dialog.setDirectory(startInfo.absolutePath());
+    dialog.selectFile(startInfo.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString name = dialog.selectedFiles().constFirst();
   if (name.isEmpty()) return std::nullopt;
   return name;
 }

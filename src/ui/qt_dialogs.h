@@ -15,7 +15,7 @@ class QtDialogs final : public Dialogs {
   std::optional<QString> OpenFileName(const QString& title, const QString& start,
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& start,
-                                      const QString& filter) override;
+                                      const QString& filter, const QString& defaultSuffix) override;
 
  private:
   QWidget* parent_;

@@ -67,7 +67,7 @@ Answer WindowTableUi::Ask(const UserMessage& m, AnswerButtons buttons) {
 std::optional<std::filesystem::path> WindowTableUi::ChooseSaveFile(
     const std::filesystem::path& folder, std::string_view fileName) {
   const QString start = QString::fromStdString((folder / std::string(fileName)).string());
-  return ToPath(p_.dialogs.SaveFileName("Сохранить таблицу ", start, kTableFilter));
+  return ToPath(p_.dialogs.SaveFileName("Сохранить таблицу ", start, kTableFilter, "evt"));
 }
 
 std::optional<std::filesystem::path> WindowTableUi::ChooseOpenFile(

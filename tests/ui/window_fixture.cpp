@@ -34,7 +34,9 @@ std::optional<QString> ScriptedDialogs::OpenFileName(const QString& title, const
 }
 
 std::optional<QString> ScriptedDialogs::SaveFileName(const QString& title, const QString& start,
-                                                     const QString& filter) {
+                                                     const QString& filter,
+                                                     const QString& defaultSuffix) {
+  saveSuffixes << defaultSuffix;
   return OpenFileName(title, start, filter);
 }
 

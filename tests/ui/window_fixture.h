@@ -33,12 +33,13 @@ class ScriptedDialogs final : public Dialogs {
   std::optional<QString> OpenFileName(const QString& title, const QString& start,
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& start,
-                                      const QString& filter) override;
+                                      const QString& filter, const QString& defaultSuffix) override;
 
   std::deque<BoxAnswer> answers;
   std::deque<QString> fileNames;
   std::vector<AskedBox> asked;
-  QStringList fileDialogs;  // the titles of the file dialogs shown, in order
+  QStringList fileDialogs;   // the titles of the file dialogs shown, in order
+  QStringList saveSuffixes;  // the default suffix of each save dialog, in order
   int unanswered = 0;
   // The texts asked, in order.
   QStringList Texts() const;

@@ -1,5 +1,6 @@
 // Start-up of the window: the order of FormCreate with and without a settings file, its two
 // failure paths, and the command line.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,8 @@ class WindowStartupTest : public QObject {
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
   void aTableAnotherRecorderHoldsIsNotRecordedInto();
   void qtsOwnButtonsSpeakRussian();
+  void settingsThatCannotBeReadAreToldWithoutABox();
+  void screenReadersAreToldTheWindowIsAWindow();
 };
 
 namespace {
@@ -336,6 +339,36 @@ void WindowStartupTest::qtsOwnButtonsSpeakRussian() {
   QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Да"));
   QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Нет"));
   QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), QString("Отмена"));
+}
+
+void WindowStartupTest::settingsThatCannotBeReadAreToldWithoutABox() {
+  WorkingFolder folder;
+  fs::create_directory(folder.Path() / "Skyecholog.ini");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  QCOMPARE(boxes.Texts(), QStringList());
+  const QString status = window->TablePanel().Label_message()->text();
+  QVERIFY2(status.startsWith("noname - ") && status.contains("every setting takes its default"),
+           qPrintable(status));
+  std::ifstream history(folder.Path() / "Skyecholog.hst");
+  std::stringstream lines;
+  lines << history.rdbuf();
+  const std::string text = Cp1251ToUtf8(lines.str());
+  QVERIFY2(text.find("Предупреждение - ") != std::string::npos &&
+               text.find("every setting takes its default") != std::string::npos,
+           text.c_str());
+  QCOMPARE(window->SampleRate(), 44100);
+}
+
+void WindowStartupTest::screenReadersAreToldTheWindowIsAWindow() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window.get());
+  QVERIFY(top);
+  QCOMPARE(top->role(), QAccessible::Window);
+  QCOMPARE(top->text(QAccessible::Name), QString("Skyecholog"));
+  QVERIFY(top->childCount() > 0);
 }
 
 }  // namespace sky::test

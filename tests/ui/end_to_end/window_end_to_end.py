@@ -40,6 +40,9 @@ def main():
                                stdout=subprocess.DEVNULL, stderr=open(work / "window.err", "w"))
     try:
         app = wait_for("the window on the accessibility bus", application)
+        frame = wait_for("the window's frame", lambda: app[0] if app.childCount else None)
+        if frame.getRole() != pyatspi.ROLE_FRAME or frame.name != "Skyecholog":
+            fail("the window is shown to screen readers as %s %r" % (frame.getRoleName(), frame.name))
         table = wait_for("the event table", lambda: find(app, named(pyatspi.ROLE_TABLE, "Таблица событий")))
         start = rows(table)
         if len(start) != 1 or start[0][1] != "14_12_2026_21-59_0":
