@@ -198,8 +198,6 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   QTest::addColumn<QString>("told");
   QTest::newRow("history is a folder") << "history"
                                        << "Skyecholog.hst";
-  QTest::newRow("noname is a file") << "noname"
-                                    << "noname";
   QTest::newRow("unsupported rate") << "frequency"
                                     << "Frequency 8000";
   QTest::newRow("audio folder missing") << "folder"
@@ -217,7 +215,6 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   folder.Write("Skyecholog.ini", settings);
   WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {"5_3_2004_7-12_0"});
   if (problem == "history") fs::create_directory(folder.Path() / "Skyecholog.hst");
-  if (problem == "noname") folder.Write("noname", "");
   if (problem == "folder") fs::remove_all(folder.Path() / "obs");
   ScriptedDialogs boxes;
   FormOptions options;

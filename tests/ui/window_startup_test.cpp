@@ -47,7 +47,8 @@ class WindowStartupTest : public QObject {
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
   void aTableAnotherRecorderHoldsIsNotRecordedInto();
   void qtsOwnButtonsSpeakRussian();
-  void settingsThatCannotBeReadAreToldWithoutABox();
+  void problemsOfTheStartAreToldWithoutABox_data();
+  void problemsOfTheStartAreToldWithoutABox();
   void screenReadersAreToldTheWindowIsAWindow();
 };
 
@@ -341,23 +342,37 @@ void WindowStartupTest::qtsOwnButtonsSpeakRussian() {
   QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), QString("Отмена"));
 }
 
-void WindowStartupTest::settingsThatCannotBeReadAreToldWithoutABox() {
+void WindowStartupTest::problemsOfTheStartAreToldWithoutABox_data() {
+  QTest::addColumn<QString>("problem");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("settings unreadable") << "settings"
+                                       << "every setting takes its default";
+  QTest::newRow("noname is a file") << "noname"
+                                    << "noname";
+}
+
+// Told on the status row and in the history; the window starts as without the problem.
+void WindowStartupTest::problemsOfTheStartAreToldWithoutABox() {
+  QFETCH(QString, problem);
+  QFETCH(QString, told);
   WorkingFolder folder;
-  fs::create_directory(folder.Path() / "Skyecholog.ini");
+  if (problem == "settings") fs::create_directory(folder.Path() / "Skyecholog.ini");
+  if (problem == "noname") folder.Write("noname", "");
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   QCOMPARE(boxes.Texts(), QStringList());
   const QString status = window->TablePanel().Label_message()->text();
-  QVERIFY2(status.startsWith("noname - ") && status.contains("every setting takes its default"),
-           qPrintable(status));
+  QVERIFY2(status.startsWith("noname - ") && status.contains(told), qPrintable(status));
   std::ifstream history(folder.Path() / "Skyecholog.hst");
   std::stringstream lines;
   lines << history.rdbuf();
   const std::string text = Cp1251ToUtf8(lines.str());
-  QVERIFY2(text.find("Предупреждение - ") != std::string::npos &&
-               text.find("every setting takes its default") != std::string::npos,
+  QVERIFY2(text.find("Запуск - ") != std::string::npos &&
+               text.find("Предупреждение - ") != std::string::npos &&
+               text.find(told.toStdString()) != std::string::npos,
            text.c_str());
   QCOMPARE(window->SampleRate(), 44100);
+  QVERIFY(window->HasSavedSnapshot());
 }
 
 void WindowStartupTest::screenReadersAreToldTheWindowIsAWindow() {

@@ -176,7 +176,9 @@ TEST(EventPlayerDevice, FilesAtRatesNoSinkTakesAreSkippedAndTheSequenceGoesOn) {
   }
   ASSERT_FALSE(sequence.Playing());
   EXPECT_EQ(host.current, 4);
-  // A refused file is refused for a single play too, without a sound.
+  // What the server still holds of the last sound reaches the monitor first (a new sound would
+  // cut it off); then a refused file is refused for a single play too, without a sound.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   player.PlayOnce(host.rows[1]);
   player.PlayOnce(host.rows[2]);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
