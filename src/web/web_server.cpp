@@ -78,6 +78,7 @@ std::unique_ptr<WebServer> WebServer::Start(WebSite& site, const ListenAddress& 
   const std::string ports = address.Text();
   const std::string threads = std::to_string(limits.threads);
   const std::string queue = std::to_string(limits.queuedConnections);
+  const std::string backlog = std::to_string(limits.listenBacklog);
   const std::string requestBytes = std::to_string(limits.requestBytes);
   const std::string timeout = std::to_string(limits.requestTimeoutMs);
   const char* options[] = {"listening_ports",

@@ -17,6 +17,7 @@ namespace sky {
 struct WebServerLimits {
   int threads = 8;              // requests served at once
   int queuedConnections = 64;   // accepted connections that wait for a thread
+  int listenBacklog = 256;      // connections the system holds before they are accepted
   int requestBytes = 8192;      // request line and headers together
   int requestTimeoutMs = 5000;  // to receive a whole request, and for each write
 };
