@@ -17,6 +17,7 @@
 #include "cli/record_station.h"
 #include "cli/record_status.h"
 #include "cli/record_table.h"
+#include "cli/record_table_writer.h"
 #include "cli/record_web.h"
 #include "cli/settings_option_source.h"
 #include "common/safe_file.h"
@@ -24,6 +25,7 @@
 #include "eventlog/autosave_timer.h"
 #include "eventlog/history_log.h"
 #include "eventlog/recording_claim.h"
+#include "eventlog/row_journal.h"
 #include "eventlog/table_file.h"
 #include "platform/recording_input.h"
 #include "platform/system_power_logind.h"
@@ -157,8 +159,11 @@ bool ChooseInput(const std::string& text, RecordingInputChoice& choice, std::str
 }
 
 // After the recording: the summary, and the table written unless an auto-save already did.
+// The table's own file gets every row (the journal goes once it has them); a station's tables
+// are finished by the station.
 int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& recorder,
-                 bool terminal) {
+                 bool terminal, RecordStation& station, bool stationTables,
+                 std::unique_ptr<RowJournal>& journal) {
   wakeOnStop.store(nullptr);
   if (terminal) std::fputs("\r\033[K", stderr);
   const uint64_t seconds = recorder.BuffersHandled();
@@ -187,12 +192,24 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
           ": the disk had less than the minimum free (--min-free)");
   }
   const int exitStatus = filesLost > 0 || heldBack > 0 ? 1 : 0;
-  if (log.Table().TableSaved()) return exitStatus;
-  std::string writeError;
-  if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
-    Error("the table could not be written: " + writeError);
-    return 1;
+  if (stationTables) return station.Finish() ? exitStatus : 1;
+  if (!log.Table().TableSaved()) {
+    std::string writeError;
+    if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
+      // An empty journal keeps nothing: a disk without room refused the rows too.
+      if (journal && journal->Size() == 0) {
+        journal->Remove();
+        journal.reset();
+      }
+      Error("the table could not be written: " + writeError +
+            (journal ? "; its events are kept in " + journal->Path().string() +
+                           " and taken into the table by the next recording into it"
+                     : std::string()));
+      return 1;
+    }
+    log.Table().SetTableSaved(true);
   }
+  if (journal) journal->Remove();
   return exitStatus;
 }
 
@@ -266,6 +283,8 @@ int RunRecord(int argc, char** argv) {
   EventLog log(startDir);
   RecordStation station(args, log, clock, Error);
   RecordTableResult table;
+  // Every row appended, on the disk at once (without --station-dir; the station keeps its own).
+  std::unique_ptr<RowJournal> journal;
   // Held until the process ends, after the table's last save.
   RecordingClaim::Result claimed;
   if (args.stationDir) {
@@ -295,6 +314,32 @@ int RunRecord(int argc, char** argv) {
     if (claimed.leftoversRemoved > 0) {
       Error("removed " + std::to_string(claimed.leftoversRemoved) +
             " unfinished files that an earlier recording left when it was killed");
+    }
+    std::string journalError;
+    const int taken = TakeBackJournalRows(log, &journalError);
+    if (taken < 0) {
+      Error(journalError);
+      return 1;
+    }
+    if (taken > 0) {
+      Error(std::to_string(taken) +
+            (taken == 1 ? " event that an earlier recording left unsaved when it was stopped was"
+                        : " events that an earlier recording left unsaved when it was stopped "
+                          "were") +
+            " taken back from " + RowJournalPath(log.Identity().TablePath()).string());
+    }
+    journal = RowJournal::Open(
+        log.Table(), log.Identity().TablePath(),
+        [](const std::string& e) {
+          Error(
+              "the journal of the table cannot be written, so its events are safe only when "
+              "the table is saved: " +
+              e);
+        },
+        &journalError);
+    if (!journal) {
+      Error("the journal of the table cannot be written: " + journalError);
+      return 1;
     }
   }
 
@@ -370,6 +415,7 @@ int RunRecord(int argc, char** argv) {
     recorder.RecordStream([stream](uint8_t* out, size_t n) { return stream->Read(out, n); },
                           recording, stopRequested,
                           [&] {
+                            station.SettleLeftTables(sync);
                             metrics(false);
                             const auto now = std::chrono::steady_clock::now();
                             if (!terminal || now < nextStatus) return;
@@ -378,7 +424,8 @@ int RunRecord(int argc, char** argv) {
                           });
     cancelOnStop.store(nullptr);
     metrics(true);
-    return FinishRecord(log, host, recorder, terminal);
+    return FinishRecord(log, host, recorder, terminal, station, args.stationDir.has_value(),
+                        journal);
   }
 
   const WaveResult started = recorder.Start(recording);
@@ -395,13 +442,18 @@ int RunRecord(int argc, char** argv) {
   ScheduleAutoSave(autoSave, clock.NowUtc());
   const ShutdownSchedule shutdown{settings.shutDownEnable, settings.dayIndex, settings.monthIndex,
                                   settings.hourIndex};
-  EventLogTableWriter writer(log);
   FolderHistory history(
       clock, [&log] { return log.Identity().TableDir; },
       [](const std::string& e) { Error("history log: " + e); });
   ConsoleStatus status;
   std::unique_lock<std::mutex>* held = nullptr;
   SessionControl control(recorder, held);
+  RecordTableWriter writer(
+      log, sync, held,
+      [&]() -> RowJournal* { return args.stationDir ? station.Journal() : journal.get(); },
+      [&](int32_t count, const RowReader& readRows, std::string* writeError) {
+        return WriteTableRows(log.Table(), count, log.Identity().TablePath(), readRows, writeError);
+      });
   LogindSystemPower power;
   const StationHooks hooks{writer, history, status, control, power};
 
@@ -423,6 +475,7 @@ int RunRecord(int argc, char** argv) {
       nextStatus = now + std::chrono::milliseconds(200);
       showStatus();
     }
+    station.SettleLeftTables(sync);
     metrics(false);
     if (stopRequested.load()) break;
     const auto until =
@@ -432,7 +485,7 @@ int RunRecord(int argc, char** argv) {
   }
   recorder.Stop();
   metrics(true);
-  return FinishRecord(log, host, recorder, terminal);
+  return FinishRecord(log, host, recorder, terminal, station, args.stationDir.has_value(), journal);
 }
 
 const CommandRegistrar registrar(

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/leftover_files.h"
 #include "common/safe_file.h"
 #include "eventlog/event_name.h"
 #include "eventlog/history_log.h"
@@ -27,7 +28,14 @@ RecordStation::RecordStation(const RecordArguments& arguments, EventLog& log,
       History(FormatFileSavingLine(clock_.NowUtc(), saving, free));
     });
   }
-  if (arguments.metricsPath) metricsPath_ = fs::absolute(*arguments.metricsPath);
+  if (arguments.metricsPath) {
+    metricsPath_ = fs::absolute(*arguments.metricsPath);
+    // A rewrite killed halfway leaves its temporary file beside the metrics file.
+    const std::string name = metricsPath_->filename().string();
+    RemoveUnlockedLeftovers(metricsPath_->parent_path(), [&name](const std::string& candidate) {
+      return IsSaveTemporaryOf(candidate, name);
+    });
+  }
   log_.Table().AddListener(this);
 }
 
@@ -43,23 +51,53 @@ bool RecordStation::EnterFirstMonth(std::string* error) {
   }
   tables_ = std::make_unique<MonthlyTables>(
       log_, *stationDir_,
-      MonthlyTables::Reports{[this](const std::string& fileName) {
-                               History(FormatNewMonthLine(clock_.NowUtc(), fileName));
-                             },
-                             say_});
+      MonthlyTables::Reports{
+          [this](const std::string& fileName) {
+            History(FormatNewMonthLine(clock_.NowUtc(), fileName));
+          },
+          say_,
+          [this](const std::string& text) {
+            say_(text);
+            History(FormatTableProblemLine(clock_.NowUtc(), text));
+          },
+          [this](const std::string& text) {
+            say_(
+                "the journal of the table cannot be written, so its events are safe only "
+                "when the table is saved: " +
+                text);
+          }});
   const UtcTime now = clock_.NowUtc();
+  // Whatever a killed run left in the other months: their journals and unfinished files.
+  tables_->SettleOtherMonths(now.year, now.month);
   return tables_->Enter(now.year, now.month, error);
 }
 
 void RecordStation::ChooseTableFor(const StartMinute& start) {
-  std::string error;
-  if (tables_->Enter(start.year, start.month, &error)) {
-    lastMoveError_.clear();
-  } else if (error != lastMoveError_) {
-    // Said once, not at every event while the cause lasts.
-    say_(error);
-    lastMoveError_ = error;
+  // A month that cannot be entered says so itself, once.
+  tables_->Enter(start.year, start.month);
+}
+
+void RecordStation::SettleLeftTables(LockedSyncCall& sync) {
+  if (!tables_) return;
+  std::vector<fs::path> left;
+  {
+    auto lock = sync.Lock();
+    left = tables_->TakeLeftTables();
   }
+  for (const fs::path& table : left) {
+    const SettledTable settled = SettleTable(log_.Identity().StartDir, table);
+    if (!settled.ok) {
+      say_(settled.error);
+      History(FormatTableProblemLine(clock_.NowUtc(), settled.error));
+      ++settleProblems_;
+    }
+  }
+}
+
+bool RecordStation::Finish() {
+  if (!tables_) return true;
+  const bool finished = tables_->Finish(nullptr);
+  return finished && settleProblems_ == 0;
 }
 
 void RecordStation::TableChanged(const TableChange& change) {
@@ -101,6 +139,11 @@ void RecordStation::WriteMetricsIfDue(LockedSyncCall& sync, HeadlessHost& host,
   metrics.peakInputLevel = host.TakePeakLevel();
   metrics.filesHeldBack = static_cast<uint64_t>(recorder.FilesHeldBack());
   metrics.filesFailed = static_cast<uint64_t>(recorder.FilesLost());
+  if (tables_) {
+    auto lock = sync.Lock();
+    metrics.tableProblems = static_cast<uint64_t>(tables_->Problems() + settleProblems_);
+    metrics.heldEvents = static_cast<uint64_t>(tables_->HeldRows());
+  }
   metrics.freeBytes = space_.FreeBytes(folder);
   metrics.startTime = startTime_;
   std::string error;

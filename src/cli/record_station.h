@@ -36,6 +36,16 @@ class RecordStation final : public TableChooser, private EventTableListener {
   // current (creating the folder when it is missing). False with the reason.
   bool EnterFirstMonth(std::string* error);
 
+  // Main thread, outside the workers' lock: the month tables left since the last call get the
+  // rows of their journals, off the recorder's side.
+  void SettleLeftTables(LockedSyncCall& sync);
+  // Main thread, after recording, with --station-dir: the current month's table written (its
+  // journal removed) and every table left settled. False when any event is not where it
+  // belongs (said on standard error and in the history).
+  bool Finish();
+  // The current table's journal with --station-dir; under the workers' lock.
+  RowJournal* Journal() { return tables_ ? tables_->Journal() : nullptr; }
+
   // For the table recorder's services; null when not asked for.
   TableChooser* Chooser() { return tables_ ? this : nullptr; }
   DiskGuard* Guard() { return guard_.get(); }
@@ -69,7 +79,7 @@ class RecordStation final : public TableChooser, private EventTableListener {
   EventHourCount events_;
   int64_t startTime_ = 0;
   MetricsSchedule metricsSchedule_;
-  std::string lastMoveError_;
+  int settleProblems_ = 0;  // tables left whose journal could not be written into them
 };
 
 }  // namespace sky

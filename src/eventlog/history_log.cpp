@@ -82,6 +82,10 @@ std::string FormatWarningLine(const UtcTime& time, std::string_view text) {
   return "Предупреждение - " + DateText(time) + ": " + std::string(text);
 }
 
+std::string FormatTableProblemLine(const UtcTime& time, std::string_view text) {
+  return "Ошибка таблицы - " + DateText(time) + ", " + std::string(text);
+}
+
 bool AppendHistoryText(const std::filesystem::path& folder, const std::string& line,
                        std::string* error) {
   return AppendHistoryLine(folder, line, error);

@@ -43,6 +43,9 @@ std::string FormatNewMonthLine(const UtcTime& time, std::string_view tableFileNa
 std::string FormatFileSavingLine(const UtcTime& time, bool saving, uint64_t freeBytes);
 // A problem met on the way that did not stop the program: "Предупреждение - " DATE ": " TEXT.
 std::string FormatWarningLine(const UtcTime& time, std::string_view text);
+// A table that could not be used as it was ("Ошибка таблицы - " DATE ", " and what became of
+// its events).
+std::string FormatTableProblemLine(const UtcTime& time, std::string_view text);
 // Appends any dated line made above.
 bool AppendHistoryText(const std::filesystem::path& folder, const std::string& line,
                        std::string* error = nullptr);

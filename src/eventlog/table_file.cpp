@@ -22,26 +22,46 @@ int32_t GetCount(std::string_view image) {
 
 // Hands the image to sink in pieces of about kPieceBytes; false with the reason (when the sink
 // did not fail) as soon as a cell does not fit.
-bool ProduceTableImage(const EventTable& table, const ByteSink& sink, std::string* error) {
+// count: the rows written (all when negative); readRows, when given, runs each piece's reads
+// and may refuse (the table is gone).
+bool ProduceTableImage(const EventTable& table, const ByteSink& sink, std::string* error,
+                       int32_t count = -1, const RowReader* readRows = nullptr) {
   constexpr size_t kPieceBytes = size_t{1} << 16;
-  const int events = table.EventCount();
+  const int events = count < 0 ? table.EventCount() : count;
   std::string piece;
   piece.reserve(kPieceBytes + 4 * (kMaxCellBytes + 1));
   PutCount(piece, static_cast<uint32_t>(events));
-  for (int row = 1; row <= events; ++row) {
-    for (int column = 0; column < kStoredColumns; ++column) {
-      const std::string text = Utf8ToCp1251(table.Cell(row, static_cast<EventColumn>(column)));
-      if (text.size() > kMaxCellBytes) {
-        if (error) {
-          *error = "row " + std::to_string(row) + ", column " + std::to_string(column) +
-                   ": text of " + std::to_string(text.size()) +
-                   " bytes does not fit a table file (at most 255)";
+  int row = 1;
+  bool fits = true;
+  auto encodePiece = [&] {
+    for (; row <= events && piece.size() < kPieceBytes; ++row) {
+      for (int column = 0; column < kStoredColumns; ++column) {
+        const std::string text = Utf8ToCp1251(table.Cell(row, static_cast<EventColumn>(column)));
+        if (text.size() > kMaxCellBytes) {
+          if (error) {
+            *error = "row " + std::to_string(row) + ", column " + std::to_string(column) +
+                     ": text of " + std::to_string(text.size()) +
+                     " bytes does not fit a table file (at most 255)";
+          }
+          fits = false;
+          return;
         }
-        return false;
+        piece.push_back(static_cast<char>(text.size()));
+        piece += text;
       }
-      piece.push_back(static_cast<char>(text.size()));
-      piece += text;
     }
+  };
+  if (readRows) {
+    while (row <= events) {
+      if (!(*readRows)(encodePiece) || !fits) return false;
+      if (!sink(piece)) return false;
+      piece.clear();
+    }
+    return piece.empty() || sink(piece);
+  }
+  while (row <= events) {
+    encodePiece();
+    if (!fits) return false;
     if (piece.size() >= kPieceBytes) {
       if (!sink(piece)) return false;
       piece.clear();
@@ -70,6 +90,19 @@ bool WriteTable(const EventTable& table, const std::filesystem::path& path, std:
   std::string reason;
   const bool written = WriteFileReplacing(
       path, [&](const ByteSink& sink) { return ProduceTableImage(table, sink, &reason); }, error);
+  if (!written && !reason.empty() && error) *error = path.string() + ": " + reason;
+  return written;
+}
+
+bool WriteTableRows(const EventTable& table, int32_t count, const std::filesystem::path& path,
+                    const RowReader& readRows, std::string* error) {
+  std::string reason;
+  const bool written = WriteFileReplacing(
+      path,
+      [&](const ByteSink& sink) {
+        return ProduceTableImage(table, sink, &reason, count, &readRows);
+      },
+      error);
   if (!written && !reason.empty() && error) *error = path.string() + ": " + reason;
   return written;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,17 @@ bool BuildTableImage(const EventTable& table, std::string& image, std::string* e
 // changes TableSaved.
 bool WriteTable(const EventTable& table, const std::filesystem::path& path,
                 std::string* error = nullptr);
+
+// Runs read (which reads some rows of the table) while the rows may be read; false, without
+// running it, when the table is not the one any more.
+using RowReader = std::function<bool(const std::function<void()>& read)>;
+
+// WriteTable of the first count rows of a table that another thread appends to while it is
+// written: the rows are read a piece at a time inside readRows, so that the other thread is
+// kept waiting for one piece at most, never for the whole file. Rows may only be appended
+// meanwhile; when readRows refuses, the write is given up and the old file stays.
+bool WriteTableRows(const EventTable& table, int32_t count, const std::filesystem::path& path,
+                    const RowReader& readRows, std::string* error = nullptr);
 
 // The largest table file read: 10^7 events of the recorder's own cells take about 370 MB.
 inline constexpr uint64_t kMaxTableFileBytes = kMaxWholeFileBytes;

@@ -61,6 +61,12 @@ std::string FormatStationMetrics(const StationMetrics& m) {
                 static_cast<double>(m.filesHeldBack)) +
              Sample("skyecholog_files_not_written_total", "reason=\"write_error\"",
                     static_cast<double>(m.filesFailed)));
+  one("skyecholog_table_problems_total", "counter",
+      "Tables that could not be used as they were (set aside when damaged, or not entered).",
+      static_cast<double>(m.tableProblems));
+  one("skyecholog_held_events", "gauge",
+      "Events held in memory because their table cannot be entered.",
+      static_cast<double>(m.heldEvents));
   if (m.freeBytes) {
     one("skyecholog_free_bytes", "gauge", "Bytes free on the file system of the audio folder.",
         static_cast<double>(*m.freeBytes));

@@ -21,6 +21,8 @@ struct StationMetrics {
   uint32_t peakInputLevel = 0;            // the highest input level of the last minute, 0..128
   uint64_t filesHeldBack = 0;             // not written because the disk was nearly full
   uint64_t filesFailed = 0;               // not written because the write failed
+  uint64_t tableProblems = 0;             // month tables not usable as they were
+  uint64_t heldEvents = 0;                // rows in memory only: their table cannot be entered
   std::optional<uint64_t> freeBytes;      // on the audio folder's file system
   std::optional<int64_t> lastEventStart;  // Unix seconds of the last event's start minute
   int64_t startTime = 0;                  // Unix seconds of the program's start

@@ -1,9 +1,14 @@
 // The recorder killed with SIGKILL at random moments, during long events (whose audio is on disk
 // in an unfinished file) and during the save of a large table: the table is always the old or
-// the new one, never a mixture, and the next recording leaves no unfinished file behind.
+// the new one, never a mixture, and the next recording leaves no unfinished file behind. And a
+// recording fed through a pipe, killed between or during its events: the next start finds every
+// event whose file exists in the table.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <random>
 #include <set>
 #include <string>
@@ -11,9 +16,11 @@
 
 #include "common/leftover_files.h"
 #include "common/safe_file.h"
+#include "eventlog/row_journal.h"
 #include "support/burst_generator.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/recorded_files.h"
 #include "support/temp_folder.h"
 #include "support/wav_bytes.h"
 
@@ -124,6 +131,115 @@ TEST(CrashSafety, AKilledRecorderLeavesTheOldOrTheNewTableAndNoLeftoverAfterTheN
   RecordProperty("left_behind", leftBehind);
   RecordProperty("new_tables", newTables);
 }
+
+struct KilledPipeCase {
+  const char* what;
+  std::vector<std::string> options;
+  const char* table;  // relative to the working folder
+};
+
+void PrintTo(const KilledPipeCase& c, std::ostream* out) { *out << c.what; }
+
+class KilledPipe : public ::testing::TestWithParam<KilledPipeCase> {};
+
+// Standard input, paced by the test as a receiver's audio would come: events every few seconds,
+// then a SIGKILL at a random moment. The table is written only at the end of a run, so all that
+// keeps the rows is the journal: the next start must list every event whose file exists.
+TEST_P(KilledPipe, TheNextStartListsEveryEventWhoseFileExists) {
+  const KilledPipeCase c = GetParam();
+  constexpr int kPipeRate = 11025;
+  constexpr int kTrialsHere = 8;
+  test::TempFolder dir("sky_crash_pipe");
+  test::WriteWav8(dir / "quiet.wav", kPipeRate, std::vector<uint8_t>(2 * kPipeRate, 128));
+  // Three seconds: a 0.2 s burst, then the quiet that closes it.
+  const auto event = GenerateBursts(kPipeRate, 3 * kPipeRate, {{100, kPipeRate / 5, 60, 1000}});
+  std::vector<std::string> args = {"record",
+                                   "--input",
+                                   "-",
+                                   "--rate",
+                                   "11025",
+                                   "--auto-level",
+                                   "off",
+                                   "--trigger-level",
+                                   "20",
+                                   "--stop-after",
+                                   "1",
+                                   "--filter",
+                                   "none",
+                                   "--pulse-filter",
+                                   "off",
+                                   "--start-time",
+                                   "2026-12-15T10:00:00Z"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  std::vector<std::string> next = {"record", "--input", "quiet.wav", "--start-time",
+                                   "2026-12-15T10:00:00Z"};
+  next.insert(next.end(), c.options.begin(), c.options.end());
+  const fs::path table = dir / c.table;
+  const fs::path folder = fs::path(table).replace_extension();
+
+  std::signal(SIGPIPE, SIG_IGN);  // the child is killed while the test writes to it
+  std::random_device device;
+  const unsigned seed = device();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> chunks(1, 4);
+  std::uniform_int_distribution<int> pieceMs(0, 40);
+  std::uniform_int_distribution<size_t> cut(0, event.size());
+  size_t filesAtKills = 0;
+  for (int trial = 0; trial < kTrialsHere; ++trial) {
+    SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed) + ", trial " +
+                 std::to_string(trial));
+    int in[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    {
+      test::ChildProcess recorder(SKYECHOLOG_CLI, args, dir.path(), {in[0], -1, -1, {}});
+      ::close(in[0]);
+      ASSERT_TRUE(recorder.Started());
+      // Whole events, then part of one, with pauses as a live input has them.
+      const int whole = chunks(random);
+      for (int i = 0; i < whole; ++i) {
+        ASSERT_EQ(::write(in[1], event.data(), event.size()), ssize_t(event.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs(random)));
+      }
+      const size_t part = cut(random);
+      if (part > 0) ::write(in[1], event.data(), part);
+      std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs(random)));
+      recorder.Signal(SIGKILL);
+      EXPECT_EQ(recorder.Wait(), 128 + SIGKILL);
+      ::close(in[1]);
+    }
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) filesAtKills += test::WavNames(folder).size();
+
+    const auto after = test::RunProcess(SKYECHOLOG_CLI, next, dir.path());
+    ASSERT_EQ(after.status, 0) << after.err;
+    const auto names = test::TableNames(table);
+    const std::set<std::string> listed(names.begin(), names.end());
+    EXPECT_EQ(listed.size(), names.size()) << "a name listed twice";
+    for (const std::string& file : test::WavNames(folder)) {
+      EXPECT_TRUE(listed.count(file)) << file << " has no row";
+    }
+    EXPECT_FALSE(fs::exists(RowJournalPath(table)));
+    for (const auto& place : {table.parent_path(), folder}) {
+      for (const auto& entry : fs::directory_iterator(place)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(IsEventPartName(name) || IsSaveTemporaryOf(name, table.filename().string()))
+            << name;
+      }
+    }
+  }
+  // The kills must have come after events were recorded, or the test shows nothing.
+  EXPECT_GT(filesAtKills, 0u);
+  RecordProperty("files_at_kills", static_cast<int>(filesAtKills));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KilledPipe,
+    ::testing::Values(KilledPipeCase{"a station", {"--station-dir", "st"}, "st/2026-12.evt"},
+                      KilledPipeCase{"a table", {"--table", "t.evt"}, "t.evt"},
+                      KilledPipeCase{"the unnamed table", {}, "noname.evt"}),
+    [](const ::testing::TestParamInfo<KilledPipeCase>& info) {
+      return std::string(info.index == 0 ? "Station" : info.index == 1 ? "Table" : "Unnamed");
+    });
 
 }  // namespace
 }  // namespace sky

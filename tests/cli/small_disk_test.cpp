@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/cp1251.h"
+#include "eventlog/row_journal.h"
 #include "support/burst_generator.h"
 #include "support/case_name.h"
 #include "support/files.h"
@@ -216,6 +217,19 @@ TEST_P(FullDisk, FilesThatCouldNotBeWrittenFailTheRunAndTheTableIsKept) {
   }
   std::set<std::string> expected = filesBefore;
   expected.insert("filler");
+  // A table that could not be written keeps the new row in its journal for the next run, and a
+  // station says so in its history.
+  const fs::path journal = RowJournalPath(table);
+  if (now == old && fs::exists(journal)) {
+    std::vector<EventRow> journalled;
+    ASSERT_TRUE(ReadRowJournal(journal, journalled));
+    ASSERT_EQ(journalled.size(), 1u) << c.what;
+    EXPECT_EQ(journalled[0][kNameColumn], "15_12_2026_10-0_0");
+    expected.insert(fs::relative(journal, disk.path()).string());
+  }
+  const fs::path history = table.parent_path() / "Skyecholog.hst";
+  if (now == old && fs::exists(history))
+    expected.insert(fs::relative(history, disk.path()).string());
   EXPECT_EQ(FilesBelow(disk.path()), expected) << c.what;
 }
 

@@ -169,5 +169,44 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A table written while rows are still appended: the rows are read a piece at a time, so that
+// the appending side waits for one piece at most; rows appended between pieces are not in this
+// file, and a table that is gone gives the write up and keeps the old file.
+TEST_F(TableFileTest, RowsWrittenPieceByPieceWhileMoreAreAppended) {
+  EventTable table;
+  constexpr int kRows = 5000;  // about 150 KiB: several pieces
+  for (int i = 0; i < kRows; ++i) {
+    table.AppendEventRow("15_12_2026_10-" + std::to_string(i / 100) + "_" + std::to_string(i % 100),
+                         " 0.35", std::nullopt);
+  }
+  const auto path = dir_ / "t.evt";
+  int pieces = 0;
+  ASSERT_TRUE(WriteTableRows(table, kRows, path, [&](const std::function<void()>& read) {
+    ++pieces;
+    read();
+    // The other side appends between two pieces.
+    table.AppendEventRow("16_12_2026_0-0_" + std::to_string(pieces), " 0.50", std::nullopt);
+    return true;
+  }));
+  EXPECT_GE(pieces, 3);
+  EventRows rows;
+  const std::string bytes = Read(path);
+  EXPECT_GT(bytes.size(), size_t{64} << 10);
+  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::Ok);
+  ASSERT_EQ(rows.size(), size_t{kRows});
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_EQ(rows[static_cast<size_t>(i)][kNameColumn], table.Cell(i + 1, kNameColumn)) << i;
+  }
+
+  int readsBeforeRefusal = 0;
+  EXPECT_FALSE(
+      WriteTableRows(table, table.EventCount(), path, [&](const std::function<void()>& read) {
+        if (++readsBeforeRefusal > 1) return false;
+        read();
+        return true;
+      }));
+  EXPECT_EQ(Read(path), bytes) << "the old file stays";
+}
+
 }  // namespace
 }  // namespace sky

@@ -28,6 +28,8 @@ TEST(StationMetrics, EveryMetricIsReadBackWithItsTypeAndValue) {
   m.peakInputLevel = 128;
   m.filesHeldBack = 3;
   m.filesFailed = 1;
+  m.tableProblems = 2;
+  m.heldEvents = 5;
   m.freeBytes = uint64_t{5} << 40;
   m.lastEventStart = 1798761660;
   m.startTime = 1797929055;
@@ -43,6 +45,8 @@ TEST(StationMetrics, EveryMetricIsReadBackWithItsTypeAndValue) {
       {"skyecholog_audio_lost_seconds_total", "counter", 2.5},
       {"skyecholog_trigger_level", "gauge", 23},
       {"skyecholog_input_peak_level", "gauge", 128},
+      {"skyecholog_table_problems_total", "counter", 2},
+      {"skyecholog_held_events", "gauge", 5},
       {"skyecholog_free_bytes", "gauge", 5497558138880.0},
       {"skyecholog_last_event_timestamp_seconds", "gauge", 1798761660},
       {"skyecholog_start_time_seconds", "gauge", 1797929055},

@@ -1,0 +1,234 @@
+#include "eventlog/row_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <unordered_set>
+#include <utility>
+
+#include "common/cp1251.h"
+#include "common/safe_file.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kJournalSuffix = ".skyecholog-rows";
+constexpr int kStoredColumns = 3;
+constexpr size_t kMaxCellBytes = 255;
+
+std::string SystemError(const fs::path& path) {
+  return path.string() + ": " + std::strerror(errno);
+}
+
+bool Fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return false;
+}
+
+void SyncFolderOf(const fs::path& file) {
+  const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+int OpenForAppend(const fs::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path RowJournalPath(const fs::path& tablePath) {
+  fs::path journal = tablePath;
+  journal += std::string(kJournalSuffix);
+  return journal;
+}
+
+bool IsRowJournalName(std::string_view fileName, std::string* tableFileName) {
+  if (fileName.size() <= kJournalSuffix.size() ||
+      fileName.substr(fileName.size() - kJournalSuffix.size()) != kJournalSuffix) {
+    return false;
+  }
+  if (tableFileName) *tableFileName = fileName.substr(0, fileName.size() - kJournalSuffix.size());
+  return true;
+}
+
+bool ReadRowJournal(const fs::path& journal, std::vector<EventRow>& rows, std::string* error) {
+  rows.clear();
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(journal, ec))) return true;
+  std::string bytes;
+  if (!ReadWholeFile(journal, bytes, error, kMaxWholeFileBytes)) return false;
+  size_t pos = 0;
+  for (;;) {
+    EventRow row;
+    size_t at = pos;
+    bool whole = true;
+    for (int column = 0; column < kStoredColumns && whole; ++column) {
+      if (at >= bytes.size()) {
+        whole = false;
+        break;
+      }
+      const size_t length = static_cast<unsigned char>(bytes[at++]);
+      if (bytes.size() - at < length) {
+        whole = false;
+        break;
+      }
+      row[static_cast<size_t>(column)] = Cp1251ToUtf8(std::string_view(bytes).substr(at, length));
+      at += length;
+    }
+    if (!whole) break;
+    rows.push_back(std::move(row));
+    pos = at;
+  }
+  return true;
+}
+
+RowJournal::RowJournal(EventTable& table, fs::path path, int fd,
+                       std::function<void(const std::string&)> onError)
+    : table_(table), path_(std::move(path)), fd_(fd), onError_(std::move(onError)) {
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
+  table_.AddListener(this);
+}
+
+std::unique_ptr<RowJournal> RowJournal::Open(EventTable& table, const fs::path& tablePath,
+                                             std::function<void(const std::string&)> onError,
+                                             std::string* error) {
+  const fs::path path = RowJournalPath(tablePath);
+  const int fd = OpenForAppend(path);
+  if (fd < 0) {
+    if (error) *error = SystemError(path);
+    return nullptr;
+  }
+  // The new name must last a power cut as the rows in it do.
+  SyncFolderOf(path);
+  return std::unique_ptr<RowJournal>(new RowJournal(table, path, fd, std::move(onError)));
+}
+
+RowJournal::~RowJournal() {
+  table_.RemoveListener(this);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+void AppendRecord(std::string& record, const EventRowView& row) {
+  for (int column = 0; column < kStoredColumns; ++column) {
+    std::string text = Utf8ToCp1251(row[static_cast<size_t>(column)]);
+    // The table file refuses such a cell when it is written; the journal keeps what fits.
+    if (text.size() > kMaxCellBytes) text.resize(kMaxCellBytes);
+    record.push_back(static_cast<char>(text.size()));
+    record += text;
+  }
+}
+
+}  // namespace
+
+void RowJournal::TableChanged(const TableChange& change) {
+  if (change.kind != TableChangeKind::RowsInserted) return;
+  std::string record;
+  for (int number = change.first; number < change.first + change.count; ++number) {
+    AppendRecord(record, table_.Row(number));
+  }
+  Write(record);
+}
+
+bool RowJournal::AppendRows(const EventRows& rows, size_t from) {
+  std::string record;
+  for (size_t i = from; i < rows.size(); ++i) AppendRecord(record, rows[i]);
+  return record.empty() || Write(record);
+}
+
+bool RowJournal::Write(const std::string& record) {
+  std::string reason;
+  if (fd_ < 0 && !Reopen(&reason)) {
+  } else if (!WriteAll(fd_, record) || ::fdatasync(fd_) != 0) {
+    reason = SystemError(path_);
+  } else {
+    size_ += record.size();
+    return true;
+  }
+  if (!failed_ && onError_) onError_(reason);
+  failed_ = true;
+  return false;
+}
+
+bool RowJournal::Reopen(std::string* error) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = OpenForAppend(path_);
+  if (fd_ < 0) return Fail(error, SystemError(path_));
+  SyncFolderOf(path_);
+  struct stat info {};
+  size_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  return true;
+}
+
+bool RowJournal::DropFirst(uint64_t bytes, std::string* error) {
+  if (bytes == 0) return true;
+  if (bytes >= size_) {
+    Remove();
+    return true;
+  }
+  // The rows appended after the table was taken stay; they are few (those of one save's time).
+  std::string whole;
+  if (!ReadWholeFile(path_, whole, error, kMaxWholeFileBytes)) return false;
+  if (whole.size() < bytes) return Fail(error, path_.string() + ": shorter than written");
+  if (!WriteFileReplacing(path_, std::string_view(whole).substr(bytes), error)) return false;
+  return Reopen(error);
+}
+
+void RowJournal::Remove() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+  std::error_code ec;
+  fs::remove(path_, ec);
+  SyncFolderOf(path_);
+}
+
+int TakeBackJournalRows(EventLog& log, std::string* error) {
+  std::vector<EventRow> rows;
+  if (!ReadRowJournal(RowJournalPath(log.Identity().TablePath()), rows, error)) return -1;
+  if (rows.empty()) return 0;
+  EventTable& table = log.Table();
+  std::unordered_set<std::string> names;
+  names.reserve(static_cast<size_t>(table.RowCount()));
+  for (int row = 1; row <= table.RowCount(); ++row) {
+    names.emplace(table.Cell(row, kNameColumn));
+  }
+  // Loaded rather than appended: the rows are not new events of this recording, so that no
+  // listener counts or prints them as such.
+  EventRows all = table.Rows().Clone();
+  int appended = 0;
+  for (EventRow& row : rows) {
+    if (!names.insert(row[kNameColumn]).second) continue;
+    row[kNumberColumn] = std::to_string(all.size() + 1);
+    row[kMarkColumn].clear();
+    all.Append(row);
+    ++appended;
+  }
+  if (appended == 0) return 0;
+  table.SetLoadedRows(std::move(all));
+  table.SetTableSaved(false);
+  log.MarkAudioFiles();
+  return appended;
+}
+
+}  // namespace sky
