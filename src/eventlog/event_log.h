@@ -27,7 +27,7 @@ std::optional<FolderError> EnsureFolder(const std::filesystem::path& folder);
 
 struct LoadResult {
   LoadStatus status = LoadStatus::Loaded;
-  TableMessage message;      // empty text when loaded
+  UserMessage message;       // empty text when loaded
   std::string systemReason;  // why the file could not be read, for CannotOpen
   // Damaged: the unnamed table's folder could not be created while resetting to it.
   std::optional<FolderError> folderError;

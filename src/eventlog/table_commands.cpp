@@ -18,10 +18,6 @@ UserMessage Standard(std::string text, MessageIcon icon) {
   return UserMessage{std::move(text), "", icon};
 }
 
-UserMessage FromTableMessage(const TableMessage& m) {
-  return UserMessage{m.text, m.caption, m.icon};
-}
-
 // Paths are compared as text, after the spelling differences that name the same place (a
 // trailing separator, "." parts) are taken out.
 bool SamePathText(const fs::path& a, const fs::path& b) {
@@ -91,7 +87,7 @@ LoadOutcome TableCommands::LoadCommand(bool recording) {
 }
 
 void TableCommands::ShowLoadFailure(const LoadResult& load) {
-  ui_.Ask(FromTableMessage(load.message), AnswerButtons::Ok);
+  ui_.Ask(load.message, AnswerButtons::Ok);
   if (load.status == LoadStatus::Damaged) {
     // The table is the unnamed empty one now.
     ShowTableName();

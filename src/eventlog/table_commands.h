@@ -12,19 +12,9 @@
 
 #include "eventlog/autosave.h"
 #include "eventlog/event_log.h"
+#include "eventlog/user_message.h"
 
 namespace sky {
-
-enum class Answer { Yes, No, Cancel, Ok };
-enum class AnswerButtons { Ok, YesNo, YesNoCancel };
-
-// A box to show. An empty caption asks for the platform's standard dialog of that kind (its own
-// caption and buttons); a caption given asks for a message box with that caption and icon.
-struct UserMessage {
-  std::string text;
-  std::string caption;
-  MessageIcon icon = MessageIcon::Warning;
-};
 
 class TableCommandUi : public StatusDisplay {
  public:

@@ -13,7 +13,7 @@ constexpr std::string_view kNoRecordsText =
 
 }  // namespace
 
-TableMessage TableLoadMessage(LoadStatus status) {
+UserMessage TableLoadMessage(LoadStatus status) {
   switch (status) {
     case LoadStatus::Loaded:
       break;
@@ -34,7 +34,7 @@ std::string TableLoadLine(LoadStatus status, std::string_view systemReason) {
     return std::string(kOpenFailedCaption) + " " + std::string(kOpenFailedText) + " (" +
            std::string(systemReason) + ")";
   }
-  const TableMessage message = TableLoadMessage(status);
+  const UserMessage message = TableLoadMessage(status);
   return message.caption + ": " + message.text;
 }
 

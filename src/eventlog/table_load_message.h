@@ -5,21 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "eventlog/user_message.h"
+
 namespace sky {
-
-enum class MessageIcon { Error, Warning, Question, Information };
-
-// A system message box: text, caption and icon as given.
-struct TableMessage {
-  std::string text;
-  std::string caption;
-  MessageIcon icon = MessageIcon::Error;
-};
 
 enum class LoadStatus { Loaded, CannotOpen, TooShort, NoRecords, Damaged };
 
 // The window's message box for status; empty texts for Loaded.
-TableMessage TableLoadMessage(LoadStatus status);
+UserMessage TableLoadMessage(LoadStatus status);
 
 // The same as one line for the headless report and export ("<caption>: <text>"; a file that
 // cannot be read is named without the window's form and with the system's reason).

@@ -5,21 +5,17 @@
 #include <QString>
 #include <optional>
 
+#include "eventlog/user_message.h"
+
 namespace sky {
-
-enum class BoxIcon { Information, Warning, Error, Question };
-
-enum class BoxAnswer { Yes, No, Cancel, Ok };
-
-enum class BoxButtons { Ok, YesNo, YesNoCancel };
 
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // Main thread. A box with the caption, text, icon and buttons given; returns the button chosen
   // (closing the box counts as No, or Cancel where there is one, or Ok for an Ok box).
-  virtual BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
-                            BoxButtons buttons) = 0;
+  virtual Answer Message(const QString& caption, const QString& text, MessageIcon icon,
+                         AnswerButtons buttons) = 0;
   // Main thread. A file to open or to save as, the dialog titled title and starting at start (a
   // folder, or a file in it); nothing when cancelled. The save dialog adds defaultSuffix to a
   // typed name that has none, and asks before it replaces a file (the name with the suffix).

@@ -274,10 +274,9 @@ bool TForm1::CreateIndicator() {
 void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
   const OpenResult opened = log_.OpenTable(file.toStdString());
   if (!opened.load.ok()) {
-    const TableMessage& m = opened.load.message;
-    dialogs_->Message(QString::fromStdString(m.caption), QString::fromStdString(m.text),
-                      m.icon == MessageIcon::Warning ? BoxIcon::Warning : BoxIcon::Error,
-                      BoxButtons::Ok);
+    const UserMessage& m = opened.load.message;
+    dialogs_->Message(QString::fromStdString(m.caption), QString::fromStdString(m.text), m.icon,
+                      AnswerButtons::Ok);
     return;
   }
   if (opened.missingFolderWarning) {
@@ -286,7 +285,7 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
       StartupNotice(*opened.missingFolderWarning);
     } else {
       dialogs_->Message(windowTitle(), QString::fromStdString(*opened.missingFolderWarning),
-                        BoxIcon::Warning, BoxButtons::Ok);
+                        MessageIcon::Warning, AnswerButtons::Ok);
     }
   }
   if (opened.folderError) {
@@ -306,7 +305,7 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
 void TForm1::FormDestroy() { stoprecord(); }
 
 void TForm1::Error(const QString& text) {
-  dialogs_->Message(windowTitle(), text, BoxIcon::Error, BoxButtons::Ok);
+  dialogs_->Message(windowTitle(), text, MessageIcon::Error, AnswerButtons::Ok);
 }
 
 void TForm1::resizeEvent(QResizeEvent*) { FormResize(); }
@@ -340,7 +339,7 @@ void TForm1::mixbuttonClick() {
   const bool opened = options_.openMixer ? options_.openMixer() : OpenRecordingMixer();
   if (!opened) {
     dialogs_->Message(windowTitle(), "Регулятор уровня записи не найден (нужен pavucontrol).",
-                      BoxIcon::Information, BoxButtons::Ok);
+                      MessageIcon::Information, AnswerButtons::Ok);
   }
 }
 

@@ -53,8 +53,8 @@ void TForm1::startrecord() {
   // event files are reported per row as before.
   RecordingClaim::Result claimed = RecordingClaim::Take(log_.Identity());
   if (claimed.heldElsewhere) {
-    dialogs_->Message(windowTitle(), QString::fromStdString(claimed.error), BoxIcon::Warning,
-                      BoxButtons::Ok);
+    dialogs_->Message(windowTitle(), QString::fromStdString(claimed.error), MessageIcon::Warning,
+                      AnswerButtons::Ok);
     actions_->N7->setEnabled(true);
     return;
   }
@@ -65,7 +65,7 @@ void TForm1::startrecord() {
   input.sampleRate = sampleRate_;
   if (r.recorder->Start(input) != WaveResult::kOk) {
     dialogs_->Message(windowTitle(), "Ошибка при обращении к устройству записи звука!",
-                      BoxIcon::Information, BoxButtons::Ok);
+                      MessageIcon::Information, AnswerButtons::Ok);
     r.claim.reset();
     actions_->N7->setEnabled(true);
     return;

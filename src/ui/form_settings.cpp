@@ -30,12 +30,12 @@ bool TForm1::SettingsDiffer() {
 
 bool TForm1::FormCloseQuery() {
   if (!SettingsDiffer()) return true;
-  switch (dialogs_->Message(windowTitle(), "Сохранить текущие настройки?", BoxIcon::Question,
-                            BoxButtons::YesNoCancel)) {
-    case BoxAnswer::Yes:
+  switch (dialogs_->Message(windowTitle(), "Сохранить текущие настройки?", MessageIcon::Question,
+                            AnswerButtons::YesNoCancel)) {
+    case Answer::Yes:
       SaveSettings();
       return true;
-    case BoxAnswer::No:
+    case Answer::No:
       return true;
     default:
       return false;

@@ -11,8 +11,8 @@ namespace sky {
 
 void TForm1::DelEventClick() {
   if (log_.Table().EventCount() < 1) return;
-  if (dialogs_->Message(windowTitle(), "Удалить текущее событие?", BoxIcon::Warning,
-                        BoxButtons::YesNo) != BoxAnswer::Yes) {
+  if (dialogs_->Message(windowTitle(), "Удалить текущее событие?", MessageIcon::Warning,
+                        AnswerButtons::YesNo) != Answer::Yes) {
     return;
   }
   if (log_.DeleteCurrentEvent(controlPanel_->DelEventFileCheckBox->isChecked())) Fillchart();

@@ -7,27 +7,27 @@
 namespace sky {
 namespace {
 
-QMessageBox::Icon ToQt(BoxIcon icon) {
+QMessageBox::Icon ToQt(MessageIcon icon) {
   switch (icon) {
-    case BoxIcon::Information:
+    case MessageIcon::Information:
       return QMessageBox::Information;
-    case BoxIcon::Warning:
+    case MessageIcon::Warning:
       return QMessageBox::Warning;
-    case BoxIcon::Error:
+    case MessageIcon::Error:
       return QMessageBox::Critical;
-    case BoxIcon::Question:
+    case MessageIcon::Question:
       return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons ToQt(BoxButtons buttons) {
+QMessageBox::StandardButtons ToQt(AnswerButtons buttons) {
   switch (buttons) {
-    case BoxButtons::Ok:
+    case AnswerButtons::Ok:
       return QMessageBox::Ok;
-    case BoxButtons::YesNo:
+    case AnswerButtons::YesNo:
       return QMessageBox::Yes | QMessageBox::No;
-    case BoxButtons::YesNoCancel:
+    case AnswerButtons::YesNoCancel:
       return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
@@ -35,26 +35,26 @@ QMessageBox::StandardButtons ToQt(BoxButtons buttons) {
 
 }  // namespace
 
-BoxAnswer QtDialogs::Message(const QString& caption, const QString& text, BoxIcon icon,
-                             BoxButtons buttons) {
+Answer QtDialogs::Message(const QString& caption, const QString& text, MessageIcon icon,
+                          AnswerButtons buttons) {
   QMessageBox box(ToQt(icon), caption, text, ToQt(buttons), parent_);
   // Escape or the window's close button means the cautious answer.
-  if (buttons == BoxButtons::YesNo) box.setEscapeButton(QMessageBox::No);
-  if (buttons == BoxButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
+  if (buttons == AnswerButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+  if (buttons == AnswerButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
     case QMessageBox::Yes:
-      return BoxAnswer::Yes;
+      return Answer::Yes;
     case QMessageBox::No:
-      return BoxAnswer::No;
+      return Answer::No;
     case QMessageBox::Cancel:
-      return BoxAnswer::Cancel;
+      return Answer::Cancel;
     case QMessageBox::Ok:
-      return BoxAnswer::Ok;
+      return Answer::Ok;
     default:
       break;
   }
-  if (buttons == BoxButtons::YesNoCancel) return BoxAnswer::Cancel;
-  return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+  if (buttons == AnswerButtons::YesNoCancel) return Answer::Cancel;
+  return buttons == AnswerButtons::YesNo ? Answer::No : Answer::Ok;
 }
 
 std::optional<QString> QtDialogs::OpenFileName(const QString& title, const QString& start,

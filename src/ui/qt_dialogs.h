@@ -10,8 +10,8 @@ namespace sky {
 class QtDialogs final : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
-  BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
-                    BoxButtons buttons) override;
+  Answer Message(const QString& caption, const QString& text, MessageIcon icon,
+                 AnswerButtons buttons) override;
   std::optional<QString> OpenFileName(const QString& title, const QString& start,
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& start,

@@ -15,32 +15,6 @@ QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-BoxIcon ToBox(MessageIcon icon) {
-  switch (icon) {
-    case MessageIcon::Error:
-      return BoxIcon::Error;
-    case MessageIcon::Warning:
-      return BoxIcon::Warning;
-    case MessageIcon::Question:
-      return BoxIcon::Question;
-    case MessageIcon::Information:
-      return BoxIcon::Information;
-  }
-  return BoxIcon::Information;
-}
-
-BoxButtons ToBox(AnswerButtons buttons) {
-  switch (buttons) {
-    case AnswerButtons::Ok:
-      return BoxButtons::Ok;
-    case AnswerButtons::YesNo:
-      return BoxButtons::YesNo;
-    case AnswerButtons::YesNoCancel:
-      return BoxButtons::YesNoCancel;
-  }
-  return BoxButtons::Ok;
-}
-
 std::optional<std::filesystem::path> ToPath(const std::optional<QString>& name) {
   if (!name) return std::nullopt;
   return std::filesystem::path(name->toStdString());
@@ -51,17 +25,7 @@ std::optional<std::filesystem::path> ToPath(const std::optional<QString>& name) 
 Answer WindowTableUi::Ask(const UserMessage& m, AnswerButtons buttons) {
   // The standard dialogs carry the program's name as their caption.
   const QString caption = m.caption.empty() ? p_.window.windowTitle() : Text(m.caption);
-  switch (p_.dialogs.Message(caption, Text(m.text), ToBox(m.icon), ToBox(buttons))) {
-    case BoxAnswer::Yes:
-      return Answer::Yes;
-    case BoxAnswer::No:
-      return Answer::No;
-    case BoxAnswer::Cancel:
-      return Answer::Cancel;
-    case BoxAnswer::Ok:
-      return Answer::Ok;
-  }
-  return Answer::Cancel;
+  return p_.dialogs.Message(caption, Text(m.text), m.icon, buttons);
 }
 
 std::optional<std::filesystem::path> WindowTableUi::ChooseSaveFile(
@@ -95,7 +59,7 @@ void WindowTableUi::ShowMode(std::string_view text) {
 void WindowTableUi::Pause(int milliseconds) { p_.pause(milliseconds); }
 
 void WindowTableUi::ReportError(std::string_view text) {
-  p_.dialogs.Message(p_.window.windowTitle(), Text(text), BoxIcon::Error, BoxButtons::Ok);
+  p_.dialogs.Message(p_.window.windowTitle(), Text(text), MessageIcon::Error, AnswerButtons::Ok);
 }
 
 }  // namespace sky

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "eventlog/table_commands.h"
+#include "support/scripted_answers.h"
 
 namespace sky::test {
 
-class ScriptedTableUi final : public TableCommandUi {
+// A question with no answer left fails the test.
+class ScriptedTableUi final : public TableCommandUi, public ScriptedAnswers {
  public:
-  // Box answers in the order the boxes come; a box with no answer left fails the test.
-  std::deque<Answer> answers;
   // Dialog choices in order; nothing = Cancel. A missing entry fails the test.
   std::deque<std::optional<std::filesystem::path>> files;
   // Runs when the audio folder is about to change, after the dialog's checks.
@@ -28,14 +28,10 @@ class ScriptedTableUi final : public TableCommandUi {
 
   Answer Ask(const UserMessage& m, AnswerButtons buttons) override {
     calls.push_back("ask " + (m.caption.empty() ? std::string("[std]") : m.caption) + " " + m.text);
-    if (buttons == AnswerButtons::Ok) return Answer::Ok;
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected box: " << m.text;
-      return Answer::No;
-    }
-    const Answer a = answers.front();
-    answers.pop_front();
-    return a;
+    const int before = unanswered;
+    const Answer answer = NextAnswer(buttons);
+    if (unanswered != before) ADD_FAILURE() << "unexpected box: " << m.text;
+    return answer;
   }
   std::optional<std::filesystem::path> ChooseSaveFile(const std::filesystem::path& folder,
                                                       std::string_view fileName) override {

@@ -485,6 +485,28 @@ TEST_F(TableCommandsTest, RefusedFilesShowTheirMessageAndADamagedOneLeavesTheUnn
   EXPECT_EQ(ui_.message, "noname");
 }
 
+TEST_F(TableCommandsTest, TheOpenDialogAddsTheExtensionOnlyToANameThatIsNotThere) {
+  // Neither has its audio folder yet: a folder named "dawn" would be something at "dawn".
+  EventLog dawn(dir_);
+  dawn.Table().AppendEventRow("6_3_2004_0-20_0", " 1.00", " +");
+  fs::create_directories(dir_ / "obs");
+  ASSERT_TRUE(WriteTable(dawn.Table(), dir_ / "obs" / "dawn.evt"));
+  EventLog bare(dir_);
+  bare.Table().AppendEventRow("7_3_2004_1-0_0", " 2.00", " +");
+  ASSERT_TRUE(WriteTable(bare.Table(), dir_ / "obs" / "bare"));
+
+  ui_.files = {dir_ / "obs" / "dawn"};
+  commands_.LoadCommand(false);
+  EXPECT_EQ(log_.Identity().TablePath(), dir_ / "obs" / "dawn.evt")
+      << "no file 'dawn': 'dawn.evt' is meant";
+
+  ui_.files = {dir_ / "obs" / "bare"};
+  commands_.LoadCommand(false);
+  EXPECT_EQ(log_.Identity().TablePath(), dir_ / "obs" / "bare") << "the file chosen is there";
+  ASSERT_EQ(log_.Table().EventCount(), 1);
+  EXPECT_EQ(log_.Table().Cell(1, kNameColumn), "7_3_2004_1-0_0");
+}
+
 TEST_F(TableCommandsTest, ACancelledDialogChangesNothing) {
   RecordTwo();
   ui_.answers = {Answer::No};

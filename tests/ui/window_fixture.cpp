@@ -11,17 +11,10 @@ namespace sky::test {
 
 namespace fs = std::filesystem;
 
-BoxAnswer ScriptedDialogs::Message(const QString& caption, const QString& text, BoxIcon icon,
-                                   BoxButtons buttons) {
+Answer ScriptedDialogs::Message(const QString& caption, const QString& text, MessageIcon icon,
+                                AnswerButtons buttons) {
   asked.push_back({caption, text, icon, buttons});
-  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  if (answers.empty()) {
-    ++unanswered;
-    return buttons == BoxButtons::YesNoCancel ? BoxAnswer::Cancel : BoxAnswer::No;
-  }
-  const BoxAnswer answer = answers.front();
-  answers.pop_front();
-  return answer;
+  return NextAnswer(buttons);
 }
 
 std::optional<QString> ScriptedDialogs::OpenFileName(const QString& title, const QString&,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scripted_answers.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
 
@@ -20,27 +21,25 @@ namespace sky::test {
 struct AskedBox {
   QString caption;
   QString text;
-  BoxIcon icon;
-  BoxButtons buttons;
+  MessageIcon icon;
+  AnswerButtons buttons;
 };
 
 // Answers the boxes from a queue; an Ok box needs no answer. A question without a queued answer
 // is answered Cancel (or No without Cancel) and noted as unexpected.
-class ScriptedDialogs final : public Dialogs {
+class ScriptedDialogs final : public Dialogs, public ScriptedAnswers {
  public:
-  BoxAnswer Message(const QString& caption, const QString& text, BoxIcon icon,
-                    BoxButtons buttons) override;
+  Answer Message(const QString& caption, const QString& text, MessageIcon icon,
+                 AnswerButtons buttons) override;
   std::optional<QString> OpenFileName(const QString& title, const QString& start,
                                       const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& start,
                                       const QString& filter, const QString& defaultSuffix) override;
 
-  std::deque<BoxAnswer> answers;
   std::deque<QString> fileNames;
   std::vector<AskedBox> asked;
   QStringList fileDialogs;   // the titles of the file dialogs shown, in order
   QStringList saveSuffixes;  // the default suffix of each save dialog, in order
-  int unanswered = 0;
   // The texts asked, in order.
   QStringList Texts() const;
 };

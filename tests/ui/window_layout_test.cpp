@@ -345,7 +345,7 @@ void WindowLayoutTest::mixerButtonSaysWhenThereIsNoMixer() {
   auto window = MakeWindow(boxes);
   window->ControlPanel().mixbutton->click();
   QCOMPARE(boxes.asked.size(), size_t(1));
-  QCOMPARE(boxes.asked[0].icon, BoxIcon::Information);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
 }
 
 }  // namespace sky::test

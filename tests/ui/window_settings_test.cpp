@@ -14,7 +14,7 @@
 #include "ui/up_down.h"
 #include "window_fixture.h"
 
-Q_DECLARE_METATYPE(sky::BoxAnswer)
+Q_DECLARE_METATYPE(sky::Answer)
 
 namespace sky::test {
 
@@ -144,22 +144,22 @@ void WindowSettingsTest::closingAsksOnlyWhenSomethingChanged() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->ControlPanel().UpDown3->setValue(90);
-  boxes.answers = {BoxAnswer::No};
+  boxes.answers = {Answer::No};
   QVERIFY(window->FormCloseQuery());
   QCOMPARE(boxes.asked.size(), size_t(asks ? 1 : 0));
 }
 
 void WindowSettingsTest::closingAnswers_data() {
-  QTest::addColumn<BoxAnswer>("answer");
+  QTest::addColumn<Answer>("answer");
   QTest::addColumn<bool>("closes");
   QTest::addColumn<bool>("saved");
-  QTest::newRow("yes") << BoxAnswer::Yes << true << true;
-  QTest::newRow("no") << BoxAnswer::No << true << false;
-  QTest::newRow("cancel") << BoxAnswer::Cancel << false << false;
+  QTest::newRow("yes") << Answer::Yes << true << true;
+  QTest::newRow("no") << Answer::No << true << false;
+  QTest::newRow("cancel") << Answer::Cancel << false << false;
 }
 
 void WindowSettingsTest::closingAnswers() {
-  QFETCH(BoxAnswer, answer);
+  QFETCH(Answer, answer);
   QFETCH(bool, closes);
   QFETCH(bool, saved);
   WorkingFolder folder;
@@ -172,7 +172,7 @@ void WindowSettingsTest::closingAnswers() {
   QCOMPARE(window->isVisible(), !closes);
   QCOMPARE(boxes.asked.size(), size_t(1));
   QCOMPARE(boxes.asked[0].text, QString("Сохранить текущие настройки?"));
-  QCOMPARE(boxes.asked[0].buttons, BoxButtons::YesNoCancel);
+  QCOMPARE(boxes.asked[0].buttons, AnswerButtons::YesNoCancel);
   Settings file;
   LoadSettings(window->SettingsPath(), file);
   QCOMPARE(file.noSaveFiles, saved);

@@ -193,7 +193,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt", "/record"});
   QCOMPARE(boxes.Texts(), QStringList{"'abc' is not a valid integer value"});
-  QCOMPARE(boxes.asked[0].icon, BoxIcon::Error);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::Error);
   // Steps 12 and 13 were skipped: the compare hand keeps its own start, no table, no recording.
   QCOMPARE(int(window->Indicator()->CompareLevel()), 62);
   QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
@@ -204,7 +204,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   QVERIFY(!window->ControlPanel().recordSpeedButton->isChecked());
   // No saved snapshot was taken, so closing asks.
   QVERIFY(!window->HasSavedSnapshot());
-  boxes.answers = {BoxAnswer::No};
+  boxes.answers = {Answer::No};
   QVERIFY(window->FormCloseQuery());
   QCOMPARE(boxes.asked.back().text, QString("Сохранить текущие настройки?"));
 }
@@ -254,7 +254,7 @@ void WindowStartupTest::tableWithoutAudioFolderIsOpenedAfterTheWarning() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   QCOMPARE(boxes.Texts(), QStringList{"Не найдена папка аудио-файлов obs  ,будет создана новая!"});
-  QCOMPARE(boxes.asked[0].icon, BoxIcon::Warning);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);
   QVERIFY(fs::is_directory(folder.Path() / "obs"));
   QCOMPARE(window->Log().Table().EventCount(), 1);
 }
@@ -294,7 +294,7 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   RecordingPanel& p = window.ControlPanel();
   p.recordSpeedButton->click();
   QCOMPARE(boxes.Texts(), QStringList{"Ошибка при обращении к устройству записи звука!"});
-  QCOMPARE(boxes.asked[0].icon, BoxIcon::Information);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
   QCOMPARE(window.Activity(), 0);
   QVERIFY(p.recordSpeedButton->isChecked());
   QCOMPARE(window.TablePanel().Label_mode()->text(), QString(" Режим: Ожидание"));
@@ -325,7 +325,7 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   window.ControlPanel().recordSpeedButton->click();
   QCOMPARE(boxes.Texts().size(), 1);
   QVERIFY(boxes.Texts()[0].contains("another recorder is recording into this table"));
-  QCOMPARE(boxes.asked[0].icon, BoxIcon::Warning);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);
   QCOMPARE(window.Activity(), 0);
   QVERIFY(input == nullptr || input->rates.empty());
   QVERIFY(window.Actions().N7->isEnabled());

@@ -187,8 +187,8 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
 void WindowStationTest::closingAsksAboutAChangedTable_data() {
   QTest::addColumn<int>("answer");
   QTest::addColumn<bool>("closes");
-  QTest::newRow("cancel") << static_cast<int>(BoxAnswer::Cancel) << false;
-  QTest::newRow("no") << static_cast<int>(BoxAnswer::No) << true;
+  QTest::newRow("cancel") << static_cast<int>(Answer::Cancel) << false;
+  QTest::newRow("no") << static_cast<int>(Answer::No) << true;
 }
 
 void WindowStationTest::closingAsksAboutAChangedTable() {
@@ -203,10 +203,10 @@ void WindowStationTest::closingAsksAboutAChangedTable() {
   QVERIFY(window->FormClose());
   QVERIFY(boxes.asked.empty());
   window->Log().Table().AppendEventRow("5_3_2004_10-1_0", " 1.00", "");
-  boxes.answers = {static_cast<BoxAnswer>(answer)};
+  boxes.answers = {static_cast<Answer>(answer)};
   QCOMPARE(window->close(), closes);
   QCOMPARE(boxes.Texts(), QStringList{"Таблица была изменена. Сохранить изменения?"});
-  QCOMPARE(boxes.asked.back().buttons, BoxButtons::YesNoCancel);
+  QCOMPARE(boxes.asked.back().buttons, AnswerButtons::YesNoCancel);
 }
 
 void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
@@ -274,7 +274,7 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   QCOMPARE(window->Chart().Chart1()->itemCount() > 0, !marks);
 
   // A new table empties the chart.
-  boxes.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  boxes.answers = {Answer::Yes, Answer::No};
   window->Actions().DelAllEvent->trigger();
   QCOMPARE(bars.data()->size(), 0);
 }
@@ -308,7 +308,7 @@ void WindowStationTest::rebuiltChartShowsItsNewestPage() {
   plot->xAxis->setRange(seconds(model.Series1().Points().front().x) - 1000,
                         seconds(model.Series1().Points()[9].x));
   QVERIFY(!newestPageInView());
-  boxes.answers = {BoxAnswer::Yes};
+  boxes.answers = {Answer::Yes};
   window->DelEventClick();
   QCOMPARE(model.Series1().Count(), size_t{31});
   QVERIFY(newestPageInView());

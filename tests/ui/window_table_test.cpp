@@ -169,11 +169,11 @@ void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
-  boxes.answers = {BoxAnswer::Yes};
+  boxes.answers = {Answer::Yes};
   window->Actions().DelEvent->trigger();
   QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие?"));
-  QCOMPARE(boxes.asked.back().icon, BoxIcon::Warning);
-  QCOMPARE(boxes.asked.back().buttons, BoxButtons::YesNo);
+  QCOMPARE(boxes.asked.back().icon, MessageIcon::Warning);
+  QCOMPARE(boxes.asked.back().buttons, AnswerButtons::YesNo);
   QTableView* grid = window->TablePanel().View();
   QCOMPARE(grid->model()->rowCount(), 1);
   QCOMPARE(Column(*grid->model(), 1), QStringList{""});
@@ -207,7 +207,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 0)).center());
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
-  boxes.answers = {BoxAnswer::Yes};
+  boxes.answers = {Answer::Yes};
   window->DelEventClick();
   QCOMPARE(Column(*grid->model(), 0), (QStringList{"1", " 2", " 3", " 4"}));
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2], kNames[3], kNames[4]}));
@@ -219,7 +219,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   QVERIFY(fs::exists(folder.Path() / "noname" / (std::string(kNames[2]) + ".wav")));
   // Deleting the last row makes the new last row current and shows its file.
   grid->selectRow(3);
-  boxes.answers = {BoxAnswer::Yes};
+  boxes.answers = {Answer::Yes};
   window->DelEventClick();
   QCOMPARE(grid->currentIndex().row(), 2);
   QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[3] + ".wav");
@@ -231,7 +231,7 @@ void WindowTableTest::answeringNoDeletesNothing() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->ControlPanel().DelEventFileCheckBox->setChecked(true);
-  boxes.answers = {BoxAnswer::No};
+  boxes.answers = {Answer::No};
   window->DelEventClick();
   QCOMPARE(window->Log().Table().EventCount(), 2);
   QVERIFY(fs::exists(folder.Path() / "obs" / (std::string(kNames[0]) + ".wav")));
@@ -248,7 +248,7 @@ void WindowTableTest::deleteShortcutWorksFromTheGrid() {
   QTableView* grid = window->TablePanel().View();
   grid->setFocus();
   QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
-  boxes.answers = {BoxAnswer::Yes};
+  boxes.answers = {Answer::Yes};
   QTest::keyClick(grid, Qt::Key_Delete);
   QCOMPARE(boxes.Texts(), QStringList{"Удалить текущее событие?"});
   QCOMPARE(window->Log().Table().EventCount(), 1);

@@ -228,6 +228,28 @@ TEST_F(PlaybackTest, AStopDuringASoundEndsItAndNothingFollows) {
   EXPECT_EQ(host_.current, 1);
 }
 
+TEST_F(PlaybackTest, AStoppedSequencesLateFinishIsNotTakenByTheNextSequence) {
+  AddRow("a", 5000);
+  AddRow("b", 100);
+  PressPlay();
+  RunUntil(kFirst + 1000);
+  std::function<void()> late = player_.finished;
+  host_.playButtonDown = false;
+  playback_.PlayButtonClicked(false);
+  PressPlay();  // again from row 1, while the cut sound's finish is still on its way
+  RunUntil(world_.now + kFirst);
+  ASSERT_TRUE(playback_.SoundPlaying());
+  late();
+  EXPECT_TRUE(playback_.SoundPlaying()) << "the new sequence's sound is still playing";
+  EXPECT_EQ(host_.current, 1) << "no move to the next row before that sound ends";
+  RunUntil(1'000'000);
+  EXPECT_EQ(
+      world_.events,
+      (Timeline{At(kFirst, "play a"), At(kFirst, "cut"), At(2 * kFirst, "play a"),
+                At(2 * kFirst + 5000, "end"), At(2 * kFirst + 5000, "show 2"),
+                At(2 * kFirst + 5000 + kPause, "play b"), At(2 * kFirst + 5100 + kPause, "end")}));
+}
+
 TEST_F(PlaybackTest, ReleasingThePlayButtonStopsAndOffersTheCommandsAgain) {
   AddRow("a", 100);
   AddRow("b", 100);
