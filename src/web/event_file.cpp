@@ -7,11 +7,16 @@
 
 namespace sky {
 
+bool MarksWrittenFile(std::string_view mark) {
+  while (!mark.empty() && mark.front() == ' ') mark.remove_prefix(1);
+  return mark == kFileSavedMark;
+}
+
 std::optional<std::filesystem::path> ServableEventFile(const TableSnapshot& snapshot,
                                                        std::string_view name) {
   if (!IsEventName(name)) return std::nullopt;
   const auto row = snapshot.Find(name);
-  if (!row || snapshot[*row].mark != kFileSavedMark) return std::nullopt;
+  if (!row || !MarksWrittenFile(snapshot[*row].mark)) return std::nullopt;
   auto path = AudioFilePath(snapshot.audioFolder, name);
   if (!path) return std::nullopt;
   struct stat info {};

@@ -10,6 +10,10 @@
 
 namespace sky {
 
+// Whether a row's audio-file mark says that its file was written: "+" as the recorder sets it,
+// " +" as a table's load sets it for the files its audio folder holds.
+bool MarksWrittenFile(std::string_view mark);
+
 // The WAV file of the event named name: the name has the event-name form, the snapshot has a
 // row of that name whose file was written, and the audio folder holds a regular file of that
 // name (a symbolic link, a folder or a device is no event file). Empty otherwise.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/clock.h"
-#include "recording/event_text.h"
+#include "web/event_file.h"
 
 namespace sky {
 namespace {
@@ -65,7 +65,7 @@ std::string RowJson(const WebRow& row, size_t index) {
   return "{\"n\":" + std::to_string(n) + ",\"name\":" + JsonText(row.name) +
          ",\"start\":" + (start ? JsonText(IsoUtc(*start)) : "null") +
          ",\"duration\":" + (duration ? Number(*duration) : "null") +
-         ",\"file\":" + (row.mark == kFileSavedMark ? "true" : "false") + "}";
+         ",\"file\":" + (MarksWrittenFile(row.mark) ? "true" : "false") + "}";
 }
 
 std::string RowsJson(const TableSnapshot& snapshot, size_t first) {

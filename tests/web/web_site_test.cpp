@@ -107,6 +107,23 @@ TEST(WebSite, AudioIsTheEventsFileWithItsBytes) {
             std::string::npos);
 }
 
+// A table that was loaded marks the files its folder holds with " +", a recording with "+".
+TEST(WebSite, RowsOfALoadedTableHaveTheirFiles) {
+  WebFixture f;
+  f.AddEvent("25_12_2026_9-1_0");
+  f.AddEvent("25_12_2026_9-2_0", false);
+  f.log.MarkAudioFiles();
+  ASSERT_EQ(f.log.Table().Cell(1, kMarkColumn), " +");
+  EXPECT_NE(f.Get("/api/events")
+                .body.find("\"name\":\"25_12_2026_9-1_0\",\"start\":\"2026-12-25T09:"
+                           "01:00Z\",\"duration\":1,\"file\":true}"),
+            std::string::npos);
+  EXPECT_NE(f.Get("/api/events").body.find("\"file\":false"), std::string::npos);
+  EXPECT_EQ(f.Get("/audio/25_12_2026_9-1_0.wav").status, 200);
+  EXPECT_EQ(f.Get("/picture/25_12_2026_9-1_0.png").status, 200);
+  EXPECT_EQ(f.Get("/audio/25_12_2026_9-2_0.wav").status, 404);
+}
+
 TEST(WebSite, PicturesAreDrawnAsTheViewDrawsThem) {
   WebFixture f;
   f.AddEvent("25_12_2026_9-1_0");
