@@ -166,14 +166,12 @@ struct IniFile::Impl {
     return point;
   }
 
-  // A new section is set apart from the text before it by two blank lines, blank lines already
-  // at the end counting towards them, as files written by earlier versions have it.
+  // A new section is set apart from the text before it by one blank line; blank lines already at
+  // the end count towards it, and more of them stay as they were.
   void AppendSection(std::string_view section) {
     size_t blanks = 0;
     while (blanks < lines.size() && IsBlankLine(lines[lines.size() - 1 - blanks])) ++blanks;
-    if (blanks < lines.size()) {
-      for (; blanks < 2; ++blanks) lines.emplace_back();
-    }
+    if (blanks < lines.size() && blanks == 0) lines.emplace_back();
     std::string header = "[";
     header.append(section).append("]");
     lines.push_back(ParseLine(std::move(header)));

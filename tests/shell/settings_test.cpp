@@ -108,7 +108,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyInWriteOrderUnderItsSectionSpelling) {
             "Frequency=22050\r\nTypeFilter=1\r\nFilter=On\r\nFilterLevel=3\r\nAutoLevel=Off\r\n"
             "AutoLevelShift=-12\r\nIgnoreLongSignal=On\r\nTimeIgnore=45\r\nTimeStop=4\r\n"
             "TriggerLevel=77\r\nNoSaveFiles=On\r\n"
-            "\r\n\r\n"
+            "\r\n"
             "[Other_Options]\r\n"
             "AutoFillChart=On\r\nMarkerVisible=Off\r\nEnableFillWave=On\r\n"
             "WaveViewMode=spectroscope\r\nContrastOfSpectrogramma=33\r\nDeleteEventFiles=On\r\n"
