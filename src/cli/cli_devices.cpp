@@ -2,9 +2,11 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli/command_registry.h"
 #include "platform/audio_input_devices.h"
+#include "platform/sound_server_messages.h"
 
 namespace sky {
 namespace {
@@ -26,7 +28,8 @@ int RunDevices(int argc, char** argv) {
   QCoreApplication app(qtArgc, argv);
   const auto inputs = ListAudioInputs();
   if (inputs.empty()) {
-    std::fprintf(stderr, "skyecholog-cli devices: no sound input found\n");
+    std::fprintf(stderr, "skyecholog-cli devices: no sound input found%s\n",
+                 std::string(UnreachableServerNote()).c_str());
     return 1;
   }
   for (const auto& input : inputs) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/command_registry.h"
+#include "platform/sound_server_messages.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ void OpenClosedStandardStreams() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  // The sound back end's own lines: a server out of reach is said with the missing input.
+  sky::TakeSoundServerMessages([](std::string_view line) {
+    std::fprintf(stderr, "skyecholog-cli: sound server: %.*s\n", static_cast<int>(line.size()),
+                 line.data());
+  });
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     PrintUsage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

@@ -8,6 +8,8 @@
 #include <QMediaDevices>
 #include <QThread>
 
+#include "platform/sound_server_messages.h"
+
 namespace sky {
 
 // Receives what QAudioSource pushes and hands it to the buffers (audio thread).
@@ -65,9 +67,10 @@ WaveResult QtWaveInput::OpenSource(const WaveFormat& format) {
     }
   }
   if (device.isNull()) {
-    lastError_ = deviceName_.empty() || deviceName_ == "default"
-                     ? "there is no sound input"
-                     : "there is no sound input named '" + deviceName_ + "'";
+    lastError_ = (deviceName_.empty() || deviceName_ == "default"
+                      ? std::string("there is no sound input")
+                      : "there is no sound input named '" + deviceName_ + "'") +
+                 std::string(UnreachableServerNote());
     return WaveResult::kNoDevice;
   }
   QAudioFormat f;
