@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/absolute_path.h"
 #include "cli/command_registry.h"
+#include "cli/option_once.h"
 #include "cli/surface_png.h"
 #include "common/safe_file.h"
 #include "statistics/event_time_error.h"
@@ -57,17 +59,22 @@ int Fail(const std::string& message) {
 }
 
 // The first event whose start cannot be read back, as " (event N 'NAME')", the name left out
-// when the message has it already; the exports stop at it without saying which it is.
+// when the message has it already; the exports stop at it without saying which it is. A row
+// whose number cell is blank (a table edited elsewhere) is named by its place, " (row R ...)".
 std::string FirstBadEvent(const EventRows& rows, std::string_view message) {
-  for (const EventRowView row : rows) {
+  for (size_t index = 0; index < rows.size(); ++index) {
+    const EventRowView row = rows[index];
     try {
       ParseEventStart(row[kNameColumn]);
     } catch (const EventTimeError&) {
+      const std::string_view number = row[kNumberColumn];
+      const bool numbered = number.find_first_not_of(' ') != std::string_view::npos;
+      std::string where = numbered
+                              ? "event " + std::string(number.substr(number.find_first_not_of(' ')))
+                              : "row " + std::to_string(index + 1);
       const std::string quoted = "'" + std::string(row[kNameColumn]) + "'";
-      if (message.find(quoted) != std::string_view::npos) {
-        return " (event " + std::string(row[kNumberColumn]) + ")";
-      }
-      return " (event " + std::string(row[kNumberColumn]) + " " + quoted + ")";
+      if (message.find(quoted) == std::string_view::npos) where += " " + quoted;
+      return " (" + where + ")";
     }
   }
   return {};
@@ -80,12 +87,15 @@ int RunExport(int argc, char** argv) {
   const char* outArg = nullptr;
   bool observerGiven = false;
   bool force = false;
+  std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       std::printf("%s", kHelp);
       return 0;
+    } else if (arg.starts_with("--") && GivenBefore(given, arg)) {
+      return Usage(("option " + std::string(arg) + " given twice").c_str());
     } else if (arg == "--rmob-dat") {
       request.rmobDat = true;
     } else if (arg == "--rmob-txt") {
@@ -134,9 +144,8 @@ int RunExport(int argc, char** argv) {
   }
 
   std::error_code ec;
-  request.tablePath = fs::absolute(tableArg, ec);
-  if (ec) return Fail(std::string(tableArg) + ": " + ec.message());
-  request.outDir = outArg ? fs::absolute(outArg, ec) : request.tablePath.parent_path();
+  request.tablePath = AbsolutePath(tableArg);
+  request.outDir = outArg ? AbsolutePath(outArg) : request.tablePath.parent_path();
   if (ec || !fs::is_directory(request.outDir, ec)) {
     return Fail(request.outDir.string() + " is not a folder");
   }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/absolute_path.h"
 #include "cli/command_registry.h"
 #include "cli/headless_host.h"
 #include "cli/main_thread_wakeup.h"
@@ -227,7 +228,7 @@ int RunRecord(int argc, char** argv) {
   const RecordArguments& args = *parsed.arguments;
 
   Settings settings;
-  const fs::path settingsPath = fs::absolute(args.settingsPath);
+  const fs::path settingsPath = AbsolutePath(args.settingsPath);
   const SettingsLoadResult loaded = LoadSettings(settingsPath, settings);
   if (!loaded.complete) {
     Error(settingsPath.string() + ": " + loaded.error);
@@ -274,7 +275,8 @@ int RunRecord(int argc, char** argv) {
       },
       &error);
   if (!input) {
-    Error(args.input + ": " + error);
+    // A sound file's reasons name the file themselves.
+    Error(choice.kind == RecordingInputChoice::Kind::kFile ? error : args.input + ": " + error);
     return 1;
   }
   const int rate = input->SampleRate();

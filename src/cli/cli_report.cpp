@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/absolute_path.h"
 #include "cli/command_registry.h"
 #include "statistics/observation_report.h"
 #include "statistics/table_rows_file.h"
@@ -37,13 +38,11 @@ int RunReport(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '\0') return Usage("no table file given");
   if (argv[1][0] == '-') return Usage("unknown option " + std::string(argv[1]));
   if (argc > 2) return Usage("one table file only");
-  std::error_code ec;
-  const std::filesystem::path table = std::filesystem::absolute(argv[1], ec);
+  const std::filesystem::path table = AbsolutePath(argv[1]);
   EventRows rows;
   std::string message;
-  if (ec || !ReadTableRows(table, rows, message)) {
-    std::fprintf(stderr, "skyecholog-cli report: %s: %s\n", argv[1],
-                 ec ? ec.message().c_str() : message.c_str());
+  if (!ReadTableRows(table, rows, message)) {
+    std::fprintf(stderr, "skyecholog-cli report: %s: %s\n", argv[1], message.c_str());
     return 1;
   }
   const ReportResult result =

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/command_registry.h"
+#include "cli/option_once.h"
 #include "cli/surface_png.h"
 #include "common/safe_file.h"
 #include "viewer/wave_view.h"
@@ -60,12 +61,15 @@ int RunView(int argc, char** argv) {
   bool fill = false;
   int contrast = 10;
   int width = 399;
+  std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool has_value = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
+    } else if (arg.starts_with("--") && sky::GivenBefore(given, arg)) {
+      return Fail("option " + std::string(arg) + " given twice");
     } else if (arg == "--fill") {
       fill = true;
     } else if (arg == "--mode" && has_value) {

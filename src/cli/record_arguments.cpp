@@ -5,7 +5,9 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
+#include "cli/option_once.h"
 #include "cli/utc_text.h"
 #include "common/sample_rate.h"
 
@@ -75,11 +77,15 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
     result.error = message;
     return result;
   };
+  std::vector<std::string_view> given;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--help" || option == "-h") {
       result.help = true;
       return result;
+    }
+    if (option.starts_with("--") && GivenBefore(given, option)) {
+      return fail("option " + std::string(option) + " given twice");
     }
     if (option == "--realtime") {
       a.realtime = true;

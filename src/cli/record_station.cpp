@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/absolute_path.h"
 #include "common/leftover_files.h"
 #include "common/safe_file.h"
 #include "eventlog/event_name.h"
@@ -19,7 +20,7 @@ RecordStation::RecordStation(const RecordArguments& arguments, EventLog& log,
   startTime_ = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-  if (arguments.stationDir) stationDir_ = fs::absolute(*arguments.stationDir);
+  if (arguments.stationDir) stationDir_ = AbsolutePath(*arguments.stationDir);
   if (const uint64_t mib = MinFreeMiB(arguments); mib > 0) {
     guard_ = std::make_unique<DiskGuard>(space_, mib << 20, [this](bool saving, uint64_t free) {
       say_(saving ? "the disk has room again: event files are written again"
@@ -29,7 +30,7 @@ RecordStation::RecordStation(const RecordArguments& arguments, EventLog& log,
     });
   }
   if (arguments.metricsPath) {
-    metricsPath_ = fs::absolute(*arguments.metricsPath);
+    metricsPath_ = AbsolutePath(*arguments.metricsPath);
     // A rewrite killed halfway leaves its temporary file beside the metrics file.
     const std::string name = metricsPath_->filename().string();
     RemoveUnlockedLeftovers(metricsPath_->parent_path(), [&name](const std::string& candidate) {

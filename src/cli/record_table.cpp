@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "cli/absolute_path.h"
 #include "common/safe_file.h"
 
 namespace sky {
@@ -36,7 +37,7 @@ RecordTableResult PrepareRecordTable(EventLog& log, const std::optional<std::str
   RecordTableResult result;
   const fs::path startDir = log.Identity().StartDir;
   const fs::path path =
-      fs::absolute(tablePath ? fs::path(*tablePath) : startDir / std::string(kUnnamedTableFile));
+      AbsolutePath(tablePath ? fs::path(*tablePath) : startDir / std::string(kUnnamedTableFile));
   const std::string fileName = path.filename().string();
   const fs::path audioFolder = path.parent_path() / AudioFolderName(fileName);
   if (AudioFolderName(fileName) == fileName) {

@@ -2,8 +2,11 @@
 
 #include <sndfile.h>
 #include <soxr.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/sample_rate.h"
 
@@ -48,19 +51,25 @@ bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string
     *error = "the sample rate must be 11025, 22050 or 44100";
     return false;
   }
+  // The file's own absence or protection is told as the system tells it, not in the library's
+  // wrapping of it.
+  if (::access(path.c_str(), R_OK) != 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
   SF_INFO info{};
   file_ = sf_open(path.c_str(), SFM_READ, &info);
   if (!file_) {
-    *error = "cannot read sound file '" + path + "': " + sf_strerror(nullptr);
+    *error = path + ": cannot be read as a sound file: " + sf_strerror(nullptr);
     return false;
   }
   if (info.channels < 1 || info.samplerate < 1) {
-    *error = "sound file '" + path + "' has no channels or no sample rate";
+    *error = path + ": a sound file without channels or without a sample rate";
     CloseAll();
     return false;
   }
   if (info.samplerate < kMinimumFileRate) {
-    *error = "sound file '" + path + "' claims " + std::to_string(info.samplerate) +
+    *error = path + ": the sound file claims " + std::to_string(info.samplerate) +
              " samples per second; the lowest rate taken is " + std::to_string(kMinimumFileRate);
     CloseAll();
     return false;
@@ -76,7 +85,7 @@ bool SoundFileDecoder::Open(const std::string& path, int targetRate, std::string
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     resampler_ = soxr_create(fileRate_, outputRate_, 1, &soxrError, &io, &quality, nullptr);
     if (!resampler_) {
-      *error = "cannot convert the rate of '" + path + "': " + (soxrError ? soxrError : "");
+      *error = path + ": its rate cannot be converted: " + (soxrError ? soxrError : "");
       CloseAll();
       return false;
     }

@@ -6,11 +6,14 @@
 
 namespace sky {
 
-bool ReadTableRows(const std::filesystem::path& path, EventRows& rows,
-                   std::string& message) {
+bool ReadTableRows(const std::filesystem::path& path, EventRows& rows, std::string& message) {
   std::string image;
   std::string reason;
   if (!ReadWholeFile(path, image, &reason, kMaxTableFileBytes)) {
+    // The callers name the file; the reason does not name it again.
+    if (const std::string named = path.string() + ": "; reason.starts_with(named)) {
+      reason.erase(0, named.size());
+    }
     message = TableLoadLine(LoadStatus::CannotOpen, reason);
     return false;
   }

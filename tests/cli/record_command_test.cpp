@@ -159,7 +159,7 @@ TEST(RecordCommand, PartialLastSecondAndOpenEventAtTheEndLeaveNoEvent) {
       {"event before the final partial second",
        Recording(3, {{2 * kRate + 10, 2 * kRate + 900}}, 1000), kFixed},
       {"event still open when the input ends", Recording(3, {{2 * kRate + 10, 2 * kRate + 3000}}),
-       kFixed + " --stop-after 3"},
+       std::string(kFixed).replace(kFixed.find("--stop-after 1"), 14, "--stop-after 3")},
       {"burst after the --duration limit", Recording(5, {{3 * kRate + 10, 3 * kRate + 3000}}),
        kFixed + " --duration 3"},
   };

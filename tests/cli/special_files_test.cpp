@@ -42,8 +42,10 @@ TEST(SpecialFiles, AreRefusedByNameInPlaceOfTablesStationFilesAndViewedFiles) {
       const auto r = RunCliWithin(dir.path(), args);
       EXPECT_NE(r.status, 0) << args;
       EXPECT_NE(r.status, 137) << args << " hung";
-      EXPECT_NE(r.err.find(std::string(special) + ": not a regular file"), std::string::npos)
+      // Named once, as given; the reason follows the message of its command.
+      EXPECT_NE(r.err.find(std::string(special) + ": "), std::string::npos)
           << args << ": " << r.err;
+      EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << args << ": " << r.err;
       EXPECT_FALSE(fs::exists(dir.path() / "out.png")) << args;
       EXPECT_FALSE(fs::exists(dir.path() / "t.csv")) << args;
     }

@@ -21,7 +21,10 @@ TEST(TableRowsFileTest, ATableThatCannotBeReadGivesTheLoadMessageInOneLine) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"missing.evt", "", "Ошибка при открытии Файла! Возможно, файл  занят другим приложением. ("},
+      // The system's reason without the file's name, which the caller puts before the line.
+      {"missing.evt", "",
+       "Ошибка при открытии Файла! Возможно, файл  занят другим приложением. (No such file or "
+       "directory)"},
       {"short.evt", std::string(3, '\1'), "Ошибка чтения файла: Невозможно открыть файл"},
       {"zero.evt", std::string(4, '\0') + '\1' + "1",
        "Ошибка в структуре файла: Количество записей в файле - 0, невозможно открыть файл."},
