@@ -16,7 +16,7 @@ bool LogindSystemPower::PowerOff(std::string& error) {
   if (!bus_) bus_ = QDBusConnection::systemBus();
   if (!bus_->isConnected()) {
     const QString reason = bus_->lastError().message();
-    error = "No connection to the system bus" +
+    error = "Нет соединения с системной шиной" +
             (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
     return false;
   }

@@ -9,7 +9,7 @@ namespace sky {
 namespace {
 
 [[noreturn]] void ThrowNotAnEventName(std::string_view name) {
-  throw EventTimeError("'" + std::string(name) + "' is not a valid event name");
+  throw EventTimeError("'" + std::string(name) + "' is not a valid integer value");
 }
 
 // Position of the last ch in text[0, end), or npos: the scan never goes before the first character.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTableView>
 #include <algorithm>
 
@@ -94,6 +95,15 @@ void EventTablePanel::CurrentRowChosen(int) { FollowCurrentRow(); }
 bool EventTablePanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
     rowAtPress_ = table_.CurrentRow();
+  }
+  // The right button opens the popup menu (Qt sends that apart from the press) and leaves the
+  // current row, which "Удалить событие" deletes, as the user chose it.
+  const auto type = event->type();
+  if (watched == view_->viewport() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+       type == QEvent::MouseButtonDblClick) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    return true;
   }
   return QObject::eventFilter(watched, event);
 }

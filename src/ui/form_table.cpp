@@ -11,8 +11,13 @@ namespace sky {
 
 void TForm1::DelEventClick() {
   if (log_.Table().EventCount() < 1) return;
-  if (dialogs_->Message(windowTitle(), "Удалить текущее событие?", MessageIcon::Warning,
-                        AnswerButtons::YesNo) != Answer::Yes) {
+  // The question names the row that goes, so that no other row is deleted unseen.
+  const std::string_view name = log_.Table().Cell(log_.Table().CurrentRow(), kNameColumn);
+  const QString question = "Удалить текущее событие " +
+                           QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
+                           "?";
+  if (dialogs_->Message(windowTitle(), question, MessageIcon::Warning, AnswerButtons::YesNo) !=
+      Answer::Yes) {
     return;
   }
   if (log_.DeleteCurrentEvent(controlPanel_->DelEventFileCheckBox->isChecked())) Fillchart();

@@ -123,7 +123,7 @@ TEST_F(TableCommands, ReportEndsAtARowThatIsNoEventNameAndSaysWhatItHolds) {
                                         "14_12_2026_22-5_0", "bogus", "14_12_2026_23-0_0"})));
   const auto run = Cli("report cut.evt");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'bogus' is not a valid event name"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("'bogus' is not a valid integer value"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("holds only the hours finished before that row"), std::string::npos)
       << run.err;
   const std::string report = Read(dir_ / "cut.rep");

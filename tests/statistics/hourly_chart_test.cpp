@@ -118,7 +118,7 @@ TEST(Fillchart, ABadRowKeepsThePointsOfTheRunsBeforeIt) {
     chart.Fillchart(rows);
     FAIL() << "the bad row was accepted";
   } catch (const EventTimeError& e) {
-    EXPECT_STREQ(e.what(), "'junk' is not a valid event name");
+    EXPECT_STREQ(e.what(), "'junk' is not a valid integer value");
   }
   // The hour-8 run had not ended when the bad row came, so only hour 7 was added.
   EXPECT_EQ(Points(chart), (std::vector<ChartPoint>{{At(kMarch5, 7), 2}}));

@@ -117,12 +117,12 @@ TEST(ObservationReport, BodiesOfSmallTables) {
 TEST(ObservationReport, ABadRowEndsTheTextAfterTheLinesBeforeIt) {
   const ReportText bad = BuildObservationReport(
       RowsNamed({"5_3_2004_7-5_0", "5_3_2004_8-5_0", "junk", "5_3_2004_9-5_0"}), "obs.evt");
-  EXPECT_EQ(bad.error, "'junk' is not a valid event name");
+  EXPECT_EQ(bad.error, "'junk' is not a valid integer value");
   EXPECT_EQ(Cp1251ToUtf8(bad.bytes),
             kHeading + "|                     5_3_2004                      |\r\n" + kRule +
                 "|      07.00-08.00        |           1             |\r\n");
   const ReportText badFirst = BuildObservationReport(RowsNamed({"5_3_2004_7"}), "obs.evt");
-  EXPECT_EQ(badFirst.error, "'5_3_2004_7' is not a valid event name");
+  EXPECT_EQ(badFirst.error, "'5_3_2004_7' is not a valid integer value");
   EXPECT_EQ(badFirst.bytes, "");
 }
 
@@ -193,7 +193,7 @@ TEST_F(ReportFileTest, ABadRowLeavesTheLinesBeforeItInTheFile) {
   const auto rows = RowsNamed({"5_3_2004_7-5_0", "5_3_2004_8-5_0", "junk"});
   const ReportResult result = WriteObservationReport(rows, dir_, "obs.evt");
   EXPECT_EQ(result.status, ReportStatus::kBadRow);
-  EXPECT_EQ(result.message, "'junk' is not a valid event name");
+  EXPECT_EQ(result.message, "'junk' is not a valid integer value");
   EXPECT_EQ(Read(dir_ / "obs.rep"), BuildObservationReport(rows, "obs.evt").bytes);
   EXPECT_FALSE(Read(dir_ / "obs.rep").empty());
 }

@@ -46,6 +46,7 @@ class WindowTableTest : public QObject {
   void deletingAMiddleRowRenumbersTheRowsBelow();
   void answeringNoDeletesNothing();
   void deleteShortcutWorksFromTheGrid();
+  void aRightClickLeavesTheCurrentRowForTheDelete();
 };
 
 void WindowTableTest::modelKeepsQtsRulesThroughEveryChange() {
@@ -171,7 +172,7 @@ void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow() {
   window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
   boxes.answers = {Answer::Yes};
   window->Actions().DelEvent->trigger();
-  QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие?"));
+  QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие ") + kNames[0] + "?");
   QCOMPARE(boxes.asked.back().icon, MessageIcon::Warning);
   QCOMPARE(boxes.asked.back().buttons, AnswerButtons::YesNo);
   QTableView* grid = window->TablePanel().View();
@@ -250,8 +251,31 @@ void WindowTableTest::deleteShortcutWorksFromTheGrid() {
   QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
   boxes.answers = {Answer::Yes};
   QTest::keyClick(grid, Qt::Key_Delete);
-  QCOMPARE(boxes.Texts(), QStringList{"Удалить текущее событие?"});
+  QCOMPARE(boxes.Texts(), QStringList{QString("Удалить текущее событие ") + kNames[0] + "?"});
   QCOMPARE(window->Log().Table().EventCount(), 1);
+}
+
+// The popup menu opens where the right button was pressed, but the row to delete stays the one
+// the user chose, and the question names it.
+void WindowTableTest::aRightClickLeavesTheCurrentRowForTheDelete() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0], kNames[1], kNames[2]}, {});
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  QTableView* grid = window->TablePanel().View();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(1, 1)).center());
+  QCOMPARE(window->Log().Table().CurrentRow(), 2);
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
+                    grid->visualRect(grid->model()->index(2, 1)).center());
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  QCOMPARE(window->Log().Table().CurrentRow(), 2);
+  boxes.answers = {BoxAnswer::Yes};
+  window->Actions().DelEvent->trigger();
+  QCOMPARE(boxes.Texts(), QStringList{QString("Удалить текущее событие ") + kNames[1] + "?"});
+  QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2]}));
 }
 
 }  // namespace sky::test

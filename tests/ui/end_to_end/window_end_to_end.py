@@ -75,7 +75,7 @@ def main():
         click(table.queryTable().getAccessibleAt(2, 1))
         wait_for("the focus in the table", lambda: table.getState().contains(pyatspi.STATE_FOCUSED), 5)
         key("Delete")
-        answer(app, "Удалить текущее событие?", "Да")
+        answer(app, "Удалить текущее событие %s?" % recorded[2][1], "Да")
         wait_for("two rows left", lambda: len(rows(table)) == 2, 10)
         if [r[1] for r in rows(table)] != [recorded[0][1], recorded[1][1]]:
             fail("the rows after the delete read %r" % rows(table))

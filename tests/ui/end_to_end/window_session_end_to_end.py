@@ -235,7 +235,7 @@ def save_and_load(work, app, table, table_rows):
     key("ctrl+Home")
     wait_for("the first row", lambda: current_row(table) == 0, 10)
     key("Delete")
-    answer(app, "Удалить текущее событие?", "Да")
+    answer(app, "Удалить текущее событие %s?" % table_rows[0][1], "Да")
     wait_for("299 rows", lambda: row_count(table) == 299, 10)
     kept = [r[:3] for r in rows(table)]
     if [r[1] for r in kept] != [r[1] for r in table_rows[1:]]:
