@@ -3,8 +3,15 @@
 # recorder into demo-run/ (table demo-run/demo.evt, its audio folder demo-run/demo/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh" >/dev/null
 build=${SKYECHOLOG_BUILD_DIR:-$root/build}
+# The build's percentage on one line of standard error (its errors come there in full).
+echo "Building into $build (a first build takes a few minutes)..." >&2
+"$root/scripts/build.sh" | while IFS= read -r line; do
+  case $line in
+    \[*%\]*) printf '\r%s' "${line%%]*}]" >&2 ;;
+  esac
+done
+printf '\rBuilt.  \n' >&2
 out="$root/demo-run"
 mkdir -p "$out"
 cd "$out"

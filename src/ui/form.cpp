@@ -203,7 +203,10 @@ void TForm1::FormCreate() {
     if (tableNamed) MakeUnnamedFolder();
     return;
   }
-  // Step 11.
+  // Step 11. A first start, without any settings file, shows events as oscillograms: with no
+  // view mode chosen they would show no picture at all.
+  std::error_code noFile;
+  const bool firstStart = !fs::exists(fs::symlink_status(settingsPath_, noFile));
   const SettingsLoadResult settings = LoadSettings();
   if (!settings.complete) {
     Error(QString::fromStdString(settings.error));
@@ -211,6 +214,7 @@ void TForm1::FormCreate() {
     return;
   }
   if (!settings.notice.empty()) StartupNotice(settings.notice);
+  if (firstStart) N16Click();
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
   chart_.SetAutoUpdate(actions_->N21->isChecked());
   snapshotTaken_ = true;
@@ -300,6 +304,8 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
   ShowStartupNotices();
   tableDialogFolder_ = log_.Identity().TableDir;
   signalView_->ShowCurrentRowFile();
+  // The chart must not contradict the table, nor grow from nothing with the automatic update.
+  Fillchart();
 }
 
 void TForm1::FormDestroy() { stoprecord(); }

@@ -135,7 +135,10 @@ void TForm1::DelAllEventClick() {
 }
 
 void TForm1::LoadfileClick() {
-  if (station_->commands->LoadCommand(activity_ == 1) == LoadOutcome::Shown) Fillchart();
+  // The chart belongs to the table shown: after a damaged table too, and after a load while
+  // recording.
+  const LoadOutcome outcome = station_->commands->LoadCommand(activity_ == 1);
+  if (outcome != LoadOutcome::NotOpened || log_.Table().EventCount() == 0) Fillchart();
 }
 
 void TForm1::SaveFileClick() { station_->commands->SaveCommand(); }

@@ -76,11 +76,12 @@ void SignalView::TableAboutToChange(const TableChange&) {
 }
 
 void SignalView::TableChanged(const TableChange& change) {
-  // A removed row's file may be gone with it; the row chosen after it is told on its own. A
-  // table emptied by a reset shows nothing of the rows it had; an empty window stays as it is.
-  const bool emptied = change.kind == TableChangeKind::Reset && log_.Table().EventCount() == 0 &&
-                       (hadRows_ || view_.WaveLoaded());
-  if (change.kind == TableChangeKind::RowsRemoved || emptied) WavBoxClear();
+  // A removed row's file may be gone with it; the row chosen after it is told on its own. After a
+  // reset (a new, loaded or damaged table) nothing of the rows before stays on screen: the row
+  // chosen then shows its own file, or nothing when its file is missing. An empty window stays as
+  // it is.
+  const bool replaced = change.kind == TableChangeKind::Reset && (hadRows_ || view_.WaveLoaded());
+  if (change.kind == TableChangeKind::RowsRemoved || replaced) WavBoxClear();
 }
 
 void SignalView::ShowCurrentRowFile() {

@@ -195,7 +195,7 @@ void WindowLayoutTest::popupMenuTree() {
       "....ПФ 0,3 .. 3,4 кГц||evc",
       "....РФ 50 Гц||evc",
       "Отображение звуковых файлов||ev",
-      "..Осциллограмма||evc",
+      "..Осциллограмма||evcx",  // checked by the first start, which has no settings file
       "..Cпектр||c",
       "..Спектрограмма||evc",
       "..-",

@@ -50,6 +50,7 @@ class WindowStartupTest : public QObject {
   void problemsOfTheStartAreToldWithoutABox_data();
   void problemsOfTheStartAreToldWithoutABox();
   void screenReadersAreToldTheWindowIsAWindow();
+  void aSettingsFileWithoutAViewModeChoosesNone();
 };
 
 namespace {
@@ -125,7 +126,9 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   QVERIFY(!a.N21->isChecked());
   QVERIFY(a.N22->isChecked());
   QVERIFY(!a.n12->isChecked());
-  QVERIFY(!a.N16->isChecked() && !a.N19->isChecked() && !a.C1->isChecked());
+  // A first start shows events as oscillograms.
+  QVERIFY(a.N16->isChecked() && !a.N19->isChecked() && !a.C1->isChecked());
+  QCOMPARE(window->Wave().Mode(), ViewMode::kOscillogram);
   QCOMPARE(window->Signal().UpDown8()->value(), 10);
   QVERIFY(!p.DelEventFileCheckBox->isChecked());
   QVERIFY(!p.AutoSaveCheckBox->isChecked());
@@ -384,6 +387,17 @@ void WindowStartupTest::screenReadersAreToldTheWindowIsAWindow() {
   QCOMPARE(top->role(), QAccessible::Window);
   QCOMPARE(top->text(QAccessible::Name), QString("Skyecholog"));
   QVERIFY(top->childCount() > 0);
+}
+
+// Only a first start, with no settings file, chooses the oscillogram.
+void WindowStartupTest::aSettingsFileWithoutAViewModeChoosesNone() {
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini", "[Record_Options]\nAutoLevel=Off\n");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  const MainActions& a = window->Actions();
+  QVERIFY(!a.N16->isChecked() && !a.N19->isChecked() && !a.C1->isChecked());
+  QCOMPARE(window->Wave().Mode(), ViewMode::kNone);
 }
 
 }  // namespace sky::test

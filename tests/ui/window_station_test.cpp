@@ -21,8 +21,10 @@
 #include "ui/chart_panel.h"
 #include "ui/event_table_panel.h"
 #include "ui/recording_panel.h"
+#include "ui/signal_view.h"
 #include "ui/up_down.h"
 #include "viewer/sequential_playback.h"
+#include "viewer/wave_view.h"
 #include "window_fixture.h"
 
 namespace sky::test {
@@ -161,25 +163,43 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
   folder.Write("cut.evt", std::string("\x02\0\0\0\x05", 5));
   WriteTableWithEvents(folder.Path() / "good.evt", kNames, {});
   fs::remove_all(folder.Path() / "good");
+  WriteTableWithEvents(folder.Path() / "shown.evt", {"6_3_2004_1-5_0"}, {"6_3_2004_1-5_0"});
   ScriptedDialogs boxes;
   auto window = Window(boxes);
   MainActions& a = window->Actions();
+  boxes.fileNames = {"shown.evt"};
+  a.Loadfile->trigger();
+  QVERIFY(window->Wave().WaveLoaded());
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{3});
+  // A table whose files are missing shows no picture of the table before.
   boxes.fileNames = {"good.evt"};
   a.Loadfile->trigger();
   QCOMPARE(boxes.Texts().last(),
            QString("Не найдена папка аудио-файлов good  ,будет создана новая!"));
   QCOMPARE(window->TablePanel().Label_message()->text(), QString("good"));
-  QCOMPARE(boxes.fileDialogs, QStringList{"Загрузить таблицу"});
+  QCOMPARE(boxes.fileDialogs, (QStringList{"Загрузить таблицу", "Загрузить таблицу"}));
+  QVERIFY(!window->Wave().WaveLoaded());
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл:"));
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+  // The damaged table below replaces a table with bars and a picture.
+  boxes.fileNames = {"shown.evt"};
+  a.Loadfile->trigger();
+  QVERIFY(window->Wave().WaveLoaded());
 
   boxes.fileNames = {"zero.evt"};
   a.Loadfile->trigger();
   QCOMPARE(boxes.asked.back().caption, QString("Ошибка в структуре файла"));
-  QCOMPARE(window->Log().Table().EventCount(), 3);
+  QCOMPARE(window->Log().Table().EventCount(), 1);
 
   boxes.fileNames = {"cut.evt"};
   a.Loadfile->trigger();
   QCOMPARE(boxes.asked.back().text, QString("Невозможно открыть файл"));
   QCOMPARE(window->Log().Table().EventCount(), 0);
+  // Nothing of the table before is left on screen: no bars, no picture.
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{0});
+  QCOMPARE(window->Chart().Series1()->data()->size(), 0);
+  QVERIFY(!window->Wave().WaveLoaded());
+  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл:"));
   QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
   QCOMPARE(boxes.unanswered, 0);
 }
@@ -213,10 +233,16 @@ void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
   WorkingFolder folder;
   WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {});
   fs::create_directory(folder.Path() / "cli");
-  fs::copy_file(folder.Path() / "obs.evt", folder.Path() / "cli" / "obs.evt");
+  std::vector<std::string> withLater = kNames;
+  withLater.push_back("5_3_2004_11-1_0");
+  WriteTableWithEvents(folder.Path() / "cli" / "obs.evt", withLater, {});
   ScriptedDialogs boxes;
   auto window = Window(boxes, {"obs.evt"});
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{0});  // not drawn at start-up
+  // Drawn at start-up from the table named on the command line: (07:30, 2) and the last run
+  // three times. A later event leaves it while the automatic update is off.
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+  window->Log().Table().AppendEventRow(withLater.back(), " 1.00", "");
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
 
   window->Actions().Report->trigger();
 
@@ -225,8 +251,8 @@ void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
   const ProcessResult cli = RunCli(folder.Path() / "cli", "report obs.evt");
   QCOMPARE(cli.status, 0);
   QCOMPARE(Read(folder.Path() / "obs.rep"), Read(folder.Path() / "cli" / "obs.rep"));
-  // The report rebuilds the chart: (07:30, 2) and the last run three times.
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+  // The report rebuilds the chart: (07:30, 2), (09:30, 1) and the last run three times.
+  QCOMPARE(window->ChartModel().Series1().Count(), size_t{5});
 }
 
 void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
