@@ -272,7 +272,7 @@ void WindowTableTest::aRightClickLeavesTheCurrentRowForTheDelete() {
                     grid->visualRect(grid->model()->index(2, 1)).center());
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
-  boxes.answers = {BoxAnswer::Yes};
+  boxes.answers = {Answer::Yes};
   window->Actions().DelEvent->trigger();
   QCOMPARE(boxes.Texts(), QStringList{QString("Удалить текущее событие ") + kNames[1] + "?"});
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2]}));
