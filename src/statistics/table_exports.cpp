@@ -49,6 +49,13 @@ bool WriteExports(const std::vector<ExportFile>& files, bool overwrite,
       }
     }
   }
+  // A protected or special target anywhere refuses the whole export, as one that exists does.
+  for (const ExportFile& file : files) {
+    if (!MayReplaceFile(file.path, &error)) {
+      error += "; nothing was written";
+      return false;
+    }
+  }
   for (const ExportFile& file : files) {
     if (!WriteFileReplacing(file.path, file.bytes, &error)) return false;
     written.push_back(file.path);

@@ -231,6 +231,15 @@ TEST_F(ExportFilesTest, BuildsOneFileOfEachKindPerMonthAndNeverOverwritesUnasked
   EXPECT_TRUE(written.empty());
   EXPECT_FALSE(fs::exists(dir_ / "RMOB-200401.dat"));
 
+  // Even when replacing is allowed, a write-protected target refuses the whole export.
+  fs::permissions(dir_ / "RMOB-200402.dat", fs::perms::owner_read);
+  EXPECT_FALSE(WriteExports(files, true, written, error));
+  EXPECT_EQ(error, (dir_ / "RMOB-200402.dat").string() +
+                       ": write-protected (mode 0400); nothing was written");
+  EXPECT_TRUE(written.empty());
+  EXPECT_FALSE(fs::exists(dir_ / "RMOB-200401.dat"));
+  fs::permissions(dir_ / "RMOB-200402.dat", fs::perms::owner_read | fs::perms::owner_write);
+
   ASSERT_TRUE(WriteExports(files, true, written, error)) << error;
   EXPECT_EQ(written.size(), files.size());
   std::string bytes;
