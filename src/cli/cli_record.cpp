@@ -196,7 +196,8 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
   if (stationTables) return station.Finish() ? exitStatus : 1;
   if (!log.Table().TableSaved()) {
     std::string writeError;
-    if (!WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
+    if (!log.MayReplaceOwnFile(&writeError) ||
+        !WriteTable(log.Table(), log.Identity().TablePath(), &writeError)) {
       // An empty journal keeps nothing: a disk without room refused the rows too.
       if (journal && journal->Size() == 0) {
         journal->Remove();
@@ -450,12 +451,9 @@ int RunRecord(int argc, char** argv) {
   ConsoleStatus status;
   std::unique_lock<std::mutex>* held = nullptr;
   SessionControl control(recorder, held);
-  RecordTableWriter writer(
-      log, sync, held,
-      [&]() -> RowJournal* { return args.stationDir ? station.Journal() : journal.get(); },
-      [&](int32_t count, const RowReader& readRows, std::string* writeError) {
-        return WriteTableRows(log.Table(), count, log.Identity().TablePath(), readRows, writeError);
-      });
+  RecordTableWriter writer(log, sync, held, [&]() -> RowJournal* {
+    return args.stationDir ? station.Journal() : journal.get();
+  });
   LogindSystemPower power;
   const StationHooks hooks{writer, history, status, control, power};
 

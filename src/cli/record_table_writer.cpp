@@ -6,8 +6,8 @@ namespace sky {
 
 RecordTableWriter::RecordTableWriter(EventLog& log, LockedSyncCall& sync,
                                      std::unique_lock<std::mutex>*& held,
-                                     std::function<RowJournal*()> journal, WriteRows write)
-    : log_(log), sync_(sync), held_(held), journal_(std::move(journal)), write_(std::move(write)) {}
+                                     std::function<RowJournal*()> journal)
+    : log_(log), sync_(sync), held_(held), journal_(std::move(journal)) {}
 
 std::size_t RecordTableWriter::EventCount() const {
   const int32_t count = log_.Table().EventCount();
@@ -20,6 +20,7 @@ std::string RecordTableWriter::TableName() const { return log_.Identity().TableN
 
 bool RecordTableWriter::WriteCurrentTable() {
   lastError_.clear();
+  if (!log_.MayReplaceOwnFile(&lastError_)) return false;
   const std::filesystem::path path = log_.Identity().TablePath();
   const int32_t count = log_.Table().EventCount();
   RowJournal* journal = journal_();
@@ -33,9 +34,10 @@ bool RecordTableWriter::WriteCurrentTable() {
     return true;
   };
   if (held_) held_->unlock();
-  const bool written = write_(count, readRows, &lastError_);
+  const bool written = WriteTableRows(log_.Table(), count, path, readRows, &lastError_);
   if (held_) held_->lock();
   if (!written) return false;
+  if (log_.Identity().TablePath() == path) log_.NoteOwnFileWritten();
   writtenPath_ = path;
   writtenCount_ = count;
   if (log_.Identity().TablePath() == path && journal_() == journal && journal) {

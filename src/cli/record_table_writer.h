@@ -20,11 +20,10 @@ namespace sky {
 class RecordTableWriter final : public TableWriter {
  public:
   // held points at the workers' lock while the caller holds it (the timer tick), else null;
-  // journal gives the current table's journal (null when there is none), under that lock. write
-  // writes the table's first rows (the unnamed table's guard lives there); all must outlive this.
-  using WriteRows = std::function<bool(int32_t count, const RowReader& readRows, std::string*)>;
+  // journal gives the current table's journal (null when there is none), under that lock; all
+  // must outlive this.
   RecordTableWriter(EventLog& log, LockedSyncCall& sync, std::unique_lock<std::mutex>*& held,
-                    std::function<RowJournal*()> journal, WriteRows write);
+                    std::function<RowJournal*()> journal);
 
   // Main thread, with the workers' lock held (as the timer tick calls them).
   std::size_t EventCount() const override;
@@ -40,7 +39,6 @@ class RecordTableWriter final : public TableWriter {
   LockedSyncCall& sync_;
   std::unique_lock<std::mutex>*& held_;
   std::function<RowJournal*()> journal_;
-  WriteRows write_;
   std::string lastError_;
   std::filesystem::path writtenPath_;
   int32_t writtenCount_ = -1;

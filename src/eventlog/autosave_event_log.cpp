@@ -15,7 +15,10 @@ std::string EventLogTableWriter::TableName() const { return log_.Identity().Tabl
 
 bool EventLogTableWriter::WriteCurrentTable() {
   lastError_.clear();
-  return WriteTable(log_.Table(), log_.Identity().TablePath(), &lastError_);
+  if (!log_.MayReplaceOwnFile(&lastError_)) return false;
+  if (!WriteTable(log_.Table(), log_.Identity().TablePath(), &lastError_)) return false;
+  log_.NoteOwnFileWritten();
+  return true;
 }
 
 void EventLogTableWriter::MarkTableSaved() { log_.Table().SetTableSaved(true); }

@@ -1,5 +1,7 @@
 #include "eventlog/event_log.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -90,12 +92,37 @@ OpenResult EventLog::OpenTable(const fs::path& path) {
   }
   MarkAudioFiles();
   table_.SetTableSaved(true);
+  ownFile_ = StampOf(full);
   result.ok = true;
   return result;
 }
 
+std::optional<EventLog::FileStamp> EventLog::StampOf(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                   static_cast<uint64_t>(info.st_size),
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool EventLog::MayReplaceOwnFile(std::string* why) const {
+  if (!identity_.IsUnnamed()) return true;
+  const fs::path path = identity_.TablePath();
+  const std::optional<FileStamp> now = StampOf(path);
+  if (!now || (ownFile_ && *now == *ownFile_)) return true;
+  if (why) {
+    *why = path.string() +
+           " was written by another recording (a window or skyecholog-cli record in this "
+           "folder, or one that stopped earlier) and is kept: save this table under a name";
+  }
+  return false;
+}
+
+void EventLog::NoteOwnFileWritten() { ownFile_ = StampOf(identity_.TablePath()); }
+
 std::optional<FolderError> EventLog::NewTable() {
   identity_ = UnnamedTableIdentity(identity_.StartDir);
+  ownFile_.reset();
   if (auto error = EnsureFolder(identity_.AudioFolder)) return error;
   table_.Clear();
   return std::nullopt;

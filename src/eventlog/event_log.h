@@ -53,7 +53,19 @@ class EventLog {
   const TableIdentity& Identity() const { return identity_; }
 
   // After the unnamed table was first saved as another file (its folder moved along).
-  void SetIdentity(TableIdentity identity) { identity_ = std::move(identity); }
+  void SetIdentity(TableIdentity identity) {
+    identity_ = std::move(identity);
+    ownFile_.reset();
+  }
+
+  // The unnamed table's noname.evt is shared by every front end started in the folder (a
+  // window, `skyecholog-cli record` without --table, one that crashed earlier): it is replaced
+  // without a dialog only when it is the file this log loaded or last wrote, or when there is
+  // none, so that no front end's save replaces rows another left there. False with the reason
+  // otherwise; a named table may always be written.
+  bool MayReplaceOwnFile(std::string* why = nullptr) const;
+  // The table's own file was just loaded or written (remembered for the check above).
+  void NoteOwnFileWritten();
 
   // The audio file of a data row; empty when its column 1 does not have the event-name form.
   std::optional<std::filesystem::path> AudioPathOfRow(int row) const;
@@ -80,8 +92,16 @@ class EventLog {
   bool DeleteCurrentEvent(bool deleteAudioFile);
 
  private:
+  struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+
   EventTable table_;
   TableIdentity identity_;
+  std::optional<FileStamp> ownFile_;  // the table file as this log last loaded or wrote it
 };
 
 }  // namespace sky

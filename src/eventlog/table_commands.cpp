@@ -118,6 +118,7 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
       return SaveOutcome::Failed;
     }
     table.SetTableSaved(true);
+    log_.NoteOwnFileWritten();
     return SaveOutcome::Saved;
   }
   const std::optional<fs::path> file = AskSaveFile();
@@ -136,6 +137,8 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
     }
   }
   MoveAudioFolder(*file);
+  // Chosen in the dialog, so this file is the table's own now, noname.evt too.
+  log_.NoteOwnFileWritten();
   return SaveOutcome::Saved;
 }
 

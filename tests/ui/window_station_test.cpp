@@ -99,6 +99,7 @@ class WindowStationTest : public QObject {
   void rebuiltChartShowsItsNewestPage();
   void playbackRunsTheTimelineAndLocksTheTable();
   void autoSaveAndShutdownTickOnTheWindow();
+  void autoSaveNeverReplacesANonameEvtAnotherProgramWrote();
 
  private:
   std::unique_ptr<TForm1> Window(ScriptedDialogs& boxes, QStringList arguments = {}) {
@@ -428,6 +429,53 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   QVERIFY(window->Log().Table().TableSaved());
   QVERIFY(Read(folder.Path() / "Skyecholog.hst").contains("\xc2\xfb\xea\xeb"));  // "Выкл"
   QCOMPARE(boxes.Texts().last(), QString("refused by the test"));
+}
+
+// A noname.evt in the start folder that `skyecholog-cli record` (or a window that crashed) left
+// is not the window's own: its auto-save of the unnamed table leaves it as it is and says the
+// save failed; the same after another program replaced the file the window had written.
+void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
+  auto ReadBytes = [](const fs::path& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+  };
+  WorkingFolder folder;
+  const std::vector<std::string> theirs = {"1_3_2004_0-0_0", "1_3_2004_0-1_0", "1_3_2004_0-2_0"};
+  WriteTableWithEvents(folder.Path() / "noname.evt", theirs, {});
+  const std::string before = ReadBytes(folder.Path() / "noname.evt");
+  ScriptedDialogs boxes;
+  clock_.now = At(2004, 3, 5, 7, 9, 30);
+  auto window = Window(boxes);
+  RecordingPanel& panel = window->ControlPanel();
+  panel.AutoSaveCheckBox->setChecked(true);
+  panel.recordSpeedButton->click();
+  QCOMPARE(window->Activity(), 1);
+  window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
+  clock_.now.minute = 39;
+  window->AutoSaveTimerTimer();
+  QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), before);
+  QVERIFY(!window->Log().Table().TableSaved());
+  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname - Ошибка автосохранения"));
+
+  // Without that file the window writes its own, and goes on writing it.
+  fs::remove(folder.Path() / "noname.evt");
+  clock_.now.minute = 9;
+  window->AutoSaveTimerTimer();
+  QVERIFY(window->Log().Table().TableSaved());
+  window->Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
+  clock_.now.minute = 39;
+  window->AutoSaveTimerTimer();
+  QVERIFY(window->Log().Table().TableSaved());
+  // Another program replaces it: the next auto-save leaves the new file alone.
+  WriteTableWithEvents(folder.Path() / "noname.evt", theirs, {});
+  const std::string replaced = ReadBytes(folder.Path() / "noname.evt");
+  window->Log().Table().AppendEventRow("5_3_2004_8-10_0", " 1.00", "");
+  clock_.now.minute = 9;
+  window->AutoSaveTimerTimer();
+  QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), replaced);
+  QVERIFY(!window->Log().Table().TableSaved());
+  window->ControlPanel().stopSpeedButton->click();
 }
 
 }  // namespace sky::test
