@@ -118,7 +118,9 @@ void RecordStation::TableChanged(const TableChange& change) {
 
 void RecordStation::History(const std::string& line) {
   std::string error;
-  if (!AppendHistoryText(log_.Identity().TableDir, line, &error)) say_("history log: " + error);
+  // A station's lines stay in its folder, also while the log is briefly on no table of it.
+  const fs::path folder = stationDir_ ? *stationDir_ : log_.Identity().TableDir;
+  if (!AppendHistoryText(folder, line, &error)) say_("history log: " + error);
 }
 
 void RecordStation::WriteMetricsIfDue(LockedSyncCall& sync, HeadlessHost& host,

@@ -208,9 +208,8 @@ bool MonthlyTables::Enter(int year, int month, std::string* error) {
   year_ = year;
   month_ = month;
   started_ = true;
-  const bool entered = TryEnterCurrent(error);
   if (!first && reports_.monthBegun) reports_.monthBegun(MonthTableFileName(year, month));
-  return entered;
+  return TryEnterCurrent(error);
 }
 
 void MonthlyTables::Leave() {

@@ -253,5 +253,58 @@ TEST(Station, ExportWritesAColorgrammeBesideTheRmobFilesOfEachMonth) {
       << noObserver.err;
 }
 
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The new month's table cannot be entered: its events stay out of the old month's table and
+// folder. A damaged table is set aside (every byte kept) and the month begun afresh; a month
+// whose folder cannot be made holds its events and writes them beside its table at the end.
+// Either way the problem is said once, in the history too, and the run exits 1.
+TEST(Station, ANewMonthThatCannotBeEnteredKeepsItsEventsOutOfTheOldMonth) {
+  const std::string damaged("\x05\x00\x00\x00\x02 1", 7);  // ends inside a record
+  for (const bool folderIsAFile : {true, false}) {
+    SCOPED_TRACE(folderIsAFile ? "the month's folder cannot be made" : "a damaged table");
+    test::TempFolder dir("sky_station_blocked_month");
+    test::WriteWav8(dir.path() / "in.wav", kRate, Bursts(60, {5, 20, 40, 50}));
+    const fs::path st = dir.path() / "st";
+    fs::create_directories(st);
+    if (folderIsAFile) {
+      test::WriteFileBytes(st / "2026-12", "not a folder");
+    } else {
+      test::WriteFileBytes(st / "2026-12.evt", damaged);
+    }
+    const auto r = RunCli(dir.path(),
+                          "record --input in.wav --station-dir st --start-time "
+                          "2026-11-30T23:59:30Z" +
+                              kFixed);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto november = TableNames(st / "2026-11.evt");
+    ASSERT_EQ(november.size(), 2u) << r.err;
+    for (const auto& name : november) EXPECT_EQ(name.rfind("30_11_2026_", 0), 0u) << name;
+    EXPECT_EQ(WavNames(st / "2026-11"), std::set<std::string>(november.begin(), november.end()));
+    const std::string history = ReadFileBytes(st / "Skyecholog.hst");
+    EXPECT_GE(Occurrences(history, "\xce\xf8\xe8\xe1\xea\xe0 \xf2\xe0\xe1\xeb\xe8\xf6\xfb - "), 1u)
+        << history;
+    std::vector<std::string> december;
+    if (folderIsAFile) {
+      EXPECT_EQ(Occurrences(r.err, "2026-12.evt cannot be entered"), 1u) << r.err;
+      EXPECT_EQ(Occurrences(history, "2026-12.evt cannot be entered"), 1u) << history;
+      december = TableNames(st / "2026-12.evt.held");
+      EXPECT_EQ(ReadFileBytes(st / "2026-12"), "not a folder");
+    } else {
+      EXPECT_EQ(ReadFileBytes(st / "2026-12.evt.damaged"), damaged);
+      EXPECT_EQ(Occurrences(r.err, "2026-12.evt.damaged"), 1u) << r.err;
+      EXPECT_EQ(Occurrences(history, "2026-12.evt.damaged"), 1u) << history;
+      december = TableNames(st / "2026-12.evt");
+      EXPECT_EQ(WavNames(st / "2026-12"), std::set<std::string>(december.begin(), december.end()));
+    }
+    ASSERT_EQ(december.size(), 2u) << r.err;
+    for (const auto& name : december) EXPECT_EQ(name.rfind("1_12_2026_", 0), 0u) << name;
+  }
+}
+
 }  // namespace
 }  // namespace sky
