@@ -24,6 +24,7 @@
 #include "common/safe_file.h"
 #include "eventlog/autosave_event_log.h"
 #include "eventlog/autosave_timer.h"
+#include "eventlog/first_save.h"
 #include "eventlog/history_log.h"
 #include "eventlog/recording_claim.h"
 #include "eventlog/row_journal.h"
@@ -302,6 +303,9 @@ int RunRecord(int argc, char** argv) {
       return 1;
     }
   } else {
+    // A window's first save of the unnamed table that was stopped halfway is finished before
+    // the unnamed table's folder is used again.
+    if (const auto finished = FinishStoppedFirstSave(startDir)) Error(*finished);
     table = PrepareRecordTable(log, args.tablePath);
     for (const auto& notice : table.notices) Error(notice);
     if (!table.ok) {

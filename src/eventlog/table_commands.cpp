@@ -123,10 +123,19 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
   }
   const std::optional<fs::path> file = AskSaveFile();
   if (!file) return SaveOutcome::Cancelled;
+  const fs::path startDir = log_.Identity().StartDir;
+  auto step = [this](FirstSaveStep done) {
+    if (firstSaveStep_) firstSaveStep_(done);
+  };
+  // A stop anywhere below is finished by the next start (first_save.h).
+  WriteFirstSaveNote(startDir, *file, removeUnnamedAutoSave);
+  step(FirstSaveStep::kNoted);
   if (!WriteTable(table, *file)) {
+    RemoveFirstSaveNote(startDir);
     ReportWriteFailure();
     return SaveOutcome::Failed;
   }
+  step(FirstSaveStep::kTableWritten);
   table.SetTableSaved(true);
   if (removeUnnamedAutoSave && AudioFolderName(file->string()) != kUnnamedAudioFolder) {
     // The auto-save copy of the unnamed table is superseded by the file just written.
@@ -136,7 +145,10 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
       fs::remove(autoSaved, ec);
     }
   }
+  step(FirstSaveStep::kAutoSaveRemoved);
   MoveAudioFolder(*file);
+  step(FirstSaveStep::kFolderMoved);
+  RemoveFirstSaveNote(startDir);
   // Chosen in the dialog, so this file is the table's own now, noname.evt too.
   log_.NoteOwnFileWritten();
   return SaveOutcome::Saved;

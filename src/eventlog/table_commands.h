@@ -12,6 +12,7 @@
 
 #include "eventlog/autosave.h"
 #include "eventlog/event_log.h"
+#include "eventlog/first_save.h"
 #include "eventlog/user_message.h"
 
 namespace sky {
@@ -82,6 +83,12 @@ class TableCommands {
   // recordings.
   void MoveAudioFolder(const std::filesystem::path& file);
 
+  // Tests only: runs after each step of the unnamed table's first save (and may stop the save
+  // there by throwing), to see what each stopping point leaves on the disk.
+  void SetFirstSaveStepHook(std::function<void(FirstSaveStep)> hook) {
+    firstSaveStep_ = std::move(hook);
+  }
+
   // Where both table dialogs start: the start folder, then the folder of the last file chosen.
   const std::filesystem::path& DialogFolder() const { return dialogFolder_; }
 
@@ -97,6 +104,7 @@ class TableCommands {
   EventLog& log_;
   TableCommandUi& ui_;
   std::filesystem::path dialogFolder_;
+  std::function<void(FirstSaveStep)> firstSaveStep_;
 };
 
 }  // namespace sky

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "eventlog/first_save.h"
 #include "eventlog/history_log.h"
 #include "platform/data_files.h"
 #include "platform/recording_mixer.h"
@@ -179,6 +180,9 @@ void TForm1::FormCreate() {
   const QStringList& args = options_.arguments;
   const bool tableNamed = !args.isEmpty() && args[0] != "/record";
   log_.Table().SetTableSaved(true);
+  // A first save of the unnamed table that was stopped halfway is finished before the unnamed
+  // table's folder is used again.
+  if (const auto finished = FinishStoppedFirstSave(startDir_)) StartupNotice(*finished);
   if (!tableNamed) MakeUnnamedFolder();
   // Step 4.
   tablePanel_->Label_message()->setText("noname");

@@ -135,6 +135,49 @@ TEST_F(TableCommandsTest, FirstSaveMovesTheAudioFolderAndRemovesTheAutoSavedCopy
   EXPECT_EQ(commands_.DialogFolder(), dir_ / "obs");
 }
 
+// The first save stopped after each of its steps (a crash, a kill, a power cut), and the next
+// start: either the unnamed table as it was, or the new table with every file it names beside
+// it, never a table whose files are elsewhere.
+TEST_F(TableCommandsTest, AFirstSaveStoppedAtAnyStepIsFinishedOrUndoneByTheNextStart) {
+  struct Stopped {};
+  for (const FirstSaveStep stop : {FirstSaveStep::kNoted, FirstSaveStep::kTableWritten,
+                                   FirstSaveStep::kAutoSaveRemoved, FirstSaveStep::kFolderMoved}) {
+    SCOPED_TRACE("stopped after step " + std::to_string(static_cast<int>(stop)));
+    fs::remove_all(dir_ / "obs");
+    fs::remove_all(dir_ / "noname");
+    RecordTwo();
+    Put("noname.evt", "the auto-saved copy");
+    fs::create_directories(dir_ / "obs");
+    ui_.files = {dir_ / "obs" / "night.evt"};
+    ui_.calls.clear();
+    commands_.SetFirstSaveStepHook([stop](FirstSaveStep done) {
+      if (done == stop) throw Stopped{};
+    });
+    EXPECT_THROW(commands_.SaveCommand(), Stopped);
+    commands_.SetFirstSaveStepHook({});
+
+    FinishStoppedFirstSave(dir_);
+    EXPECT_FALSE(fs::exists(FirstSaveNotePath(dir_)));
+    const fs::path table = dir_ / "obs" / "night.evt";
+    if (fs::exists(table)) {
+      EventLog reread(dir_);
+      ASSERT_TRUE(reread.OpenTable(table).ok);
+      for (int row = 1; row <= reread.Table().EventCount(); ++row) {
+        EXPECT_EQ(reread.Table().Cell(row, kMarkColumn), " +") << row;
+      }
+      EXPECT_EQ(reread.Table().EventCount(), 2);
+      EXPECT_FALSE(fs::exists(dir_ / "noname"));
+      EXPECT_FALSE(fs::exists(dir_ / "noname.evt"));
+    } else {
+      EXPECT_EQ(Listing(dir_ / "noname"),
+                (std::vector<std::string>{"5_3_2004_7-12_0.wav", "5_3_2004_7-40_0.wav"}));
+      EXPECT_FALSE(fs::exists(dir_ / "obs" / "night"));
+    }
+    // The next session starts afresh with the unnamed table.
+    log_.NewTable();
+  }
+}
+
 TEST_F(TableCommandsTest, AMoveThatCannotBeDoneLeavesEveryFileWhereItWas) {
   RecordTwo();
   // Something took the name between the dialog's check and the move.

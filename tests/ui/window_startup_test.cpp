@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "common/cp1251.h"
+#include "eventlog/first_save.h"
 #include "eventlog/recording_claim.h"
 #include "recording/wave_input.h"
 #include "shell/indicator.h"
@@ -43,6 +44,7 @@ class WindowStartupTest : public QObject {
   void tableOnTheCommandLineIsOpenedAndShown();
   void tableWithoutAudioFolderIsOpenedAfterTheWarning();
   void tableThatDoesNotOpenLeavesTheUnnamedTableWithItsFolder();
+  void aFirstSaveStoppedBeforeTheFolderMovedIsFinishedAtStart();
   void recordAloneOnTheCommandLineDoesNothing();
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
   void aTableAnotherRecorderHoldsIsNotRecordedInto();
@@ -271,6 +273,23 @@ void WindowStartupTest::tableThatDoesNotOpenLeavesTheUnnamedTableWithItsFolder()
   QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
   QVERIFY(fs::is_directory(folder.Path() / "noname"));
   QVERIFY(!fs::exists(folder.Path() / "short"));
+}
+
+// A window stopped after writing obs.evt but before moving noname/ beside it: the next window
+// started there moves the folder first, so obs.evt finds its files and no empty obs/ is made.
+void WindowStartupTest::aFirstSaveStoppedBeforeTheFolderMovedIsFinishedAtStart() {
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {});
+  fs::remove_all(folder.Path() / "obs");
+  fs::create_directory(folder.Path() / "noname");
+  folder.Write("noname/5_3_2004_7-12_0.wav", "RIFF");
+  QVERIFY(WriteFirstSaveNote(folder.Path(), folder.Path() / "obs.evt", true));
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes, {"obs.evt"});
+  QCOMPARE(boxes.Texts(), QStringList());
+  QVERIFY(fs::exists(folder.Path() / "obs" / "5_3_2004_7-12_0.wav"));
+  QVERIFY(!fs::exists(FirstSaveNotePath(folder.Path())));
+  QCOMPARE(window->TablePanel().View()->model()->index(0, 3).data().toString(), QString(" +"));
 }
 
 void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
