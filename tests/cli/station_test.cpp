@@ -306,5 +306,31 @@ TEST(Station, ANewMonthThatCannotBeEnteredKeepsItsEventsOutOfTheOldMonth) {
   }
 }
 
+// What a killed station leaves for its next start to remove: an unfinished event file in an
+// earlier month's folder (the next start being in a new month) and the metrics file's temporary.
+// Files of other names stay.
+TEST(Station, TheNextStartRemovesEveryLeftoverOfItsOwnInEveryMonth) {
+  test::TempFolder dir("sky_station_leftovers");
+  test::WriteWav8(dir.path() / "in.wav", kRate, Bursts(6, {1}));
+  const fs::path st = dir.path() / "st";
+  fs::create_directories(st / "2026-11");
+  const std::vector<fs::path> leftovers = {
+      st / "2026-11" / ".skyecholog-event-12.part",
+      st / "2026-11.evt.skyecholog-save-0123456789abcdef",
+      dir.path() / "station.prom.skyecholog-save-fedcba9876543210"};
+  const std::vector<fs::path> others = {st / "2026-11" / "notes.txt",
+                                        dir.path() / "other.prom.skyecholog-save-0123456789abcdef"};
+  for (const auto& file : leftovers) test::WriteFileBytes(file, "left by a kill");
+  for (const auto& file : others) test::WriteFileBytes(file, "someone's");
+  const auto r = RunCli(dir.path(),
+                        "record --input in.wav --station-dir st --metrics station.prom "
+                        "--start-time 2026-12-15T10:00:00Z" +
+                            kFixed);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const auto& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const auto& file : others) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_EQ(TableNames(st / "2026-12.evt").size(), 1u);
+}
+
 }  // namespace
 }  // namespace sky
