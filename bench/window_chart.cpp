@@ -49,7 +49,7 @@ void Fillchart(benchmark::State& state) {
   panel.resize(612, 195);
   for (auto _ : state) {
     model.Rebuild();  // the panel draws it as it is told
-    panel.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    panel.findChild<QCustomPlot*>()->replot(QCustomPlot::rpImmediateRefresh);
   }
   state.counters["points"] = static_cast<double>(model.Series1().Count());
 }
@@ -69,7 +69,7 @@ void AppendWithAutomaticUpdate(benchmark::State& state) {
   const std::string last = rows.back()[sky::kNameColumn];
   for (auto _ : state) {
     table.AppendEventRow(last, " 1.00", std::nullopt);
-    panel.Chart1()->replot(QCustomPlot::rpImmediateRefresh);
+    panel.findChild<QCustomPlot*>()->replot(QCustomPlot::rpImmediateRefresh);
   }
 }
 BENCHMARK(AppendWithAutomaticUpdate)->Arg(10)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

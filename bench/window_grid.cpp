@@ -34,9 +34,10 @@ std::vector<sky::EventRow> Rows(int n) {
 
 // A table of n rows in the window's grid, 415 x 200, on the (offscreen) screen.
 struct ShownGrid {
-  explicit ShownGrid(int n) : panel(table, &window), view(*panel.View()) {
+  explicit ShownGrid(int n) : panel(table, &window), view(*window.findChild<QTableView*>()) {
     table.SetLoadedRows(Rows(n));
-    view.resize(415, 200);
+    window.resize(415, 260);
+    panel.Place(0, 216, 415);  // the grid 415 x 200 above its status row
     window.show();
     QApplication::processEvents();
   }

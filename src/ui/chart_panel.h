@@ -21,9 +21,6 @@ class ChartPanel final : public QWidget, private HourlyChartListener {
   // Listens to model until destroyed.
   ChartPanel(HourlyChart& model, QWidget* parent);
   ~ChartPanel() override;
-  QCustomPlot* Chart1() const { return chart_; }
-  QCPBars* Series1() const { return series1_; }
-  UpDown* UpDown7() const { return upDown7_; }
 
  signals:
   // An arrow of UpDown7 moved its position: +1 right (next), -1 left (previous).

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QTableView>
 #include <algorithm>
 
@@ -74,6 +75,12 @@ EventTablePanel::EventTablePanel(EventTable& table, QWidget* window)
     if (index.isValid() && index.row() + 1 == rowAtPress_) table_.ChooseCurrentRowAgain();
   });
 
+  connect(view_, &QTableView::doubleClicked, this, &EventTablePanel::rowActivated);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* enter = new QShortcut(key, view_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, this, &EventTablePanel::rowActivated);
+  }
+
   allEvent_ = StatusLabel(window, "Label_allevent", QColor(0, 255, 255));
   mode_ = StatusLabel(window, "Label_mode", QColor(255, 255, 255));
   message_ = StatusLabel(window, "Label_message", QColor(0, 255, 0));
@@ -143,10 +150,32 @@ void EventTablePanel::PlaceStatusRow(int controlPanelTop, int windowWidth) {
   allEvent_->move(0, mode_->y());
 }
 
-void EventTablePanel::ShowMode(const QString& caption, const QColor& color) {
+void EventTablePanel::OfferMenuHost(const std::function<void(QWidget*)>& attach) const {
+  attach(view_);
+}
+
+void EventTablePanel::Place(int gridTop, int controlPanelTop, int windowWidth) {
+  PlaceStatusRow(controlPanelTop, windowWidth);
+  view_->setGeometry(0, gridTop, windowWidth, mode_->y() - gridTop - 1);
+  FitColumns();
+}
+
+void EventTablePanel::ShowMode(const QString& caption, const QColor& color, bool now) {
   mode_->setText(caption);
   SetStatusColor(mode_, color);
+  if (now) mode_->repaint();
 }
+
+QString EventTablePanel::ModeText() const { return mode_->text(); }
+
+void EventTablePanel::ShowMessage(const QString& text, bool now) {
+  message_->setText(text);
+  if (now) message_->repaint();
+}
+
+void EventTablePanel::SetMessageToolTip(const QString& toolTip) { message_->setToolTip(toolTip); }
+
+void EventTablePanel::SetInputEnabled(bool enabled) { view_->setEnabled(enabled); }
 
 void EventTablePanel::FitColumns() {
   const int columns = model_->columnCount();

@@ -97,7 +97,6 @@ void TForm1::BuildWindow() {
   signalView_ = std::make_unique<SignalView>(*waveView_, log_, this);
   signalView_->move(0, 0);
   tablePanel_ = std::make_unique<EventTablePanel>(log_.Table(), this);
-  tablePanel_->View()->move(0, kTableTop);
   controlPanel_ = new RecordingPanel(this);
   chartPanel_ = std::make_unique<ChartPanel>(chart_, this);
   chart_.AddListener(this);
@@ -105,9 +104,10 @@ void TForm1::BuildWindow() {
 
   // The popup menu opens over the table, the control panel and the audio view; the shortcuts
   // work while the focus is in the table or the control panel.
-  actions_->AttachTo(tablePanel_->View());
+  const auto attachMenu = [this](QWidget* host) { actions_->AttachTo(host); };
+  tablePanel_->OfferMenuHost(attachMenu);
   actions_->AttachTo(controlPanel_);
-  actions_->AttachTo(signalView_->WaveBox());
+  signalView_->OfferMenuHost(attachMenu);
 
   setMinimumSize(kMinWidth, kMinHeight);
   setMaximumSize(kMaxWidth, kMaxHeight);
@@ -117,7 +117,7 @@ void TForm1::BuildWindow() {
   settingsControls_ = std::make_unique<SettingsControls>(SettingsControls{
       *controlPanel_,
       *actions_,
-      *signalView_->UpDown8(),
+      *signalView_,
       [this] { return sampleRate_; },
       [this](int rate) { SetSampleRate(rate); },
       [this] { return shared_.triggerLevel.load(); },
@@ -138,29 +138,28 @@ void TForm1::BuildWindow() {
 
 void TForm1::ConnectHandlers() {
   MainActions& a = *actions_;
-  connect(a.DelEvent, &QAction::triggered, this, &TForm1::DelEventClick);
-  connect(a.N110251, &QAction::triggered, this, &TForm1::N110251Click);
-  connect(a.N220501, &QAction::triggered, this, &TForm1::N220501Click);
-  connect(a.N441001, &QAction::triggered, this, &TForm1::N441001Click);
-  connect(a.N16, &QAction::triggered, this, &TForm1::N16Click);
-  connect(a.C1, &QAction::triggered, this, &TForm1::C1Click);
-  connect(a.N19, &QAction::triggered, this, &TForm1::N19Click);
-  connect(a.n12, &QAction::triggered, this, &TForm1::n12Click);
-  connect(a.N4, &QAction::triggered, this, &TForm1::N4Click);
-  connect(a.N6, &QAction::triggered, this, &TForm1::N6Click);
-  connect(a.DelAllEvent, &QAction::triggered, this, &TForm1::DelAllEventClick);
-  connect(a.Loadfile, &QAction::triggered, this, &TForm1::LoadfileClick);
-  connect(a.SaveFile, &QAction::triggered, this, &TForm1::SaveFileClick);
-  connect(a.Report, &QAction::triggered, this, &TForm1::ReportClick);
-  connect(a.N21, &QAction::triggered, this, &TForm1::N21Click);
-  connect(a.N22, &QAction::triggered, this, &TForm1::N22Click);
+  connect(&a, &MainActions::deleteEventChosen, this, &TForm1::DelEventClick);
+  connect(&a, &MainActions::sampleRateChosen, this, [this](int rate) {
+    if (rate == 11025) N110251Click();
+    if (rate == 22050) N220501Click();
+    if (rate == 44100) N441001Click();
+  });
+  connect(&a, &MainActions::viewModeChosen, this, [this](ViewMode mode) {
+    if (mode == ViewMode::kOscillogram) N16Click();
+    if (mode == ViewMode::kSpectrum) C1Click();
+    if (mode == ViewMode::kSpectrogram) N19Click();
+  });
+  connect(&a, &MainActions::fillModeToggled, this, &TForm1::n12Click);
+  connect(&a, &MainActions::saveSettingsChosen, this, &TForm1::N4Click);
+  connect(&a, &MainActions::aboutChosen, this, &TForm1::N6Click);
+  connect(&a, &MainActions::newTableChosen, this, &TForm1::DelAllEventClick);
+  connect(&a, &MainActions::loadTableChosen, this, &TForm1::LoadfileClick);
+  connect(&a, &MainActions::saveTableChosen, this, &TForm1::SaveFileClick);
+  connect(&a, &MainActions::reportChosen, this, &TForm1::ReportClick);
+  connect(&a, &MainActions::chartAutoUpdateToggled, this, &TForm1::N21Click);
+  connect(&a, &MainActions::chartMarksToggled, this, &TForm1::N22Click);
   connect(chartPanel_.get(), &ChartPanel::zoomPressed, this, &TForm1::UpDown7Click);
-  QTableView* grid = tablePanel_->View();
-  connect(grid, &QTableView::doubleClicked, this, &TForm1::eventtableDblClick);
-  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-    auto* enter = new QShortcut(key, grid, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(enter, &QShortcut::activated, this, &TForm1::eventtableDblClick);
-  }
+  connect(tablePanel_.get(), &EventTablePanel::rowActivated, this, &TForm1::eventtableDblClick);
 
   RecordingPanel& p = *controlPanel_;
   connect(&p, &RecordingPanel::recordSpeedButtonClicked, this, &TForm1::recordSpeedButtonClick);
@@ -170,7 +169,7 @@ void TForm1::ConnectHandlers() {
   connect(p.AutoSaveCheckBox, &QCheckBox::toggled, this, &TForm1::AutoSaveCheckBoxClick);
   connect(p.UpDown3, &UpDown::valueChanged, this, &TForm1::UpDown3ChangingEx);
   connect(p.mixbutton, &QToolButton::clicked, this, &TForm1::mixbuttonClick);
-  connect(signalView_->UpDown8(), &UpDown::valueChanged, this, &TForm1::UpDown8Changing);
+  connect(signalView_.get(), &SignalView::contrastChanged, this, &TForm1::UpDown8Changing);
 }
 
 void TForm1::FormCreate() {
@@ -185,7 +184,7 @@ void TForm1::FormCreate() {
   if (const auto finished = FinishStoppedFirstSave(startDir_)) StartupNotice(*finished);
   if (!tableNamed) MakeUnnamedFolder();
   // Step 4.
-  tablePanel_->Label_message()->setText("noname");
+  tablePanel_->ShowMessage("noname");
   ShowStartupNotices();
   tableDialogFolder_ = startDir_;
   // Step 5: a start line that cannot be written is lost, and the start goes on.
@@ -220,7 +219,7 @@ void TForm1::FormCreate() {
   if (!settings.notice.empty()) StartupNotice(settings.notice);
   if (firstStart) N16Click();
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
-  chart_.SetAutoUpdate(actions_->N21->isChecked());
+  chart_.SetAutoUpdate(actions_->ChartAutoUpdate());
   snapshotTaken_ = true;
   // Step 12.
   indicator_->SetCompareLevel(shared_.triggerLevel.load());
@@ -252,10 +251,9 @@ void TForm1::StartupNotice(const std::string& text) {
 
 void TForm1::ShowStartupNotices() {
   if (startupNotices_.isEmpty()) return;
-  QLabel* label = tablePanel_->Label_message();
   const QString name = QString::fromStdString(log_.Identity().TableName());
-  label->setText(name + " - " + startupNotices_.join("; "));
-  label->setToolTip(startupNotices_.join("\n"));
+  tablePanel_->ShowMessage(name + " - " + startupNotices_.join("; "));
+  tablePanel_->SetMessageToolTip(startupNotices_.join("\n"));
 }
 
 bool TForm1::CreateIndicator() {
@@ -304,7 +302,7 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
     }
   }
   popupenable();
-  tablePanel_->Label_message()->setText(QString::fromStdString(log_.Identity().TableName()));
+  tablePanel_->ShowMessage(QString::fromStdString(log_.Identity().TableName()));
   ShowStartupNotices();
   tableDialogFolder_ = log_.Identity().TableDir;
   signalView_->ShowCurrentRowFile();
@@ -327,11 +325,7 @@ void TForm1::FormResize() {
   chartPanel_->setGeometry(0, height() - kChartHeight, w, kChartHeight);
   controlPanel_->setGeometry(0, chartPanel_->y() - controlPanel_->height() - 1, w,
                              controlPanel_->height());
-  tablePanel_->PlaceStatusRow(controlPanel_->y(), w);
-  QLabel* mode = tablePanel_->Label_mode();
-  QTableView* table = tablePanel_->View();
-  table->setGeometry(0, kTableTop, w, mode->y() - kTableTop - 1);
-  tablePanel_->FitColumns();
+  tablePanel_->Place(kTableTop, controlPanel_->y(), w);
   signalView_->ShowCurrentRowFile();
 }
 

@@ -138,16 +138,10 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   const std::filesystem::path& SettingsPath() const { return settingsPath_; }
   const std::filesystem::path& TableDialogFolder() const { return tableDialogFolder_; }
   bool HasSavedSnapshot() const { return snapshotTaken_; }
-  MainActions& Actions() const { return *actions_; }
   RecordingPanel& ControlPanel() const { return *controlPanel_; }
-  EventTablePanel& TablePanel() const { return *tablePanel_; }
-  SignalView& Signal() const { return *signalView_; }
-  ChartPanel& Chart() const { return *chartPanel_; }
   const HourlyChart& ChartModel() const { return chart_; }
   // The next auto-save's UTC minute, -1 while none is due.
   int AutoSaveMinute() const;
-  DialWidget* Dial() const { return dial_; }
-  TForm5* AboutBox() const { return about_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -170,7 +164,8 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   void ShowStartupNotices();
   void SetSampleRate(int rate);
   void SetViewMode(ViewMode mode);
-  void ShowMode(const QString& caption, bool fuchsia = false);
+  // now: painted before this returns.
+  void ShowMode(const QString& caption, bool fuchsia = false, bool now = false);
   bool SettingsDiffer();
   void Error(const QString& text);
 

@@ -16,8 +16,8 @@ const QColor kWhite(255, 255, 255);
 const QColor kFuchsia(255, 0, 255);
 }  // namespace
 
-void TForm1::ShowMode(const QString& caption, bool fuchsia) {
-  tablePanel_->ShowMode(caption, fuchsia ? kFuchsia : kWhite);
+void TForm1::ShowMode(const QString& caption, bool fuchsia, bool now) {
+  tablePanel_->ShowMode(caption, fuchsia ? kFuchsia : kWhite, now);
 }
 
 void TForm1::recordSpeedButtonClick() {
@@ -28,13 +28,10 @@ void TForm1::recordSpeedButtonClick() {
     return;
   }
   popupdisable();
-  QLabel* label = tablePanel_->Label_mode();
   for (int blink = 0; blink < 3; ++blink) {
-    ShowMode(" Режим: Запись");
-    label->repaint();
+    ShowMode(" Режим: Запись", false, true);
     Pause(200);
-    ShowMode("");
-    label->repaint();
+    ShowMode("", false, true);
     Pause(200);
   }
   ShowMode(" Режим: Ожидание");
@@ -57,11 +54,7 @@ void TForm1::N220501Click() { SetSampleRate(22050); }
 void TForm1::N441001Click() { SetSampleRate(44100); }
 
 void TForm1::SetSampleRate(int rate) {
-  QAction* item = rate == 11025   ? actions_->N110251
-                  : rate == 22050 ? actions_->N220501
-                  : rate == 44100 ? actions_->N441001
-                                  : nullptr;
-  if (item) item->setChecked(true);
+  actions_->ShowSampleRate(rate);
   sampleRate_ = rate;
   burstWindow_ = rate / 10;
 }

@@ -41,7 +41,7 @@ void TForm1::CreateRecording() {
 uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes(); }
 
 void TForm1::startrecord() {
-  actions_->N7->setEnabled(false);
+  actions_->SetSoundOptionsEnabled(false);
   if (activity_ == 2) stopplay();
   Recording& r = *recording_;
   if (!r.input)
@@ -55,7 +55,7 @@ void TForm1::startrecord() {
   if (claimed.heldElsewhere) {
     dialogs_->Message(windowTitle(), QString::fromStdString(claimed.error), MessageIcon::Warning,
                       AnswerButtons::Ok);
-    actions_->N7->setEnabled(true);
+    actions_->SetSoundOptionsEnabled(true);
     return;
   }
   r.claim = std::move(claimed.claim);
@@ -67,7 +67,7 @@ void TForm1::startrecord() {
     dialogs_->Message(windowTitle(), "Ошибка при обращении к устройству записи звука!",
                       MessageIcon::Information, AnswerButtons::Ok);
     r.claim.reset();
-    actions_->N7->setEnabled(true);
+    actions_->SetSoundOptionsEnabled(true);
     return;
   }
   AutoSaveCheckBoxClick();
@@ -81,8 +81,8 @@ void TForm1::stoprecord() {
   recording_->claim.reset();
   activity_ = 0;
   if (indicator_) indicator_->SetLevel(0);
-  ShowMode(tablePanel_->Label_mode()->text());
-  actions_->N7->setEnabled(true);
+  ShowMode(tablePanel_->ModeText());
+  actions_->SetSoundOptionsEnabled(true);
   Fillchart();
 }
 

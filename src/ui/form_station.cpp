@@ -30,7 +30,7 @@ class WindowPlaybackHost final : public PlaybackHost {
  public:
   struct Parts {
     EventLog& log;
-    QTableView& grid;
+    EventTablePanel& table;
     QToolButton& playButton;
     std::function<void(const QString&)> showMode;
     std::function<void(bool)> setPlaying;
@@ -46,7 +46,7 @@ class WindowPlaybackHost final : public PlaybackHost {
   std::optional<std::filesystem::path> AudioPathOfRow(int row) const override {
     return p_.log.AudioPathOfRow(row);
   }
-  void SetTableInputEnabled(bool enabled) override { p_.grid.setEnabled(enabled); }
+  void SetTableInputEnabled(bool enabled) override { p_.table.SetInputEnabled(enabled); }
   void ShowMode(std::string_view text) override {
     p_.showMode(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   }
@@ -98,7 +98,7 @@ void TForm1::CreateStation() {
   s.commands = std::make_unique<TableCommands>(log_, *s.ui);
 
   s.playbackHost = std::make_unique<WindowPlaybackHost>(
-      WindowPlaybackHost::Parts{log_, *tablePanel_->View(), *controlPanel_->PlaycontinueSpeedButton,
+      WindowPlaybackHost::Parts{log_, *tablePanel_, *controlPanel_->PlaycontinueSpeedButton,
                                 [this](const QString& text) { ShowMode(text); },
                                 [this](bool playing) { activity_ = playing ? 2 : 0; },
                                 [this] { return activity_ == 1; }, [this] { stoprecord(); },

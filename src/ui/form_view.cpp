@@ -25,12 +25,8 @@ void TForm1::UpDown8Changing(int contrast) { signalView_->UpDown8Changing(contra
 
 void TForm1::SetViewMode(ViewMode mode) {
   const bool spectrogram = mode == ViewMode::kSpectrogram;
-  QAction* item = mode == ViewMode::kOscillogram ? actions_->N16
-                  : spectrogram                  ? actions_->N19
-                                                 : actions_->C1;
-  item->setChecked(true);
-  actions_->n12->setEnabled(!spectrogram);
-  if (mode != ViewMode::kSpectrum) signalView_->UpDown8()->setVisible(spectrogram);
+  actions_->ShowViewMode(mode);
+  if (mode != ViewMode::kSpectrum) signalView_->ShowContrastControl(spectrogram);
   waveView_->SetViewMode(mode);
   signalView_->Repaint();
   eventtableClick();

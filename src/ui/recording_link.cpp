@@ -21,13 +21,9 @@ RecordingLink::RecordingLink(Parts parts) : parts_(std::move(parts)) {
 }
 
 RecordingOptions RecordingLink::OptionsOfControls() const {
-  const MainActions& a = parts_.actions;
   const RecordingPanel& panel = parts_.panel;
   RecordingOptions options;
-  options.filter = a.N18->isChecked()      ? std::optional(FilterChoice::kNone)
-                   : a.N03341->isChecked() ? std::optional(FilterChoice::kBandPass)
-                   : a.N501->isChecked()   ? std::optional(FilterChoice::kReject50Hz)
-                                           : std::nullopt;
+  options.filter = parts_.actions.CheckedFilter();
   options.pulse = panel.PulseOptions();
   options.stopAfter = panel.StopAfter();
   options.longSignal = panel.LongSignal();
@@ -41,9 +37,7 @@ void RecordingLink::PublishOptions() { parts_.options.Publish(OptionsOfControls(
 void RecordingLink::WatchOptionControls() {
   RecordingPanel& p = parts_.panel;
   auto publish = [this] { PublishOptions(); };
-  for (QAction* item : {parts_.actions.N18, parts_.actions.N03341, parts_.actions.N501}) {
-    QObject::connect(item, &QAction::toggled, &p, publish);
-  }
+  QObject::connect(&parts_.actions, &MainActions::filterChanged, &p, publish);
   for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
            p.shortsignalCheckBox, p.RadioButton1, p.RadioButton2, p.RadioButton3,
            p.AutoLevelCheckBox, p.longsignalCheckBox, p.NoSaveCheckBox}) {

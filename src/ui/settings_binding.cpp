@@ -8,6 +8,7 @@
 
 #include "ui/actions.h"
 #include "ui/recording_panel.h"
+#include "ui/signal_view.h"
 #include "ui/up_down.h"
 
 namespace sky {
@@ -32,14 +33,9 @@ SettingsLoadResult LoadSettingsIntoControls(const std::filesystem::path& path,
 void ApplySettings(const Settings& s, SettingsControls& c) {
   RecordingPanel& panel = c.panel;
   MainActions& actions = c.actions;
-  if (s.frequency == 11025) actions.N110251->setChecked(true);
-  if (s.frequency == 22050) actions.N220501->setChecked(true);
-  if (s.frequency == 44100) actions.N441001->setChecked(true);
+  actions.ShowSampleRate(s.frequency);
   c.setSampleRate(s.frequency);
-  (s.typeFilter == FilterChoice::kBandPass     ? actions.N03341
-   : s.typeFilter == FilterChoice::kReject50Hz ? actions.N501
-                                               : actions.N18)
-      ->setChecked(true);
+  actions.ShowFilter(s.typeFilter);
   panel.shortsignalCheckBox->setChecked(s.filter);
   (s.filterLevel == 1   ? panel.RadioButton1
    : s.filterLevel == 3 ? panel.RadioButton3
@@ -52,13 +48,13 @@ void ApplySettings(const Settings& s, SettingsControls& c) {
   SetNumber(panel.UpDown1, s.timeStop);
   panel.NoSaveCheckBox->setChecked(s.noSaveFiles);
   c.setTriggerLevel(s.triggerLevel);
-  actions.N21->setChecked(s.autoFillChart);
-  actions.N22->setChecked(s.markerVisible);
+  actions.ShowChartAutoUpdate(s.autoFillChart);
+  actions.ShowChartMarks(s.markerVisible);
   c.showMarks(s.markerVisible);
-  actions.n12->setChecked(s.enableFillWave);
+  actions.ShowFillMode(s.enableFillWave);
   c.setFillMode(s.enableFillWave);
   if (s.waveViewMode != ViewMode::kNone) c.runViewHandler(s.waveViewMode);
-  c.upDown8.setValue(s.contrastOfSpectrogramma);
+  c.signalView.ShowContrastPosition(s.contrastOfSpectrogramma);
   c.setContrast(s.contrastOfSpectrogramma);
   panel.DelEventFileCheckBox->setChecked(s.deleteEventFiles);
   panel.AutoSaveCheckBox->setChecked(s.autoSave);
@@ -73,13 +69,8 @@ Settings ReadControls(const SettingsControls& c) {
   const RecordingPanel& panel = c.panel;
   const MainActions& actions = c.actions;
   Settings s;
-  s.frequency = actions.N110251->isChecked()   ? 11025
-                : actions.N220501->isChecked() ? 22050
-                : actions.N441001->isChecked() ? 44100
-                                               : c.sampleRate();
-  s.typeFilter = actions.N03341->isChecked() ? FilterChoice::kBandPass
-                 : actions.N501->isChecked() ? FilterChoice::kReject50Hz
-                                             : FilterChoice::kNone;
+  s.frequency = actions.CheckedSampleRate().value_or(c.sampleRate());
+  s.typeFilter = actions.CheckedFilter().value_or(FilterChoice::kNone);
   s.filter = panel.shortsignalCheckBox->isChecked();
   s.filterLevel = panel.RadioButton1->isChecked() ? 1 : panel.RadioButton3->isChecked() ? 3 : 2;
   s.autoLevel = panel.AutoLevelCheckBox->isChecked();
@@ -89,14 +80,11 @@ Settings ReadControls(const SettingsControls& c) {
   s.timeStop = panel.UpDown1->value();
   s.noSaveFiles = panel.NoSaveCheckBox->isChecked();
   s.triggerLevel = c.triggerLevel();
-  s.autoFillChart = actions.N21->isChecked();
-  s.markerVisible = actions.N22->isChecked();
-  s.enableFillWave = actions.n12->isChecked();
-  s.waveViewMode = actions.N16->isChecked()   ? ViewMode::kOscillogram
-                   : actions.N19->isChecked() ? ViewMode::kSpectrogram
-                   : actions.C1->isChecked()  ? ViewMode::kSpectrum
-                                              : ViewMode::kNone;
-  s.contrastOfSpectrogramma = c.upDown8.value();
+  s.autoFillChart = actions.ChartAutoUpdate();
+  s.markerVisible = actions.ChartMarks();
+  s.enableFillWave = actions.FillMode();
+  s.waveViewMode = actions.CheckedViewMode();
+  s.contrastOfSpectrogramma = c.signalView.ContrastPosition();
   s.deleteEventFiles = panel.DelEventFileCheckBox->isChecked();
   s.autoSave = panel.AutoSaveCheckBox->isChecked();
   s.autoSavePeriod = panel.UpDown6->value();

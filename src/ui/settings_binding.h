@@ -13,12 +13,12 @@ namespace sky {
 
 class MainActions;
 class RecordingPanel;
-class UpDown;
+class SignalView;
 
 struct SettingsControls {
   RecordingPanel& panel;
   MainActions& actions;
-  UpDown& upDown8;
+  SignalView& signalView;  // the contrast control
   // The recording variables: SampleRate (with BurstWindow) and TriggerLevel.
   std::function<int()> sampleRate;
   std::function<void(int)> setSampleRate;

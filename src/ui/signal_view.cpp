@@ -61,6 +61,7 @@ SignalView::SignalView(WaveView& view, EventLog& log, QWidget* parent)
   upDown8_->setGeometry(288, 148, 29, 9);
   upDown8_->setValue(10);
   upDown8_->hide();
+  connect(upDown8_, &UpDown::valueChanged, this, &SignalView::contrastChanged);
   resize(407, 165);
   log_.Table().AddListener(this);
 }
@@ -83,6 +84,16 @@ void SignalView::TableChanged(const TableChange& change) {
   const bool replaced = change.kind == TableChangeKind::Reset && (hadRows_ || view_.WaveLoaded());
   if (change.kind == TableChangeKind::RowsRemoved || replaced) WavBoxClear();
 }
+
+void SignalView::OfferMenuHost(const std::function<void(QWidget*)>& attach) const {
+  attach(waveBox_);
+}
+
+int SignalView::ContrastPosition() const { return upDown8_->value(); }
+
+void SignalView::ShowContrastPosition(int position) { upDown8_->setValue(position); }
+
+void SignalView::ShowContrastControl(bool shown) { upDown8_->setVisible(shown); }
 
 void SignalView::ShowCurrentRowFile() {
   if (log_.Table().EventCount() > 0) CurrentRowChosen(log_.Table().CurrentRow());

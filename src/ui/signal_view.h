@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 
 #include "eventlog/event_table_observer.h"
 #include "viewer/wave_view.h"
@@ -33,6 +34,7 @@ class WaveBoxWidget final : public QWidget {
 };
 
 class SignalView final : public QWidget, private EventTableListener {
+  Q_OBJECT
  public:
   // Listens to log's table until destroyed.
   SignalView(WaveView& view, EventLog& log, QWidget* parent);
@@ -53,11 +55,18 @@ class SignalView final : public QWidget, private EventTableListener {
   // Full width; the picture keeps its height.
   void FitWidth(int width);
 
-  WaveBoxWidget* WaveBox() const { return waveBox_; }
-  UpDown* UpDown8() const { return upDown8_; }
-  QLabel* LabelName() const { return labelName_; }
-  QLabel* LabelTime() const { return labelTime_; }
-  QLabel* LabelFormat() const { return labelFormat_; }
+  // The picture hosts the popup menu: attach is given the widget to attach to.
+  void OfferMenuHost(const std::function<void(QWidget*)>& attach) const;
+
+  // The contrast control (UpDown8): its position (a position set here is told as a move), and
+  // whether it is shown (for the spectrogram only).
+  int ContrastPosition() const;
+  void ShowContrastPosition(int position);
+  void ShowContrastControl(bool shown);
+
+ signals:
+  // The contrast control moved to position.
+  void contrastChanged(int position);
 
  private:
   void CurrentRowChosen(int row) override;

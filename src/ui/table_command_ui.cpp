@@ -40,20 +40,18 @@ std::optional<std::filesystem::path> WindowTableUi::ChooseOpenFile(
                                         QString::fromStdString(folder.string()), kTableFilter));
 }
 
-std::string WindowTableUi::ModeText() const { return p_.table.Label_mode()->text().toStdString(); }
+std::string WindowTableUi::ModeText() const { return p_.table.ModeText().toStdString(); }
 
 void WindowTableUi::BeforeAudioFolderChange() {
   if (p_.beforeFolderChange) p_.beforeFolderChange();
 }
 
 void WindowTableUi::ShowMessage(std::string_view text) {
-  p_.table.Label_message()->setText(Text(text));
-  p_.table.Label_message()->repaint();
+  p_.table.ShowMessage(Text(text), /*now=*/true);
 }
 
 void WindowTableUi::ShowMode(std::string_view text) {
-  p_.table.ShowMode(Text(text), Qt::white);
-  p_.table.Label_mode()->repaint();
+  p_.table.ShowMode(Text(text), Qt::white, /*now=*/true);
 }
 
 void WindowTableUi::Pause(int milliseconds) { p_.pause(milliseconds); }

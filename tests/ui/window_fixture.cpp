@@ -33,6 +33,19 @@ std::optional<QString> ScriptedDialogs::SaveFileName(const QString& title, const
   return OpenFileName(title, start, filter);
 }
 
+QAction* MenuItem(const QWidget& window, const QString& caption) {
+  for (QAction* item : window.findChildren<QAction*>()) {
+    if (item->text() == caption) return item;
+  }
+  qFatal("no menu item %s", qPrintable(caption));
+}
+
+QMenu* PopupMenu(const QWidget& window) {
+  QMenu* menu = window.findChild<QMenu*>("PopupMenu1");
+  if (!menu) qFatal("no popup menu");
+  return menu;
+}
+
 QStringList ScriptedDialogs::Texts() const {
   QStringList texts;
   for (const auto& box : asked) texts << box.text;

@@ -2,7 +2,9 @@
 // the test answers, and small event files and tables.
 #pragma once
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -66,6 +68,30 @@ std::string ToneWav(int rate, int samples);
 // for each name in withFiles.
 void WriteTableWithEvents(const std::filesystem::path& table, const std::vector<std::string>& names,
                           const std::vector<std::string>& withFiles);
+
+// The window's controls as a user or a screen reader finds them: a widget by its accessible name,
+// or by its control name where it has none (the labels); a menu item by its caption. A control
+// that is not there ends the test.
+template <typename T = QWidget>
+T* Control(const QWidget& window, const QString& name) {
+  for (T* control : window.findChildren<T*>()) {
+    if (control->accessibleName() == name) return control;
+  }
+  if (T* control = window.findChild<T*>(name)) return control;
+  qFatal("no control named %s", qPrintable(name));
+}
+QAction* MenuItem(const QWidget& window, const QString& caption);
+QMenu* PopupMenu(const QWidget& window);
+
+// The menu items of one window by their captions.
+class MenuItems {
+ public:
+  explicit MenuItems(const QWidget& window) : window_(window) {}
+  QAction* operator()(const QString& caption) const { return MenuItem(window_, caption); }
+
+ private:
+  const QWidget& window_;
+};
 
 // A window over the scripted boxes, with no real pauses, from the current working folder.
 std::unique_ptr<TForm1> MakeWindow(ScriptedDialogs& dialogs, QStringList arguments = {});

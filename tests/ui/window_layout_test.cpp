@@ -69,16 +69,17 @@ void WindowLayoutTest::resizeRules() {
                                                     p.MonthComboBox, p.PlaycontinueSpeedButton}) {
     QCOMPARE(w->isVisible(), wide);
   }
-  const QRect chart = window->Chart().geometry();
+  const QRect chart = Control(*window, "ChartPanel")->geometry();
   QCOMPARE(chart, QRect(0, height - 195, width, 195));
   QCOMPARE(p.geometry(), QRect(0, chart.top() - 111 - 1, width, 111));
-  const EventTablePanel& t = window->TablePanel();
-  QCOMPARE(t.Label_mode()->geometry(), QRect(120, p.y() - 15, 150, 15));
-  QCOMPARE(t.Label_allevent()->geometry(), QRect(0, p.y() - 15, 120, 15));
-  QCOMPARE(t.Label_message()->geometry(), QRect(270, p.y() - 15, width - 270, 15));
-  QCOMPARE(t.View()->geometry(), QRect(0, 168, width, t.Label_mode()->y() - 168 - 1));
-  QCOMPARE(window->Signal().geometry(), QRect(0, 0, width, 165));
-  QCOMPARE(window->Signal().WaveBox()->width(), width - 8);
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->geometry(), QRect(120, p.y() - 15, 150, 15));
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->geometry(), QRect(0, p.y() - 15, 120, 15));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->geometry(),
+           QRect(270, p.y() - 15, width - 270, 15));
+  QCOMPARE(Control<QTableView>(*window, "Таблица событий")->geometry(),
+           QRect(0, 168, width, Control<QLabel>(*window, "Label_mode")->y() - 168 - 1));
+  QCOMPARE(Control(*window, "Panel1")->geometry(), QRect(0, 0, width, 165));
+  QCOMPARE(Control(*window, "Звуковой файл")->width(), width - 8);
   // The size limits hold.
   window->resize(2000, 2000);
   QCOMPARE(window->size(), QSize(612, 768));
@@ -90,11 +91,15 @@ void WindowLayoutTest::columnsShareTheRestOfTheGrid() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  QTableView* grid = window->TablePanel().View();
-  grid->resize(406, grid->height());
-  window->TablePanel().FitColumns();
-  QCOMPARE(grid->columnWidth(0), 32);
-  for (int c = 1; c < 4; ++c) QCOMPARE(grid->columnWidth(c), 125);
+  window->show();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
+  // Column 0 keeps 32 pixels; the other three share the rest, each a pixel over its third.
+  for (const auto& [width, share] : {std::pair{415, 128}, std::pair{612, 194}}) {
+    window->resize(width, window->height());
+    QCOMPARE(grid->width(), width);
+    QCOMPARE(grid->columnWidth(0), 32);
+    for (int c = 1; c < 4; ++c) QCOMPARE(grid->columnWidth(c), share);
+  }
 }
 
 void WindowLayoutTest::aCountOfMillionsPushesTheModeAlong() {
@@ -103,11 +108,12 @@ void WindowLayoutTest::aCountOfMillionsPushesTheModeAlong() {
   auto window = MakeWindow(boxes);
   std::vector<EventRow> rows(1000000, EventRow{"1", "1_1_2026_0-0_0", " 1.00", ""});
   window->Log().Table().SetLoadedRows(std::move(rows));
-  const EventTablePanel& t = window->TablePanel();
-  QCOMPARE(t.Label_allevent()->text(), QString("Всего событий: 1000000"));
-  QVERIFY(t.Label_allevent()->width() >= t.Label_allevent()->sizeHint().width());
-  QCOMPARE(t.Label_mode()->x(), t.Label_allevent()->geometry().right() + 1);
-  QCOMPARE(t.Label_message()->geometry().right(), window->width() - 1);
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString("Всего событий: 1000000"));
+  QVERIFY(Control<QLabel>(*window, "Label_allevent")->width() >=
+          Control<QLabel>(*window, "Label_allevent")->sizeHint().width());
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->x(),
+           Control<QLabel>(*window, "Label_allevent")->geometry().right() + 1);
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->geometry().right(), window->width() - 1);
 }
 
 void WindowLayoutTest::resizeShowsTheCurrentEventAgain() {
@@ -116,10 +122,10 @@ void WindowLayoutTest::resizeShowsTheCurrentEventAgain() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->show();
-  window->Actions().N16->trigger();
-  const int before = window->Signal().WaveBox()->Picture().width();
+  MenuItem(*window, "Осциллограмма")->trigger();
+  const int before = Control<WaveBoxWidget>(*window, "Звуковой файл")->Picture().width();
   window->resize(600, 700);
-  QCOMPARE(window->Signal().WaveBox()->Picture().width(), 592);
+  QCOMPARE(Control<WaveBoxWidget>(*window, "Звуковой файл")->Picture().width(), 592);
   QVERIFY(before != 592);
 }
 
@@ -155,7 +161,7 @@ void WindowLayoutTest::popupMenuTree() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  QMenu* menu = window->Actions().PopupMenu1();
+  QMenu* menu = PopupMenu(*window);
   // Caption, shortcut, enabled, visible, checkable, checked, per item of the tree in order;
   // separators as "-".
   QStringList tree;
@@ -209,14 +215,15 @@ void WindowLayoutTest::popupMenuTree() {
       "О программе||ev",
   };
   QCOMPARE(tree, expected);
-  QCOMPARE(window->Actions().DelEvent->toolTip(), QString("Удаляет текущее событие"));
+  QCOMPARE(MenuItem(*window, "Удалить событие")->toolTip(), QString("Удаляет текущее событие"));
   for (QAction* a : menu->actions()) {
     if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
   }
   // Choosing a view mode unchecks the others of its group.
-  window->Actions().N19->trigger();
-  window->Actions().N16->trigger();
-  QVERIFY(window->Actions().N16->isChecked() && !window->Actions().N19->isChecked());
+  MenuItem(*window, "Спектрограмма")->trigger();
+  MenuItem(*window, "Осциллограмма")->trigger();
+  QVERIFY(MenuItem(*window, "Осциллограмма")->isChecked() &&
+          !MenuItem(*window, "Спектрограмма")->isChecked());
 }
 
 void WindowLayoutTest::popupMenuOpensWithTheRightButton() {
@@ -225,9 +232,9 @@ void WindowLayoutTest::popupMenuOpensWithTheRightButton() {
   auto window = MakeWindow(boxes);
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  QMenu* menu = window->Actions().PopupMenu1();
-  const QList<QWidget*> areas = {window->TablePanel().View()->viewport(), &window->ControlPanel(),
-                                 window->Signal().WaveBox()};
+  QMenu* menu = PopupMenu(*window);
+  const QList<QWidget*> areas = {Control<QTableView>(*window, "Таблица событий")->viewport(),
+                                 &window->ControlPanel(), Control(*window, "Звуковой файл")};
   for (QWidget* area : areas) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                             area->mapToGlobal(QPoint(20, 20)));
@@ -288,22 +295,22 @@ void WindowLayoutTest::aboutBoxIsMadeOnceAndCentredEachTime() {
   QRect shownAt;
   const auto closeWhenShown = [&] {
     QTimer::singleShot(0, [&] {
-      TForm5* box = window->AboutBox();
+      TForm5* box = window->findChild<TForm5*>();
       QVERIFY(box && box->isVisible() && box->isModal());
       shownAt = box->frameGeometry();
       box->accept();
     });
   };
   closeWhenShown();
-  window->Actions().N6->trigger();
-  TForm5* first = window->AboutBox();
+  MenuItem(*window, "О программе")->trigger();
+  TForm5* first = window->findChild<TForm5*>();
   QCOMPARE(first->windowTitle(), QString("О программе"));
   QCOMPARE(first->size(), QSize(197, 93));
   QCOMPARE(shownAt.topLeft(), TForm5::CentredOn(window->frameGeometry(), shownAt.size()));
   window->move(40, 30);
   closeWhenShown();
-  window->Actions().N6->trigger();
-  QCOMPARE(window->AboutBox(), first);
+  MenuItem(*window, "О программе")->trigger();
+  QCOMPARE(window->findChild<TForm5*>(), first);
   QCOMPARE(shownAt.topLeft(), TForm5::CentredOn(window->frameGeometry(), shownAt.size()));
   // Halves are rounded toward zero, also left of the screen.
   QCOMPARE(TForm5::CentredOn(QRect(-7, 0, 415, 667), QSize(197, 93)), QPoint(-7 + 207 - 98, 287));
@@ -314,9 +321,9 @@ void WindowLayoutTest::aboutBoxCaptionsFitInsideIt() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  QTimer::singleShot(0, [&] { window->AboutBox()->accept(); });
-  window->Actions().N6->trigger();
-  const TForm5* box = window->AboutBox();
+  QTimer::singleShot(0, [&] { window->findChild<TForm5*>()->accept(); });
+  MenuItem(*window, "О программе")->trigger();
+  const TForm5* box = window->findChild<TForm5*>();
   const auto labels = box->findChildren<QLabel*>();
   QVERIFY(!labels.isEmpty());
   for (const QLabel* label : labels) {
@@ -330,13 +337,12 @@ void WindowLayoutTest::theModeLabelKeepsTheStatusFont() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  const EventTablePanel& t = window->TablePanel();
-  const int statusSize = t.Label_allevent()->fontInfo().pixelSize();
-  QCOMPARE(t.Label_mode()->fontInfo().pixelSize(), statusSize);
-  window->TablePanel().ShowMode(" Режим: Ожидание", QColor(255, 0, 255));
-  QCOMPARE(t.Label_mode()->fontInfo().pixelSize(), statusSize);
-  window->TablePanel().ShowMode(" Режим: Стоп", QColor(255, 255, 255));
-  QCOMPARE(t.Label_mode()->fontInfo().pixelSize(), statusSize);
+  const int statusSize = Control<QLabel>(*window, "Label_allevent")->fontInfo().pixelSize();
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->fontInfo().pixelSize(), statusSize);
+  window->findChild<EventTablePanel*>()->ShowMode(" Режим: Ожидание", QColor(255, 0, 255));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->fontInfo().pixelSize(), statusSize);
+  window->findChild<EventTablePanel*>()->ShowMode(" Режим: Стоп", QColor(255, 255, 255));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->fontInfo().pixelSize(), statusSize);
 }
 
 void WindowLayoutTest::mixerButtonSaysWhenThereIsNoMixer() {

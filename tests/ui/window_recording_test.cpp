@@ -90,27 +90,27 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   p.recordSpeedButton->click();
   QCOMPARE(boxes.Texts(), QStringList());
   QCOMPARE(window->Activity(), 1);
-  QVERIFY(!window->Actions().N7->isEnabled());
-  QVERIFY(!window->Actions().DelAllEvent->isEnabled());
-  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Ожидание"));
+  QVERIFY(!MenuItem(*window, "Параметры звука")->isEnabled());
+  QVERIFY(!MenuItem(*window, "Начать новую таблицу")->isEnabled());
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Ожидание"));
   WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}, {4.0, 0.5}}, 7.0));
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() >= 1, 20000);
   QCOMPARE(grid->model()->rowCount(), 1);
   const QString first = grid->model()->index(0, 1).data().toString();
   QCOMPARE(grid->model()->index(0, 0).data().toString(), QString("1"));
   QCOMPARE(grid->model()->index(0, 3).data().toString(), QString("+"));
-  QCOMPARE(window->Signal().LabelName()->text(), "Файл: " + first + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), "Файл: " + first + ".wav");
   QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 2, 20000);
-  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 2"));
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 2"));
   QCOMPARE(grid->currentIndex().row(), 1);
   p.stopSpeedButton->click();
   QCOMPARE(window->Activity(), 0);
   QVERIFY(!p.stopSpeedButton->isChecked() && !p.recordSpeedButton->isChecked());
-  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
-  QVERIFY(window->Actions().N7->isEnabled());
-  QVERIFY(window->Actions().DelEvent->isEnabled());
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
+  QVERIFY(MenuItem(*window, "Параметры звука")->isEnabled());
+  QVERIFY(MenuItem(*window, "Удалить событие")->isEnabled());
   QCOMPARE(WavFiles(folder.Path() / "noname").size(), size_t(2));
   QVERIFY(fs::exists(folder.Path() / "noname" / (first.toStdString() + ".wav")));
   QCOMPARE(window->LostAudioBytes(), uint64_t(0));
@@ -129,14 +129,14 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{0.5, 8.0}}, 9.0));
   // The mode label turns to recording while the event is open.
-  QTRY_COMPARE_WITH_TIMEOUT(window->TablePanel().Label_mode()->text(), QString(" Режим: Запись"),
-                            20000);
-  QCOMPARE(window->TablePanel().Label_mode()->palette().color(QPalette::WindowText),
+  QTRY_COMPARE_WITH_TIMEOUT(Control<QLabel>(*window, "Label_mode")->text(),
+                            QString(" Режим: Запись"), 20000);
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->palette().color(QPalette::WindowText),
            QColor(255, 0, 255));
   // Released record button: the stop branch.
   p.recordSpeedButton->click();
   QCOMPARE(window->Activity(), 0);
-  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QTest::qWait(300);
   QCOMPARE(window->Log().Table().EventCount(), 0);
   QCOMPARE(WavFiles(folder.Path() / "noname").size(), size_t(0));
@@ -182,7 +182,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   QCOMPARE(window.Activity(), 1);
   QVERIFY(window.ControlPanel().recordSpeedButton->isChecked());
   QCOMPARE(window.Log().Table().EventCount(), 1);
-  QCOMPARE(window.TablePanel().Label_message()->text(), QString("obs"));
+  QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("obs"));
   WaitUntilListening(window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
@@ -224,7 +224,7 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   TForm1 window(std::move(options));
   QCOMPARE(boxes.Texts(), QStringList());
   QCOMPARE(window.Activity(), 1);
-  const QString status = window.TablePanel().Label_message()->text();
+  const QString status = Control<QLabel>(window, "Label_message")->text();
   QVERIFY2(status.startsWith("obs - ") && status.contains(told), qPrintable(status));
   WaitUntilListening(window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));

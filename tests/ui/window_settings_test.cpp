@@ -35,9 +35,9 @@ namespace {
 // Every option away from its default, set as a user would.
 void ChangeEverything(TForm1& w) {
   RecordingPanel& p = w.ControlPanel();
-  MainActions& a = w.Actions();
-  a.N110251->trigger();
-  a.N03341->trigger();
+  const MenuItems a(w);
+  a("11025 Гц")->trigger();
+  a("ПФ 0,3 .. 3,4 кГц")->trigger();
   p.shortsignalCheckBox->click();
   p.RadioButton3->click();
   p.AutoLevelCheckBox->click();
@@ -47,11 +47,11 @@ void ChangeEverything(TForm1& w) {
   p.UpDown1->setValue(4);
   p.NoSaveCheckBox->click();
   p.UpDown3->setValue(71);
-  a.N21->trigger();
-  a.N22->trigger();
-  a.n12->trigger();
-  a.N19->trigger();
-  w.Signal().UpDown8()->setValue(57);
+  a("Обновлять диаграмму автоматически")->trigger();
+  a("Отображать маркеры")->trigger();
+  a("Включить режим заполнения")->trigger();
+  a("Спектрограмма")->trigger();
+  Control<UpDown>(w, "Контраст")->setValue(57);
   p.DelEventFileCheckBox->click();
   p.AutoSaveCheckBox->click();
   p.UpDown6->setValue(45);
@@ -105,7 +105,7 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
   auto window = MakeWindow(boxes);
   const RecordingPanel& p = window->ControlPanel();
   QCOMPARE(window->SampleRate(), 11025);
-  QVERIFY(window->Actions().N03341->isChecked());
+  QVERIFY(MenuItem(*window, "ПФ 0,3 .. 3,4 кГц")->isChecked());
   QVERIFY(p.RadioButton3->isChecked() && p.RadioButton3->isEnabled());
   QCOMPARE(p.AutoLevelEdit->text(), QString("-7"));
   QVERIFY(!p.AutoLevelEdit->isEnabled());
@@ -115,13 +115,13 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
   QCOMPARE(p.AutoSaveEdit->text(), QString("45"));
   QVERIFY(p.AutoSaveEdit->isEnabled());
   QVERIFY(window->Wave().FillMode());
-  QVERIFY(window->Actions().N19->isChecked());
+  QVERIFY(MenuItem(*window, "Спектрограмма")->isChecked());
   QCOMPARE(window->Wave().Contrast(), 57);
   QVERIFY(ReadControls(SettingsControls{
-              const_cast<RecordingPanel&>(p), window->Actions(), *window->Signal().UpDown8(),
-              [&] { return window->SampleRate(); }, [](int) {},
-              [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {}, [](ViewMode) {},
-              [](int) {}, [](bool) {}, [](bool) {}}) == expected);
+              const_cast<RecordingPanel&>(p), *window->findChild<MainActions*>(),
+              *window->findChild<SignalView*>("Panel1"), [&] { return window->SampleRate(); },
+              [](int) {}, [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {},
+              [](ViewMode) {}, [](int) {}, [](bool) {}, [](bool) {}}) == expected);
   QVERIFY(window->FormCloseQuery());
   QCOMPARE(boxes.asked.size(), size_t(0));
 }

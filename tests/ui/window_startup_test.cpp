@@ -105,11 +105,11 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   QVERIFY(Cp1251ToUtf8(lines.str()).find("Запуск - ") != std::string::npos);
 
   const RecordingPanel& p = window->ControlPanel();
-  const MainActions& a = window->Actions();
+  const MenuItems a(*window);
   QCOMPARE(window->SampleRate(), 44100);
   QCOMPARE(window->BurstWindow(), 4410);
-  QVERIFY(a.N441001->isChecked());
-  QVERIFY(a.N18->isChecked());
+  QVERIFY(a("44100 Гц")->isChecked());
+  QVERIFY(a("Без фильтра")->isChecked());
   QVERIFY(!p.shortsignalCheckBox->isChecked());
   QVERIFY(p.RadioButton2->isChecked());
   QVERIFY(!p.RadioButton2->isEnabled());
@@ -125,13 +125,14 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   QCOMPARE(p.UpDown3->value(), 20);
   QCOMPARE(int(window->Indicator()->CompareLevel()), 20);
   QCOMPARE(int(window->Indicator()->Level()), 1);
-  QVERIFY(!a.N21->isChecked());
-  QVERIFY(a.N22->isChecked());
-  QVERIFY(!a.n12->isChecked());
+  QVERIFY(!a("Обновлять диаграмму автоматически")->isChecked());
+  QVERIFY(a("Отображать маркеры")->isChecked());
+  QVERIFY(!a("Включить режим заполнения")->isChecked());
   // A first start shows events as oscillograms.
-  QVERIFY(a.N16->isChecked() && !a.N19->isChecked() && !a.C1->isChecked());
+  QVERIFY(a("Осциллограмма")->isChecked() && !a("Спектрограмма")->isChecked() &&
+          !a("Cпектр")->isChecked());
   QCOMPARE(window->Wave().Mode(), ViewMode::kOscillogram);
-  QCOMPARE(window->Signal().UpDown8()->value(), 10);
+  QCOMPARE(Control<UpDown>(*window, "Контраст")->value(), 10);
   QVERIFY(!p.DelEventFileCheckBox->isChecked());
   QVERIFY(!p.AutoSaveCheckBox->isChecked());
   QCOMPARE(p.AutoSaveEdit->text(), QString("30"));
@@ -142,11 +143,10 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   QCOMPARE(p.MonthComboBox->currentText(), QString("Января"));
   QCOMPARE(p.HourComboBox->currentText(), QString("00"));
 
-  const EventTablePanel& t = window->TablePanel();
-  QCOMPARE(t.Label_allevent()->text(), QString(" Всего событий: 0"));
-  QCOMPARE(t.Label_mode()->text(), QString(" Режим: Стоп"));
-  QCOMPARE(t.Label_message()->text(), QString("noname"));
-  QCOMPARE(t.View()->model()->rowCount(), 1);
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 0"));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
+  QCOMPARE(Control<QTableView>(*window, "Таблица событий")->model()->rowCount(), 1);
   QVERIFY(window->HasSavedSnapshot());
   QVERIFY(window->FormCloseQuery());  // nothing changed: no question
   QCOMPARE(boxes.asked.size(), size_t(0));
@@ -163,11 +163,11 @@ void WindowStartupTest::settingsFileValuesReachTheControlsWithTheirSideEffects()
   auto window = MakeWindow(boxes);
   QCOMPARE(boxes.Texts(), QStringList());
   const RecordingPanel& p = window->ControlPanel();
-  const MainActions& a = window->Actions();
+  const MenuItems a(*window);
   QCOMPARE(window->SampleRate(), 22050);
   QCOMPARE(window->BurstWindow(), 2205);
-  QVERIFY(a.N220501->isChecked() && !a.N441001->isChecked());
-  QVERIFY(a.N501->isChecked());
+  QVERIFY(a("22050 Гц")->isChecked() && !a("44100 Гц")->isChecked());
+  QVERIFY(a("РФ 50 Гц")->isChecked());
   // The check boxes ran their handlers.
   for (QRadioButton* r : {p.RadioButton1, p.RadioButton2, p.RadioButton3}) QVERIFY(r->isEnabled());
   QVERIFY(!p.AutoLevelCheckBox->isChecked());
@@ -179,12 +179,12 @@ void WindowStartupTest::settingsFileValuesReachTheControlsWithTheirSideEffects()
   QCOMPARE(int(window->Indicator()->CompareLevel()), 44);
   QCOMPARE(p.UpDown3->value(), 44);
   // The view item's handler ran.
-  QVERIFY(a.N19->isChecked());
-  QVERIFY(!a.n12->isEnabled());
-  QVERIFY(!window->Signal().UpDown8()->isHidden());
-  QCOMPARE(window->Signal().UpDown8()->value(), 35);
+  QVERIFY(a("Спектрограмма")->isChecked());
+  QVERIFY(!a("Включить режим заполнения")->isEnabled());
+  QVERIFY(!Control<UpDown>(*window, "Контраст")->isHidden());
+  QCOMPARE(Control<UpDown>(*window, "Контраст")->value(), 35);
   QCOMPARE(window->Wave().Contrast(), 35);
-  QVERIFY(!a.N22->isChecked());  // "on" is not "On"
+  QVERIFY(!a("Отображать маркеры")->isChecked());  // "on" is not "On"
   QVERIFY(p.DayComboBox->isEnabled() && p.HourComboBox->isEnabled());
   QCOMPARE(p.DayComboBox->currentIndex(), -1);
   QCOMPARE(p.MonthComboBox->currentText(), QString("Марта"));
@@ -201,7 +201,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Error);
   // Steps 12 and 13 were skipped: the compare hand keeps its own start, no table, no recording.
   QCOMPARE(int(window->Indicator()->CompareLevel()), 62);
-  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
   QCOMPARE(window->Log().Table().EventCount(), 0);
   QCOMPARE(window->Activity(), 0);
   // The unnamed table stays the window's table, with its folder.
@@ -222,7 +222,7 @@ void WindowStartupTest::missingDialPictureStopsBeforeTheSettings() {
   auto window = MakeWindow(boxes, {"obs.evt"});
   QCOMPARE(boxes.Texts(), QStringList{"Cannot open file ind1.bmp"});
   QVERIFY(window->Indicator() == nullptr);
-  QVERIFY(window->Dial() == nullptr);
+  QVERIFY(window->findChild<QWidget*>("Indicator") == nullptr);
   QCOMPARE(window->SampleRate(), 44100);
   QCOMPARE(window->Log().Table().EventCount(), 0);
   // The window works without its dial: the trigger level still follows the spin control.
@@ -237,16 +237,17 @@ void WindowStartupTest::tableOnTheCommandLineIsOpenedAndShown() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   QCOMPARE(boxes.Texts(), QStringList());
-  const EventTablePanel& t = window->TablePanel();
-  QCOMPARE(t.View()->model()->rowCount(), 2);
-  QCOMPARE(t.View()->model()->index(0, 3).data().toString(), QString(" +"));
-  QCOMPARE(t.View()->model()->index(1, 3).data().toString(), QString(""));
-  QCOMPARE(t.Label_allevent()->text(), QString("Всего событий: 2"));
-  QCOMPARE(t.Label_message()->text(), QString("obs"));
-  QVERIFY(window->Actions().SaveFile->isEnabled());
-  QVERIFY(window->Actions().DelEvent->isEnabled());
-  QVERIFY(window->Actions().Report->isEnabled());
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: 5_3_2004_7-12_0.wav"));
+  QCOMPARE(Control<QTableView>(*window, "Таблица событий")->model()->rowCount(), 2);
+  QCOMPARE(Control<QTableView>(*window, "Таблица событий")->model()->index(0, 3).data().toString(),
+           QString(" +"));
+  QCOMPARE(Control<QTableView>(*window, "Таблица событий")->model()->index(1, 3).data().toString(),
+           QString(""));
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString("Всего событий: 2"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("obs"));
+  QVERIFY(MenuItem(*window, "Сохранить таблицу событий")->isEnabled());
+  QVERIFY(MenuItem(*window, "Удалить событие")->isEnabled());
+  QVERIFY(MenuItem(*window, "Отчет")->isEnabled());
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: 5_3_2004_7-12_0.wav"));
   QCOMPARE(window->Activity(), 0);
   // The unnamed table was never used, so it has no folder.
   QVERIFY(!fs::exists(folder.Path() / "noname"));
@@ -270,7 +271,7 @@ void WindowStartupTest::tableThatDoesNotOpenLeavesTheUnnamedTableWithItsFolder()
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"short.evt"});
   QCOMPARE(boxes.Texts(), QStringList{"Невозможно открыть файл"});
-  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
   QVERIFY(fs::is_directory(folder.Path() / "noname"));
   QVERIFY(!fs::exists(folder.Path() / "short"));
 }
@@ -289,7 +290,8 @@ void WindowStartupTest::aFirstSaveStoppedBeforeTheFolderMovedIsFinishedAtStart()
   QCOMPARE(boxes.Texts(), QStringList());
   QVERIFY(fs::exists(folder.Path() / "obs" / "5_3_2004_7-12_0.wav"));
   QVERIFY(!fs::exists(FirstSaveNotePath(folder.Path())));
-  QCOMPARE(window->TablePanel().View()->model()->index(0, 3).data().toString(), QString(" +"));
+  QCOMPARE(Control<QTableView>(*window, "Таблица событий")->model()->index(0, 3).data().toString(),
+           QString(" +"));
 }
 
 void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
@@ -305,7 +307,7 @@ void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
   QCOMPARE(pauses, 0);
   QCOMPARE(window.Activity(), 0);
   QVERIFY(!window.ControlPanel().recordSpeedButton->isChecked());
-  QCOMPARE(window.TablePanel().Label_message()->text(), QString("noname"));
+  QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("noname"));
 }
 
 void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable() {
@@ -319,16 +321,16 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
   QCOMPARE(window.Activity(), 0);
   QVERIFY(p.recordSpeedButton->isChecked());
-  QCOMPARE(window.TablePanel().Label_mode()->text(), QString(" Режим: Ожидание"));
-  QVERIFY(window.Actions().N7->isEnabled());
-  QVERIFY(!window.Actions().DelAllEvent->isEnabled());
+  QCOMPARE(Control<QLabel>(window, "Label_mode")->text(), QString(" Режим: Ожидание"));
+  QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());
+  QVERIFY(!MenuItem(window, "Начать новую таблицу")->isEnabled());
   // The next click releases the button and runs the stop branch.
   p.recordSpeedButton->click();
   QVERIFY(!p.recordSpeedButton->isChecked());
-  QCOMPARE(window.TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
-  QVERIFY(window.Actions().DelAllEvent->isEnabled());
+  QCOMPARE(Control<QLabel>(window, "Label_mode")->text(), QString(" Режим: Стоп"));
+  QVERIFY(MenuItem(window, "Начать новую таблицу")->isEnabled());
   // Another rate can be chosen and tried.
-  window.Actions().N220501->trigger();
+  MenuItem(window, "22050 Гц")->trigger();
   QCOMPARE(window.BurstWindow(), 2205);
   p.recordSpeedButton->click();
   QCOMPARE(boxes.asked.size(), size_t(2));
@@ -350,7 +352,7 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);
   QCOMPARE(window.Activity(), 0);
   QVERIFY(input == nullptr || input->rates.empty());
-  QVERIFY(window.Actions().N7->isEnabled());
+  QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());
 }
 
 // Last: the translations stay installed for the rest of the process.
@@ -383,7 +385,7 @@ void WindowStartupTest::problemsOfTheStartAreToldWithoutABox() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   QCOMPARE(boxes.Texts(), QStringList());
-  const QString status = window->TablePanel().Label_message()->text();
+  const QString status = Control<QLabel>(*window, "Label_message")->text();
   QVERIFY2(status.startsWith("noname - ") && status.contains(told), qPrintable(status));
   std::ifstream history(folder.Path() / "Skyecholog.hst");
   std::stringstream lines;
@@ -414,8 +416,9 @@ void WindowStartupTest::aSettingsFileWithoutAViewModeChoosesNone() {
   folder.Write("Skyecholog.ini", "[Record_Options]\nAutoLevel=Off\n");
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  const MainActions& a = window->Actions();
-  QVERIFY(!a.N16->isChecked() && !a.N19->isChecked() && !a.C1->isChecked());
+  const MenuItems a(*window);
+  QVERIFY(!a("Осциллограмма")->isChecked() && !a("Спектрограмма")->isChecked() &&
+          !a("Cпектр")->isChecked());
   QCOMPARE(window->Wave().Mode(), ViewMode::kNone);
 }
 

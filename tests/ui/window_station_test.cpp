@@ -131,7 +131,7 @@ void WindowStationTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
   auto window = Window(boxes);
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   grid->setFocus();
   QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
   for (const auto& name : kNames) {
@@ -149,8 +149,8 @@ void WindowStationTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
   QVERIFY(fs::exists(folder.Path() / "obs" / "night.evt"));
   QVERIFY(fs::exists(folder.Path() / "obs" / "night" / (kNames[0] + ".wav")));
   QVERIFY(!fs::exists(folder.Path() / "noname"));
-  QCOMPARE(window->TablePanel().Label_message()->text(), QString("night"));
-  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("night"));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   // The named table is saved again without a dialog.
   window->Log().Table().AppendEventRow("5_3_2004_10-1_0", " 1.00", "");
   QTest::keyClick(grid, Qt::Key_F2);
@@ -167,41 +167,44 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
   WriteTableWithEvents(folder.Path() / "shown.evt", {"6_3_2004_1-5_0"}, {"6_3_2004_1-5_0"});
   ScriptedDialogs boxes;
   auto window = Window(boxes);
-  MainActions& a = window->Actions();
+  const MenuItems a(*window);
   boxes.fileNames = {"shown.evt"};
-  a.Loadfile->trigger();
+  a("Загрузить таблицу из файла")->trigger();
   QVERIFY(window->Wave().WaveLoaded());
   QCOMPARE(window->ChartModel().Series1().Count(), size_t{3});
   // A table whose files are missing shows no picture of the table before.
   boxes.fileNames = {"good.evt"};
-  a.Loadfile->trigger();
+  a("Загрузить таблицу из файла")->trigger();
   QCOMPARE(boxes.Texts().last(),
            QString("Не найдена папка аудио-файлов good  ,будет создана новая!"));
-  QCOMPARE(window->TablePanel().Label_message()->text(), QString("good"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("good"));
   QCOMPARE(boxes.fileDialogs, (QStringList{"Загрузить таблицу", "Загрузить таблицу"}));
   QVERIFY(!window->Wave().WaveLoaded());
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл:"));
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл:"));
   QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
   // The damaged table below replaces a table with bars and a picture.
   boxes.fileNames = {"shown.evt"};
-  a.Loadfile->trigger();
+  a("Загрузить таблицу из файла")->trigger();
   QVERIFY(window->Wave().WaveLoaded());
 
   boxes.fileNames = {"zero.evt"};
-  a.Loadfile->trigger();
+  a("Загрузить таблицу из файла")->trigger();
   QCOMPARE(boxes.asked.back().caption, QString("Ошибка в структуре файла"));
   QCOMPARE(window->Log().Table().EventCount(), 1);
 
   boxes.fileNames = {"cut.evt"};
-  a.Loadfile->trigger();
+  a("Загрузить таблицу из файла")->trigger();
   QCOMPARE(boxes.asked.back().text, QString("Невозможно открыть файл"));
   QCOMPARE(window->Log().Table().EventCount(), 0);
   // Nothing of the table before is left on screen: no bars, no picture.
   QCOMPARE(window->ChartModel().Series1().Count(), size_t{0});
-  QCOMPARE(window->Chart().Series1()->data()->size(), 0);
+  QCOMPARE(qobject_cast<QCPBars*>(Control<QCustomPlot>(*window, "Диаграмма")->plottable(0))
+               ->data()
+               ->size(),
+           0);
   QVERIFY(!window->Wave().WaveLoaded());
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл:"));
-  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname"));
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл:"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
   QCOMPARE(boxes.unanswered, 0);
 }
 
@@ -245,7 +248,7 @@ void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
   window->Log().Table().AppendEventRow(withLater.back(), " 1.00", "");
   QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
 
-  window->Actions().Report->trigger();
+  MenuItem(*window, "Отчет")->trigger();
 
   QCOMPARE(boxes.Texts(), QStringList{"Отчет о наблюдениях сохранен в файле obs.rep"});
   QCOMPARE(boxes.asked.back().caption, QString("Внимание!"));
@@ -262,8 +265,8 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   ScriptedDialogs boxes;
   auto window = Window(boxes);
   boxes.fileNames = {"obs.evt"};
-  window->Actions().Loadfile->trigger();
-  QCPBars& bars = *window->Chart().Series1();
+  MenuItem(*window, "Загрузить таблицу из файла")->trigger();
+  QCPBars& bars = *qobject_cast<QCPBars*>(Control<QCustomPlot>(*window, "Диаграмма")->plottable(0));
   const HourlyChart& model = window->ChartModel();
   const auto same = [&] {
     if (static_cast<size_t>(bars.data()->size()) != model.Series1().Count()) return false;
@@ -280,7 +283,7 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   EventTable& table = window->Log().Table();
   table.AppendEventRow("5_3_2004_9-30_0", " 1.00", "");
   QCOMPARE(model.Series1().Count(), size_t{4});
-  window->Actions().N21->trigger();
+  MenuItem(*window, "Обновлять диаграмму автоматически")->trigger();
   QVERIFY(model.AutoUpdate());
   QCOMPARE(model.Series1().Points().back().y, 2.0);
   table.AppendEventRow("5_3_2004_9-50_0", " 1.00", "");
@@ -290,19 +293,19 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   QVERIFY(same());
 
   // Zoom: three presses to the right, one back.
-  UpDown& zoom = *window->Chart().UpDown7();
+  UpDown& zoom = *Control<UpDown>(*window, "Масштабирование");
   for (int press = 0; press < 3; ++press) zoom.triggerAction(QAbstractSlider::SliderSingleStepAdd);
   zoom.triggerAction(QAbstractSlider::SliderSingleStepSub);
   QCOMPARE(model.PointsPerPage(), 12);
   const bool marks = model.MarksVisible();
-  window->Actions().N22->trigger();
+  MenuItem(*window, "Отображать маркеры")->trigger();
   QCOMPARE(model.MarksVisible(), !marks);
-  QCOMPARE(window->Actions().N22->isChecked(), !marks);
-  QCOMPARE(window->Chart().Chart1()->itemCount() > 0, !marks);
+  QCOMPARE(MenuItem(*window, "Отображать маркеры")->isChecked(), !marks);
+  QCOMPARE(Control<QCustomPlot>(*window, "Диаграмма")->itemCount() > 0, !marks);
 
   // A new table empties the chart.
   boxes.answers = {Answer::Yes, Answer::No};
-  window->Actions().DelAllEvent->trigger();
+  MenuItem(*window, "Начать новую таблицу")->trigger();
   QCOMPARE(bars.data()->size(), 0);
 }
 
@@ -327,7 +330,7 @@ void WindowStationTest::rebuiltChartShowsItsNewestPage() {
     return range.contains(seconds(points.back().x)) && !range.contains(seconds(points.front().x));
   };
   boxes.fileNames = {"obs.evt"};
-  window->Actions().Loadfile->trigger();
+  MenuItem(*window, "Загрузить таблицу из файла")->trigger();
   QCOMPARE(model.Series1().Count(), size_t{32});
   QVERIFY(newestPageInView());
 
@@ -349,13 +352,13 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   window->resize(612, 667);
   window->show();
   QToolButton& play = *window->ControlPanel().PlaycontinueSpeedButton;
-  QTableView& grid = *window->TablePanel().View();
+  QTableView& grid = *Control<QTableView>(*window, "Таблица событий");
 
   play.click();
   QCOMPARE(window->Activity(), 2);
-  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Воспроизведение"));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Воспроизведение"));
   QVERIFY(!grid.isEnabled());
-  QVERIFY(!window->Actions().SaveFile->isEnabled());
+  QVERIFY(!MenuItem(*window, "Сохранить таблицу событий")->isEnabled());
   QCOMPARE(timer_.interval, SequentialPlayback::kFirstDelayMs);
   window->eventtableDblClick();  // the table ignores input meanwhile
   QVERIFY(player_.played.isEmpty());
@@ -374,9 +377,9 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
 
   QVERIFY(!play.isChecked());
   QCOMPARE(window->Activity(), 0);
-  QCOMPARE(window->TablePanel().Label_mode()->text(), QString(" Режим: Стоп"));
+  QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QVERIFY(grid.isEnabled());
-  QVERIFY(window->Actions().SaveFile->isEnabled());
+  QVERIFY(MenuItem(*window, "Сохранить таблицу событий")->isEnabled());
   QCOMPARE(timer_.interval, SequentialPlayback::kFirstDelayMs);
 
   // The record button while playing: playback stops before recording starts.
@@ -413,7 +416,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   window->AutoSaveTimerTimer();
   QVERIFY(fs::exists(folder.Path() / "noname.evt"));
   QVERIFY(window->Log().Table().TableSaved());
-  QCOMPARE(window->TablePanel().Label_message()->text(),
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(),
            QString("noname - последнее автосохранение в 7:39"));
   QCOMPARE(window->AutoSaveMinute(), 9);
 
@@ -456,7 +459,8 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   window->AutoSaveTimerTimer();
   QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), before);
   QVERIFY(!window->Log().Table().TableSaved());
-  QCOMPARE(window->TablePanel().Label_message()->text(), QString("noname - Ошибка автосохранения"));
+  QCOMPARE(Control<QLabel>(*window, "Label_message")->text(),
+           QString("noname - Ошибка автосохранения"));
 
   // Without that file the window writes its own, and goes on writing it.
   fs::remove(folder.Path() / "noname.evt");

@@ -130,31 +130,31 @@ void WindowTableTest::firstAppendFillsRowOneAndShowsItsFile() {
       << ToneWav(11025, 5766);
   std::ofstream(folder.Path() / "noname" / (std::string(kNames[1]) + ".wav"), std::ios::binary)
       << ToneWav(22050, 22050);
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QSignalSpy inserted(grid->model(), &QAbstractItemModel::rowsInserted);
   window->Log().Table().AppendEventRow(kNames[0], " 0.52", "+");
   QCOMPARE(inserted.count(), 0);
   QCOMPARE(grid->model()->rowCount(), 1);
   QCOMPARE(grid->model()->index(0, 1).data().toString(), QString(kNames[0]));
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[0] + ".wav");
-  QCOMPARE(window->Signal().LabelTime()->text(), QString("Время: 0.52 c."));
-  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 1"));
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[0] + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelTime")->text(), QString("Время: 0.52 c."));
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 1"));
   window->Log().Table().AppendEventRow(kNames[1], " 1.00", "+");
   QCOMPARE(inserted.count(), 1);
   QCOMPARE(grid->currentIndex().row(), 1);
-  QCOMPARE(window->Signal().LabelFormat()->text(),
+  QCOMPARE(Control<QLabel>(*window, "LabelFormat")->text(),
            QString("Формат звука: PCM, 22050Гц, 8 бит, моно"));
-  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 2"));
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 2"));
   // A click on the row that is already current shows its file again.
   window->WavBoxClear();
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 1)).center());
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[1] + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[1] + ".wav");
   // Moving the current row with the keyboard shows that row's file.
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Up);
   QCOMPARE(window->Log().Table().CurrentRow(), 1);
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[0] + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[0] + ".wav");
 }
 
 void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow_data() {
@@ -171,18 +171,19 @@ void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow() {
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
   boxes.answers = {Answer::Yes};
-  window->Actions().DelEvent->trigger();
+  MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие ") + kNames[0] + "?");
   QCOMPARE(boxes.asked.back().icon, MessageIcon::Warning);
   QCOMPARE(boxes.asked.back().buttons, AnswerButtons::YesNo);
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QCOMPARE(grid->model()->rowCount(), 1);
   QCOMPARE(Column(*grid->model(), 1), QStringList{""});
-  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 0"));
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл:"));
-  const MainActions& a = window->Actions();
-  QVERIFY(a.DelAllEvent->isEnabled() && a.Loadfile->isEnabled());
-  QVERIFY(!a.SaveFile->isEnabled() && !a.DelEvent->isEnabled() && !a.Report->isEnabled());
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 0"));
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл:"));
+  const MenuItems a(*window);
+  QVERIFY(a("Начать новую таблицу")->isEnabled() && a("Загрузить таблицу из файла")->isEnabled());
+  QVERIFY(!a("Сохранить таблицу событий")->isEnabled() && !a("Удалить событие")->isEnabled() &&
+          !a("Отчет")->isEnabled());
   QVERIFY(window->Log().Table().TableSaved());
   QCOMPARE(fs::exists(folder.Path() / "obs" / (std::string(kNames[0]) + ".wav")), !deleteFiles);
 }
@@ -204,7 +205,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
     window->Log().Table().AppendEventRow(name, " 1.00", "+");
   }
   window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 0)).center());
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
@@ -212,9 +213,9 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   window->DelEventClick();
   QCOMPARE(Column(*grid->model(), 0), (QStringList{"1", " 2", " 3", " 4"}));
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2], kNames[3], kNames[4]}));
-  QCOMPARE(window->TablePanel().Label_allevent()->text(), QString(" Всего событий: 4"));
+  QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 4"));
   QCOMPARE(grid->currentIndex().row(), 1);
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[2] + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[2] + ".wav");
   QVERIFY(!window->Log().Table().TableSaved());
   QCOMPARE(fs::exists(folder.Path() / "noname" / (std::string(kNames[1]) + ".wav")), !deleteFiles);
   QVERIFY(fs::exists(folder.Path() / "noname" / (std::string(kNames[2]) + ".wav")));
@@ -223,7 +224,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   boxes.answers = {Answer::Yes};
   window->DelEventClick();
   QCOMPARE(grid->currentIndex().row(), 2);
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[3] + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[3] + ".wav");
 }
 
 void WindowTableTest::answeringNoDeletesNothing() {
@@ -236,7 +237,7 @@ void WindowTableTest::answeringNoDeletesNothing() {
   window->DelEventClick();
   QCOMPARE(window->Log().Table().EventCount(), 2);
   QVERIFY(fs::exists(folder.Path() / "obs" / (std::string(kNames[0]) + ".wav")));
-  QCOMPARE(window->Signal().LabelName()->text(), QString("Файл: ") + kNames[0] + ".wav");
+  QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[0] + ".wav");
 }
 
 void WindowTableTest::deleteShortcutWorksFromTheGrid() {
@@ -246,7 +247,7 @@ void WindowTableTest::deleteShortcutWorksFromTheGrid() {
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   grid->setFocus();
   QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
   boxes.answers = {Answer::Yes};
@@ -264,7 +265,7 @@ void WindowTableTest::aRightClickLeavesTheCurrentRowForTheDelete() {
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->show();
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  QTableView* grid = window->TablePanel().View();
+  QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 1)).center());
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
@@ -273,7 +274,7 @@ void WindowTableTest::aRightClickLeavesTheCurrentRowForTheDelete() {
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
   boxes.answers = {Answer::Yes};
-  window->Actions().DelEvent->trigger();
+  MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.Texts(), QStringList{QString("Удалить текущее событие ") + kNames[1] + "?"});
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2]}));
 }
