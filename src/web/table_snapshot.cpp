@@ -1,5 +1,7 @@
 #include "web/table_snapshot.h"
 
+#include <utility>
+
 namespace sky {
 namespace {
 
@@ -74,7 +76,17 @@ void SnapshotFeed::Publish(std::shared_ptr<TableSnapshot> next) {
   next->audioFolder = log_.Identity().AudioFolder;
   next->tableName = log_.Identity().TableFileName;
   latest_ = next;
-  current_.store(std::move(next));
+  std::shared_ptr<const TableSnapshot> old;
+  {
+    std::lock_guard lock(currentMutex_);
+    old = std::exchange(current_, std::move(next));
+  }
+  // The snapshot it replaces is let go outside the lock (the last reader may free it instead).
+}
+
+std::shared_ptr<const TableSnapshot> SnapshotFeed::Current() const {
+  std::lock_guard lock(currentMutex_);
+  return current_;
 }
 
 }  // namespace sky

@@ -3,10 +3,10 @@
 // lock of the recorder. Rows are kept in shared blocks, so a new event copies one block at most.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +59,7 @@ class SnapshotFeed final : private EventTableListener {
   SnapshotFeed& operator=(const SnapshotFeed&) = delete;
 
   // Any thread.
-  std::shared_ptr<const TableSnapshot> Current() const { return current_.load(); }
+  std::shared_ptr<const TableSnapshot> Current() const;
 
  private:
   // Where the table changes: the capture worker inside its synchronised call (the workers' lock
@@ -72,7 +72,9 @@ class SnapshotFeed final : private EventTableListener {
   EventLog& log_;
   uint64_t version_ = 0;
   std::shared_ptr<const TableSnapshot> latest_;  // the table's thread's own copy
-  std::atomic<std::shared_ptr<const TableSnapshot>> current_;
+  // Held only to copy or replace the pointer: never across a request, never for I/O.
+  mutable std::mutex currentMutex_;
+  std::shared_ptr<const TableSnapshot> current_;
 };
 
 }  // namespace sky

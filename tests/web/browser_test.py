@@ -121,7 +121,10 @@ class DevTools:
             if value:
                 return value
             time.sleep(0.05)
-        fail(what + " within %.1f s" % timeout)
+        page = self.evaluate("document.getElementById('connection') ? "
+                             "document.getElementById('connection').textContent : "
+                             "document.documentElement.outerHTML.slice(0, 300)")
+        fail(what + " within %.1f s (the page says: %s)" % (timeout, page))
 
     def close(self):
         try:
@@ -189,6 +192,7 @@ def main():
     rng = random.Random(22)
     browser = None
     recorder = None
+    messages = queue.Queue()
     try:
         env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR="")
         recorder = subprocess.Popen(
@@ -197,7 +201,7 @@ def main():
              "--filter", "none", "--pulse-filter", "off", "--start-time", "2026-12-25T10:00:00Z"],
             cwd=work, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=subprocess.PIPE)
-        rows, messages = queue.Queue(), queue.Queue()
+        rows = queue.Queue()
         threading.Thread(target=lines_of, args=(recorder.stdout, rows), daemon=True).start()
         threading.Thread(target=lines_of, args=(recorder.stderr, messages), daemon=True).start()
         _, line = next_line(messages, "line with the page's address")
@@ -290,6 +294,11 @@ def main():
             if f.read() != base64.b64decode(colorgramme):
                 fail("the page's colorgramme is not the one export writes")
         print("ok")
+    except SystemExit:
+        # What the recorder said, for the failure's reason.
+        while recorder is not None and not messages.empty():
+            print("recorder: " + messages.get()[1], file=sys.stderr)
+        raise
     finally:
         if browser:
             browser.close()
