@@ -124,7 +124,14 @@ std::unique_ptr<RowJournal> RowJournal::Open(EventTable& table, const fs::path& 
 
 RowJournal::~RowJournal() {
   table_.RemoveListener(this);
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  ::close(fd_);
+  // A journal that never got a row keeps nothing (a recording that did not start, a month
+  // without events).
+  if (size_ == 0) {
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
 }
 
 namespace {

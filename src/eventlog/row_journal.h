@@ -45,7 +45,7 @@ class RowJournal final : private EventTableListener {
   static std::unique_ptr<RowJournal> Open(EventTable& table, const std::filesystem::path& tablePath,
                                           std::function<void(const std::string&)> onError,
                                           std::string* error = nullptr);
-  // Stops listening and closes; the file stays.
+  // Stops listening and closes; the file stays unless it is empty.
   ~RowJournal() override;
   RowJournal(const RowJournal&) = delete;
   RowJournal& operator=(const RowJournal&) = delete;
