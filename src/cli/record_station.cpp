@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 RecordStation::RecordStation(const RecordArguments& arguments, EventLog& log,
                              const RecordingClock& clock,
                              std::function<void(const std::string&)> say)
-    : log_(log), clock_(clock), say_(std::move(say)) {
+    : log_(log), clock_(clock), say_(std::move(say)), startDir_(log.Identity().StartDir) {
   startTime_ = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
@@ -86,7 +86,7 @@ void RecordStation::SettleLeftTables(LockedSyncCall& sync) {
     left = tables_->TakeLeftTables();
   }
   for (const fs::path& table : left) {
-    const SettledTable settled = SettleTable(log_.Identity().StartDir, table);
+    const SettledTable settled = SettleTable(startDir_, table);
     if (!settled.ok) {
       say_(settled.error);
       History(FormatTableProblemLine(clock_.NowUtc(), settled.error));

@@ -71,6 +71,7 @@ class RecordStation final : public TableChooser, private EventTableListener {
   EventLog& log_;
   const RecordingClock& clock_;
   std::function<void(const std::string&)> say_;
+  const std::filesystem::path startDir_;  // fixed for the run; read without the workers' lock
   std::optional<std::filesystem::path> stationDir_;
   std::unique_ptr<MonthlyTables> tables_;
   StatvfsFreeSpace space_;
