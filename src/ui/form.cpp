@@ -26,6 +26,7 @@
 #include "ui/dial_widget.h"
 #include "ui/event_table_model.h"
 #include "ui/event_table_panel.h"
+#include "ui/form_parts.h"
 #include "ui/qt_dialogs.h"
 #include "ui/recording_panel.h"
 #include "ui/settings_binding.h"
@@ -186,7 +187,6 @@ void TForm1::FormCreate() {
   // Step 4.
   tablePanel_->ShowMessage("noname");
   ShowStartupNotices();
-  tableDialogFolder_ = startDir_;
   // Step 5: a start line that cannot be written is lost, and the start goes on.
   std::string historyError;
   if (!AppendHistory(log_.Identity().TableDir, HistoryLabel::kStart, clock_->NowUtc(),
@@ -304,7 +304,6 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
   popupenable();
   tablePanel_->ShowMessage(QString::fromStdString(log_.Identity().TableName()));
   ShowStartupNotices();
-  tableDialogFolder_ = log_.Identity().TableDir;
   signalView_->ShowCurrentRowFile();
   // The chart must not contradict the table, nor grow from nothing with the automatic update.
   Fillchart();

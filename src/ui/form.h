@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "eventlog/event_log.h"
 #include "recording/shared_state.h"
+#include "shell/activity.h"
 #include "shell/settings.h"
 #include "statistics/hourly_chart.h"
 #include "viewer/view_mode.h"
@@ -131,12 +132,11 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   SharedRecordingState& Shared() { return shared_; }
   int SampleRate() const { return sampleRate_; }
   int BurstWindow() const { return burstWindow_; }
-  int Activity() const { return activity_; }
+  Activity CurrentActivity() const { return activity_; }
   // Audio the sound input dropped in the last recording, known once it has stopped.
   uint64_t LostAudioBytes() const;
   TIndicator* Indicator() const { return indicator_.get(); }
   const std::filesystem::path& SettingsPath() const { return settingsPath_; }
-  const std::filesystem::path& TableDialogFolder() const { return tableDialogFolder_; }
   bool HasSavedSnapshot() const { return snapshotTaken_; }
   RecordingPanel& ControlPanel() const { return *controlPanel_; }
   const HourlyChart& ChartModel() const { return chart_; }
@@ -177,14 +177,13 @@ class TForm1 final : public QWidget, private HourlyChartListener {
 
   std::filesystem::path settingsPath_;
   std::filesystem::path startDir_;
-  std::filesystem::path tableDialogFolder_;
   EventLog log_;
   std::unique_ptr<WaveView> waveView_;
   HourlyChart chart_;
   SharedRecordingState shared_;
   int sampleRate_ = 44100;
   int burstWindow_ = 4410;
-  int activity_ = 0;  // the record button's Tag: 0 none, 1 recording, 2 playback
+  Activity activity_ = Activity::kNone;  // the record button's Tag
   SettingsSnapshot savedSnapshot_;
   QStringList startupNotices_;  // shown after the table's name until the table changes
   bool snapshotTaken_ = false;
@@ -203,19 +202,13 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   std::unique_ptr<SettingsControls> settingsControls_;
   // The table commands, playback, auto-save and shutdown with the window's side of each.
   struct Station;
-  struct StationDeleter {
-    void operator()(Station* station) const;
-  };
   void CreateStation();
-  std::unique_ptr<Station, StationDeleter> station_;
+  std::unique_ptr<Station> station_;
   // Goes first. The recording: the core's table recorder, its clock, the window's side of the
   // workers and the sound input, made at start-up and kept for the whole run.
   struct Recording;
-  struct RecordingDeleter {
-    void operator()(Recording* recording) const;
-  };
   void CreateRecording();
-  std::unique_ptr<Recording, RecordingDeleter> recording_;
+  std::unique_ptr<Recording> recording_;
 };
 
 }  // namespace sky

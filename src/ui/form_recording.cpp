@@ -39,9 +39,9 @@ void TForm1::recordSpeedButtonClick() {
 }
 
 void TForm1::stopSpeedButtonClick() {
-  if (activity_ == 1) stoprecord();
-  if (activity_ == 2) stopplay();
-  activity_ = 0;
+  if (activity_ == Activity::kRecording) stoprecord();
+  if (activity_ == Activity::kPlayback) stopplay();
+  activity_ = Activity::kNone;
   controlPanel_->SetDown(controlPanel_->stopSpeedButton, false);
   ShowMode(" Режим: Стоп");
   popupenable();

@@ -11,24 +11,16 @@
 #include "ui/dialogs.h"
 #include "ui/event_table_panel.h"
 #include "ui/form.h"
+#include "ui/form_parts.h"
 #include "ui/recording_link.h"
 #include "ui/ui_sync_call.h"
 
 namespace sky {
 
-struct TForm1::Recording {
-  PublishedOptions options;  // what the option controls show, for the recorder
-  std::unique_ptr<RecordingClock> clock;
-  std::unique_ptr<RecordingLink> link;
-  std::unique_ptr<WaveInput> input;
-  std::unique_ptr<TableRecorder> recorder;
-  std::unique_ptr<RecordingClaim> claim;  // held while recording
-};
-
-void TForm1::RecordingDeleter::operator()(Recording* recording) const { delete recording; }
+TForm1::Recording::~Recording() = default;
 
 void TForm1::CreateRecording() {
-  recording_.reset(new Recording);
+  recording_ = std::make_unique<Recording>();
   recording_->clock = std::make_unique<RecordingClock>(std::nullopt, clock_);
   recording_->link = std::make_unique<RecordingLink>(RecordingLink::Parts{
       *controlPanel_, *actions_, sync_->Calls(), log_, *clock_, recording_->options,
@@ -42,7 +34,7 @@ uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes
 
 void TForm1::startrecord() {
   actions_->SetSoundOptionsEnabled(false);
-  if (activity_ == 2) stopplay();
+  if (activity_ == Activity::kPlayback) stopplay();
   Recording& r = *recording_;
   if (!r.input)
     r.input = options_.makeInput
@@ -71,15 +63,15 @@ void TForm1::startrecord() {
     return;
   }
   AutoSaveCheckBoxClick();
-  activity_ = 1;
+  activity_ = Activity::kRecording;
 }
 
 void TForm1::stoprecord() {
-  if (activity_ != 1) return;
+  if (activity_ != Activity::kRecording) return;
   // The stop serves the workers' calls while it waits for them.
   recording_->recorder->Stop();
   recording_->claim.reset();
-  activity_ = 0;
+  activity_ = Activity::kNone;
   if (indicator_) indicator_->SetLevel(0);
   ShowMode(tablePanel_->ModeText());
   actions_->SetSoundOptionsEnabled(true);

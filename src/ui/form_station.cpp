@@ -18,6 +18,7 @@
 #include "ui/actions.h"
 #include "ui/event_table_panel.h"
 #include "ui/form.h"
+#include "ui/form_parts.h"
 #include "ui/recording_panel.h"
 #include "ui/table_command_ui.h"
 #include "ui/up_down.h"
@@ -71,25 +72,10 @@ class StopButtonControl final : public RecordingControl {
   std::function<void()> press_;
 };
 
-struct TForm1::Station {
-  std::unique_ptr<WindowTableUi> ui;
-  std::unique_ptr<TableCommands> commands;
-  std::unique_ptr<WindowPlaybackHost> playbackHost;
-  std::unique_ptr<QtEventPlayer> ownPlayer;
-  std::unique_ptr<QtPlayTimer> ownTimer;
-  std::unique_ptr<SequentialPlayback> playback;
-  QTimer* autoSaveTimer = nullptr;
-  AutoSaveSchedule autoSave;
-  std::unique_ptr<EventLogTableWriter> writer;
-  std::unique_ptr<FolderHistory> history;
-  std::unique_ptr<StopButtonControl> stopControl;
-  std::unique_ptr<LogindSystemPower> ownPower;
-};
-
-void TForm1::StationDeleter::operator()(Station* station) const { delete station; }
+TForm1::Station::~Station() = default;
 
 void TForm1::CreateStation() {
-  station_.reset(new Station);
+  station_ = std::make_unique<Station>();
   Station& s = *station_;
   s.ui = std::make_unique<WindowTableUi>(WindowTableUi::Parts{
       *this, *dialogs_, *tablePanel_, [this](int ms) { Pause(ms); },
@@ -97,18 +83,18 @@ void TForm1::CreateStation() {
       [this] { stoprecord(); }});
   s.commands = std::make_unique<TableCommands>(log_, *s.ui);
 
-  s.playbackHost = std::make_unique<WindowPlaybackHost>(
-      WindowPlaybackHost::Parts{log_, *tablePanel_, *controlPanel_->PlaycontinueSpeedButton,
-                                [this](const QString& text) { ShowMode(text); },
-                                [this](bool playing) { activity_ = playing ? 2 : 0; },
-                                [this] { return activity_ == 1; }, [this] { stoprecord(); },
-                                [this](bool on) {
-                                  if (on) {
-                                    popupenable();
-                                  } else {
-                                    popupdisable();
-                                  }
-                                }});
+  s.playbackHost = std::make_unique<WindowPlaybackHost>(WindowPlaybackHost::Parts{
+      log_, *tablePanel_, *controlPanel_->PlaycontinueSpeedButton,
+      [this](const QString& text) { ShowMode(text); },
+      [this](bool playing) { activity_ = playing ? Activity::kPlayback : Activity::kNone; },
+      [this] { return activity_ == Activity::kRecording; }, [this] { stoprecord(); },
+      [this](bool on) {
+        if (on) {
+          popupenable();
+        } else {
+          popupdisable();
+        }
+      }});
   EventPlayer* player = options_.player;
   if (!player) player = (s.ownPlayer = std::make_unique<QtEventPlayer>()).get();
   PlayTimer* timer = options_.playTimer;
@@ -137,7 +123,7 @@ void TForm1::DelAllEventClick() {
 void TForm1::LoadfileClick() {
   // The chart belongs to the table shown: after a damaged table too, and after a load while
   // recording.
-  const LoadOutcome outcome = station_->commands->LoadCommand(activity_ == 1);
+  const LoadOutcome outcome = station_->commands->LoadCommand(activity_ == Activity::kRecording);
   if (outcome != LoadOutcome::NotOpened || log_.Table().EventCount() == 0) Fillchart();
 }
 
@@ -180,7 +166,7 @@ void TForm1::AutoSaveTimerTimer() {
   const ShutdownSchedule shutdown{p.ShutDownCheckBox->isChecked(), p.DayComboBox->currentIndex(),
                                   p.MonthComboBox->currentIndex(), p.HourComboBox->currentIndex()};
   SystemPower& power = options_.power ? *options_.power : *s.ownPower;
-  RunTimerTick(activity_ == 1, s.autoSave, shutdown, clock_->NowUtc(),
+  RunTimerTick(activity_ == Activity::kRecording, s.autoSave, shutdown, clock_->NowUtc(),
                StationHooks{*s.writer, *s.history, *s.ui, *s.stopControl, power});
 }
 

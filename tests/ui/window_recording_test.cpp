@@ -89,7 +89,7 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   RecordingPanel& p = window->ControlPanel();
   p.recordSpeedButton->click();
   QCOMPARE(boxes.Texts(), QStringList());
-  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   QVERIFY(!MenuItem(*window, "Параметры звука")->isEnabled());
   QVERIFY(!MenuItem(*window, "Начать новую таблицу")->isEnabled());
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Ожидание"));
@@ -106,7 +106,7 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 2"));
   QCOMPARE(grid->currentIndex().row(), 1);
   p.stopSpeedButton->click();
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
   QVERIFY(!p.stopSpeedButton->isChecked() && !p.recordSpeedButton->isChecked());
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QVERIFY(MenuItem(*window, "Параметры звука")->isEnabled());
@@ -125,7 +125,7 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   window->show();
   RecordingPanel& p = window->ControlPanel();
   p.recordSpeedButton->click();
-  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{0.5, 8.0}}, 9.0));
   // The mode label turns to recording while the event is open.
@@ -135,7 +135,7 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
            QColor(255, 0, 255));
   // Released record button: the stop branch.
   p.recordSpeedButton->click();
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QTest::qWait(300);
   QCOMPARE(window->Log().Table().EventCount(), 0);
@@ -151,7 +151,7 @@ void WindowRecordingTest::aPauseOfTheWindowLosesNoAudio() {
   auto window = MakeWindow(boxes);
   window->show();
   window->ControlPanel().recordSpeedButton->click();
-  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.7}}, 5.0));
   // The real pause of the blinks, held on the main thread while the burst arrives.
@@ -179,7 +179,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   };
   TForm1 window(std::move(options));
   QCOMPARE(pauses, 6);
-  QCOMPARE(window.Activity(), 1);
+  QCOMPARE(window.CurrentActivity(), Activity::kRecording);
   QVERIFY(window.ControlPanel().recordSpeedButton->isChecked());
   QCOMPARE(window.Log().Table().EventCount(), 1);
   QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("obs"));
@@ -189,7 +189,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   QVERIFY(fs::exists(folder.Path() / "obs" /
                      (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
   window.ControlPanel().stopSpeedButton->click();
-  QCOMPARE(window.Activity(), 0);
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
   player->waitForFinished();
 }
 
@@ -223,7 +223,7 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   options.pause = [](int) {};
   TForm1 window(std::move(options));
   QCOMPARE(boxes.Texts(), QStringList());
-  QCOMPARE(window.Activity(), 1);
+  QCOMPARE(window.CurrentActivity(), Activity::kRecording);
   const QString status = Control<QLabel>(window, "Label_message")->text();
   QVERIFY2(status.startsWith("obs - ") && status.contains(told), qPrintable(status));
   WaitUntilListening(window);

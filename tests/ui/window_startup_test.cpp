@@ -203,7 +203,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   QCOMPARE(int(window->Indicator()->CompareLevel()), 62);
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
   QCOMPARE(window->Log().Table().EventCount(), 0);
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
   // The unnamed table stays the window's table, with its folder.
   QVERIFY(fs::is_directory(folder.Path() / "noname"));
   QVERIFY(!window->ControlPanel().recordSpeedButton->isChecked());
@@ -248,7 +248,7 @@ void WindowStartupTest::tableOnTheCommandLineIsOpenedAndShown() {
   QVERIFY(MenuItem(*window, "Удалить событие")->isEnabled());
   QVERIFY(MenuItem(*window, "Отчет")->isEnabled());
   QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: 5_3_2004_7-12_0.wav"));
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
   // The unnamed table was never used, so it has no folder.
   QVERIFY(!fs::exists(folder.Path() / "noname"));
 }
@@ -305,7 +305,7 @@ void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
   TForm1 window(std::move(options));
   QCOMPARE(boxes.Texts(), QStringList());
   QCOMPARE(pauses, 0);
-  QCOMPARE(window.Activity(), 0);
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
   QVERIFY(!window.ControlPanel().recordSpeedButton->isChecked());
   QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("noname"));
 }
@@ -319,7 +319,7 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   p.recordSpeedButton->click();
   QCOMPARE(boxes.Texts(), QStringList{"Ошибка при обращении к устройству записи звука!"});
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
-  QCOMPARE(window.Activity(), 0);
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
   QVERIFY(p.recordSpeedButton->isChecked());
   QCOMPARE(Control<QLabel>(window, "Label_mode")->text(), QString(" Режим: Ожидание"));
   QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());
@@ -350,7 +350,7 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   QCOMPARE(boxes.Texts().size(), 1);
   QVERIFY(boxes.Texts()[0].contains("another recorder is recording into this table"));
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);
-  QCOMPARE(window.Activity(), 0);
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
   QVERIFY(input == nullptr || input->rates.empty());
   QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());
 }

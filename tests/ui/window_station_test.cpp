@@ -355,7 +355,7 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   QTableView& grid = *Control<QTableView>(*window, "Таблица событий");
 
   play.click();
-  QCOMPARE(window->Activity(), 2);
+  QCOMPARE(window->CurrentActivity(), Activity::kPlayback);
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Воспроизведение"));
   QVERIFY(!grid.isEnabled());
   QVERIFY(!MenuItem(*window, "Сохранить таблицу событий")->isEnabled());
@@ -376,7 +376,7 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   std::exchange(player_.finished, nullptr)();
 
   QVERIFY(!play.isChecked());
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QVERIFY(grid.isEnabled());
   QVERIFY(MenuItem(*window, "Сохранить таблицу событий")->isEnabled());
@@ -386,16 +386,16 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   play.click();
   window->PlayTimerTimer();
   window->ControlPanel().recordSpeedButton->click();
-  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   QCOMPARE(player_.played.last(), QString("cut"));
   // A double click plays its row while recording goes on.
   window->eventtableDblClick();
   QCOMPARE(player_.played.last(), "once " + QString::fromStdString(kNames[2]));
   // The play button while recording stops the recorder first.
   play.click();
-  QCOMPARE(window->Activity(), 2);
+  QCOMPARE(window->CurrentActivity(), Activity::kPlayback);
   window->ControlPanel().stopSpeedButton->click();
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
 }
 
 void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
@@ -410,7 +410,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
 
   window->AutoSaveTimerTimer();  // not recording: nothing
   panel.recordSpeedButton->click();
-  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
   clock_.now.minute = 39;
   window->AutoSaveTimerTimer();
@@ -428,7 +428,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   panel.HourComboBox->setCurrentIndex(7);
   window->AutoSaveTimerTimer();
   QCOMPARE(power_.requests, 1);
-  QCOMPARE(window->Activity(), 0);
+  QCOMPARE(window->CurrentActivity(), Activity::kNone);
   QVERIFY(window->Log().Table().TableSaved());
   QVERIFY(Read(folder.Path() / "Skyecholog.hst").contains("\xc2\xfb\xea\xeb"));  // "Выкл"
   QCOMPARE(boxes.Texts().last(), QString("refused by the test"));
@@ -453,7 +453,7 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   RecordingPanel& panel = window->ControlPanel();
   panel.AutoSaveCheckBox->setChecked(true);
   panel.recordSpeedButton->click();
-  QCOMPARE(window->Activity(), 1);
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
   clock_.now.minute = 39;
   window->AutoSaveTimerTimer();
