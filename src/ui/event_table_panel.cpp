@@ -134,6 +134,22 @@ void EventTablePanel::ShowCount() {
   }
 }
 
+int EventTablePanel::ModeWidth() const {
+  // Wide enough for the longest of its texts, so that none is cut and the table's name does not
+  // move from one mode to the next; a text of its own pushes further.
+  static const char* const kModes[] = {" Режим: Стоп",          " Режим: Ожидание",
+                                       " Режим: Запись",        " Режим: Воспроизведение",
+                                       " Режим: Сохранение...", "Режим: Выключение..."};
+  const QFontMetrics metrics = mode_->fontMetrics();
+  const int margins =
+      2 * mode_->margin() + mode_->contentsMargins().left() + mode_->contentsMargins().right() + 4;
+  int widest = mode_->sizeHint().width();
+  for (const char* text : kModes) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(text)) + margins);
+  }
+  return std::max(kModeWidth, widest);
+}
+
 int EventTablePanel::CountWidth() const {
   // At least its design width; a count of millions takes more and pushes the mode along.
   return std::max(kCountWidth, allEvent_->sizeHint().width());
@@ -144,7 +160,7 @@ void EventTablePanel::PlaceStatusRow(int controlPanelTop, int windowWidth) {
   windowWidth_ = windowWidth;
   allEvent_->resize(CountWidth(), kStatusHeight);
   mode_->setGeometry(allEvent_->x() + allEvent_->width(), controlPanelTop - kStatusHeight,
-                     kModeWidth, kStatusHeight);
+                     ModeWidth(), kStatusHeight);
   const int messageLeft = mode_->x() + mode_->width();
   message_->setGeometry(messageLeft, mode_->y(), windowWidth - messageLeft, kStatusHeight);
   allEvent_->move(0, mode_->y());
@@ -163,6 +179,9 @@ void EventTablePanel::Place(int gridTop, int controlPanelTop, int windowWidth) {
 void EventTablePanel::ShowMode(const QString& caption, const QColor& color, bool now) {
   mode_->setText(caption);
   SetStatusColor(mode_, color);
+  if (windowWidth_ > 0 && mode_->width() != ModeWidth()) {
+    PlaceStatusRow(controlPanelTop_, windowWidth_);
+  }
   if (now) mode_->repaint();
 }
 

@@ -58,6 +58,7 @@ class EventTablePanel final : public QObject, private EventTableListener {
   void PlaceStatusRow(int controlPanelTop, int windowWidth);
   void FitColumns();
   int CountWidth() const;
+  int ModeWidth() const;
   EventTable& table_;
   EventTableModel* model_;
   QTableView* view_;

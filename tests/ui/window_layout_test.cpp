@@ -40,6 +40,7 @@ class WindowLayoutTest : public QObject {
   void aboutBoxIsMadeOnceAndCentredEachTime();
   void aboutBoxCaptionsFitInsideIt();
   void theModeLabelKeepsTheStatusFont();
+  void theModeLabelHoldsEachOfItsTexts();
   void mixerButtonSaysWhenThereIsNoMixer();
 };
 
@@ -72,12 +73,17 @@ void WindowLayoutTest::resizeRules() {
   const QRect chart = Control(*window, "ChartPanel")->geometry();
   QCOMPARE(chart, QRect(0, height - 195, width, 195));
   QCOMPARE(p.geometry(), QRect(0, chart.top() - 111 - 1, width, 111));
-  QCOMPARE(Control<QLabel>(*window, "Label_mode")->geometry(), QRect(120, p.y() - 15, 150, 15));
+  // The mode label is 150 wide by design, or as wide as its longest text needs.
+  const QLabel* mode = Control<QLabel>(*window, "Label_mode");
+  const int modeWidth = mode->width();
+  QVERIFY(modeWidth >= 150 && modeWidth < 200);
+  QCOMPARE(mode->geometry(), QRect(120, p.y() - 15, modeWidth, 15));
   QCOMPARE(Control<QLabel>(*window, "Label_allevent")->geometry(), QRect(0, p.y() - 15, 120, 15));
+  const int messageLeft = 120 + modeWidth;
   QCOMPARE(Control<QLabel>(*window, "Label_message")->geometry(),
-           QRect(270, p.y() - 15, width - 270, 15));
+           QRect(messageLeft, p.y() - 15, width - messageLeft, 15));
   QCOMPARE(Control<QTableView>(*window, "Таблица событий")->geometry(),
-           QRect(0, 168, width, Control<QLabel>(*window, "Label_mode")->y() - 168 - 1));
+           QRect(0, 168, width, mode->y() - 168 - 1));
   QCOMPARE(Control(*window, "Panel1")->geometry(), QRect(0, 0, width, 165));
   QCOMPARE(Control(*window, "Звуковой файл")->width(), width - 8);
   // The size limits hold.
@@ -127,6 +133,27 @@ void WindowLayoutTest::resizeShowsTheCurrentEventAgain() {
   window->resize(600, 700);
   QCOMPARE(Control<WaveBoxWidget>(*window, "Звуковой файл")->Picture().width(), 592);
   QVERIFY(before != 592);
+}
+
+void WindowLayoutTest::theModeLabelHoldsEachOfItsTexts() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  auto* table = window->findChild<EventTablePanel*>();
+  QVERIFY(table);
+  const QLabel* mode = Control<QLabel>(*window, "Label_mode");
+  const QLabel* message = Control<QLabel>(*window, "Label_message");
+  const int width = mode->width();
+  for (const char* text :
+       {" Режим: Стоп", " Режим: Ожидание", " Режим: Запись", " Режим: Воспроизведение",
+        " Режим: Сохранение...", "Режим: Выключение..."}) {
+    table->ShowMode(QString::fromUtf8(text), Qt::white);
+    QVERIFY2(mode->width() >= mode->sizeHint().width(), text);
+    // The table's name begins after it, and does not move from one mode to the next.
+    QCOMPARE(message->x(), mode->x() + mode->width());
+    QCOMPARE(mode->width(), width);
+  }
 }
 
 void WindowLayoutTest::captionsEndBeforeTheirNeighbours() {
