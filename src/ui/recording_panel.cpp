@@ -201,6 +201,12 @@ QToolButton* RecordingPanel::SpeedButton(const char* name, const QString& access
   button->setIcon(PictureIcon(static_cast<Picture>(picture), 11));
   button->setIconSize(QSize(11, 11));
   button->setGeometry(x, 88, 190, 13);
+  // A button that is down looks pressed in: dark and sunken, not a shade off the raised one.
+  button->setStyleSheet(
+      "QToolButton { background-color: #e0e0e0; border: 1px solid #808080; border-radius: 2px; }"
+      "QToolButton:hover { background-color: #ececec; }"
+      "QToolButton:checked { background-color: #707070; border: 1px solid #202020;"
+      " border-top-color: #000000; border-left-color: #000000; }");
   connect(button, &QToolButton::toggled, this, [this, button](bool down) {
     if (down) PressedInGroup(button);
   });

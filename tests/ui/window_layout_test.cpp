@@ -41,6 +41,7 @@ class WindowLayoutTest : public QObject {
   void aboutBoxCaptionsFitInsideIt();
   void theModeLabelKeepsTheStatusFont();
   void theModeLabelHoldsEachOfItsTexts();
+  void aButtonThatIsDownLooksPressed();
   void mixerButtonSaysWhenThereIsNoMixer();
 };
 
@@ -154,6 +155,28 @@ void WindowLayoutTest::theModeLabelHoldsEachOfItsTexts() {
     QCOMPARE(message->x(), mode->x() + mode->width());
     QCOMPARE(mode->width(), width);
   }
+}
+
+// The mean brightness of the button's face, up and down, must differ plainly.
+void WindowLayoutTest::aButtonThatIsDownLooksPressed() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  QToolButton* button = window->ControlPanel().stopSpeedButton;
+  const auto brightness = [button] {
+    const QImage face = button->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < face.height(); ++y) {
+      for (int x = 0; x < face.width(); ++x) sum += qGray(face.pixel(x, y));
+    }
+    return sum / (face.width() * face.height());
+  };
+  const double up = brightness();
+  window->ControlPanel().SetDown(button, true);
+  const double down = brightness();
+  qInfo("mean brightness up %.1f, down %.1f", up, down);
+  QVERIFY2(up - down > 60, qPrintable(QString("up %1, down %2").arg(up).arg(down)));
 }
 
 void WindowLayoutTest::captionsEndBeforeTheirNeighbours() {
