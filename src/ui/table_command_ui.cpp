@@ -54,7 +54,12 @@ void WindowTableUi::ShowMode(std::string_view text) {
   p_.table.ShowMode(Text(text), Qt::white, /*now=*/true);
 }
 
-void WindowTableUi::Pause(int milliseconds) { p_.pause(milliseconds); }
+void WindowTableUi::Pause(int milliseconds) {
+  // The pause takes no messages: a file dialog or a box that has just closed would otherwise
+  // stay on screen over the window (and its " Режим: Сохранение...") for the whole pause.
+  p_.window.repaint();
+  p_.pause(milliseconds);
+}
 
 void WindowTableUi::ReportError(std::string_view text) {
   p_.dialogs.Message(p_.window.windowTitle(), Text(text), MessageIcon::Error, AnswerButtons::Ok);

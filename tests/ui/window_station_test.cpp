@@ -100,6 +100,7 @@ class WindowStationTest : public QObject {
   void playbackRunsTheTimelineAndLocksTheTable();
   void autoSaveAndShutdownTickOnTheWindow();
   void autoSaveNeverReplacesANonameEvtAnotherProgramWrote();
+  void theWholeWindowIsDrawnBeforeTheSavesPause();
 
  private:
   std::unique_ptr<TForm1> Window(ScriptedDialogs& boxes, QStringList arguments = {}) {
@@ -480,6 +481,62 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), replaced);
   QVERIFY(!window->Log().Table().TableSaved());
   window->ControlPanel().stopSpeedButton->click();
+}
+
+namespace {
+
+// Counts the paints of a widget that cover all of it.
+class WholePaints final : public QObject {
+ public:
+  explicit WholePaints(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &widget_ && event->type() == QEvent::Paint &&
+        static_cast<QPaintEvent*>(event)->region().contains(widget_.rect())) {
+      ++count;
+    }
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+};
+
+}  // namespace
+
+// The pause after a save takes no messages: what the save dialog covered is drawn before it, so
+// that " Режим: Сохранение..." is seen for the whole pause.
+void WindowStationTest::theWholeWindowIsDrawnBeforeTheSavesPause() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  FormOptions options;
+  options.dialogs = &boxes;
+  options.openMixer = [] { return false; };
+  options.player = &player_;
+  options.playTimer = &timer_;
+  options.power = &power_;
+  options.clock = &clock_;
+  std::unique_ptr<WholePaints> paints;
+  QStringList drawnBeforePause;
+  TForm1* shown = nullptr;
+  options.pause = [&](int) {
+    if (!paints) return;
+    drawnBeforePause << QString::number(paints->count) + " " +
+                            shown->TablePanel().Label_mode()->text();
+  };
+  TForm1 window(std::move(options));
+  shown = &window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  window.Log().Table().AppendEventRow("5_3_2004_7-5_0", " 1.00", "");
+  QTest::qWait(50);
+  paints = std::make_unique<WholePaints>(window);
+  boxes.fileNames = {QString::fromStdString((folder.Path() / "obs.evt").string())};
+  window.SaveFileClick();
+  QCOMPARE(drawnBeforePause, QStringList{"1  Режим: Сохранение..."});
+  QVERIFY(fs::exists(folder.Path() / "obs.evt"));
 }
 
 }  // namespace sky::test
