@@ -1,7 +1,9 @@
 // Writes the dial picture of the level indicator: a 120 x 70 scale from 0 to 127 laid out for
 // the indicator's default geometry (pivot 20 pixels below the bottom edge, hand angles 0.85 to
-// 2.25 radians, level hand 75 pixels long). Deterministic: the same file every run.
+// 2.25 radians, level hand 75 pixels long, numbers above the scale out of the hands' reach).
+// Deterministic: the same file every run.
 //   make-dial-picture OUT.bmp
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -45,7 +47,9 @@ void At(double angle, double radius, double& x, double& y) {
 void DrawNumber(PixelSurface& p, int value, double cx, double cy) {
   const std::string text = std::to_string(value);
   const int width = static_cast<int>(text.size()) * 4 - 1;
-  const int left = static_cast<int>(std::lround(cx - width / 2.0));
+  // Inside the frame, with a pixel of face beside it.
+  const int left =
+      std::clamp(static_cast<int>(std::lround(cx - width / 2.0)), 3, kWidth - 3 - width);
   const int top = static_cast<int>(std::lround(cy - 2.5));
   for (size_t i = 0; i < text.size(); ++i) {
     const auto& glyph = kDigits[text[i] - '0'];
@@ -76,9 +80,12 @@ PixelSurface Dial() {
       if (off < 0.6 && r >= (major ? 69 : 72) && r < 76) p.SetPixel(x, y, kScale);  // ticks
     }
   }
+  // The numbers stand above the scale, beyond the reach of both hands (75 and 65 pixels long):
+  // no hand, and no white tip of the trigger hand, is ever drawn over them.
+  // The last stands a little before its end, over the loud zone rather than on the scale's end.
   for (int value : {0, 32, 64, 96, 127}) {
     double x, y;
-    At(AngleOf(value), 62, x, y);
+    At(AngleOf(std::min(value, 118)), 85, x, y);
     DrawNumber(p, value, x, y);
   }
   return p;

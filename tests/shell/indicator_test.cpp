@@ -316,5 +316,45 @@ TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {
   EXPECT_EQ(dial->Picture(), loaded);
 }
 
+// With the window's colours the trigger hand ends in a white tip; wherever it points, it and the
+// level hand cross the face, the frame, the scale's arc and its ticks, never the numbers: the
+// dark pixels that the hands reach are those of the arc and the ticks, 69 to 78 pixels out.
+TEST(DialBitmapTest, ShippedDialsNumbersLieBeyondTheHands) {
+  std::string error;
+  const auto dial =
+      TIndicator::Create(std::filesystem::path(SKYECHOLOG_SOURCE_DIR) / "data/ind1.bmp", error);
+  ASSERT_NE(dial, nullptr) << error;
+  dial->SetCompareLevelColor1(0xFFFFFF);
+  dial->SetCompareLevelColor2(0x800080);
+  dial->SetCompareLevelColor3(0xFFFFFF);
+  const PixelSurface loaded = dial->Picture();
+  // The face (the middle low down) and the frame (a corner).
+  const Color face = loaded.Pixel(60, 60);
+  const Color frame = loaded.Pixel(0, 0);
+  int crossed = 0;
+  // Each hand in turn, the other one far away; what a hand saved is what lay under it (the
+  // trigger hand is painted first, so the level hand may have saved its colours).
+  for (const bool trigger : {true, false}) {
+    for (uint16_t value = 0; value <= 127; ++value) {
+      const auto far = static_cast<uint16_t>(value < 64 ? 127 : 0);
+      dial->SetCompareLevel(trigger ? value : far);
+      dial->SetLevel(trigger ? far : value);
+      const HandPoints& hand = trigger ? dial->ComparePoints() : dial->LevelPoints();
+      for (int i = 0; i < hand.count; ++i) {
+        const HandPoint& p = hand.entries[i];
+        if (p.X >= 120 || p.Y >= 70) continue;
+        const Color under = p.SavedColor;
+        if (under == face || under == frame || under == 0xFFFFFF || under == 0x800080) continue;
+        const double r = std::hypot(60.0 - p.X, 90.0 - p.Y);
+        EXPECT_GE(r, 68.5) << (trigger ? "trigger" : "level") << " hand at " << value
+                           << " crosses a number at " << p.X << "," << p.Y;
+        ++crossed;
+      }
+    }
+  }
+  // The level hand does cross the scale (the test sees something to check).
+  EXPECT_GT(crossed, 0);
+}
+
 }  // namespace
 }  // namespace sky
