@@ -524,7 +524,7 @@ void WindowStationTest::theWholeWindowIsDrawnBeforeTheSavesPause() {
   options.pause = [&](int) {
     if (!paints) return;
     drawnBeforePause << QString::number(paints->count) + " " +
-                            shown->TablePanel().Label_mode()->text();
+                            Control<QLabel>(*shown, "Label_mode")->text();
   };
   TForm1 window(std::move(options));
   shown = &window;
