@@ -8,8 +8,8 @@
 #include <fstream>
 #include <future>
 
-#include "platform/producer_wave_input.h"
-#include "platform/session_test_support.h"
+#include "recording/producer_wave_input.h"
+#include "recording/session_test_support.h"
 #include "support/burst_generator.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/qt_wave_input.h"
-#include "platform/session_test_support.h"
+#include "recording/session_test_support.h"
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include "platform/system_power_logind.h"
 #include "recording/event_text.h"
 #include "recording/recording_clock.h"
+#include "recording/recording_device_error.h"
 #include "recording/sync_call.h"
 #include "recording/table_recorder.h"
 
@@ -438,8 +439,7 @@ int RunRecord(int argc, char** argv) {
   const WaveResult started = recorder.Start(recording);
   if (started != WaveResult::kOk) {
     const std::string reason = input->OpenError();
-    Error("Ошибка при обращении к устройству записи звука!" +
-          (reason.empty() ? std::string() : " (" + reason + ")"));
+    Error(kRecordingDeviceError + (reason.empty() ? std::string() : " (" + reason + ")"));
     RemoveNewFolder(table);
     return 1;
   }

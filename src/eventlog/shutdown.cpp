@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/mode_captions.h"
+
 namespace sky {
 
 bool ShutdownDue(const ShutdownSchedule& schedule, const UtcTime& now) {
@@ -12,7 +14,7 @@ bool ShutdownDue(const ShutdownSchedule& schedule, const UtcTime& now) {
 bool RunShutdownSequence(TableWriter& table, HistorySink& history, StatusDisplay& display,
                          RecordingControl& recording, SystemPower& power) {
   for (int blink = 0; blink < 5; ++blink) {
-    display.ShowMode("Режим: Выключение...");
+    display.ShowMode(kModeShutdown);
     display.Pause(400);
     display.ShowMode("");
     display.Pause(400);

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/mode_captions.h"
 #include "eventlog/table_file.h"
 
 namespace sky {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr char kTableExtension[] = ".evt";
 constexpr char kAttention[] = "Внимание!";
-constexpr char kSavingMode[] = " Режим: Сохранение...";
 constexpr int kSavedLabelMs = 1500;
 
 UserMessage Standard(std::string text, MessageIcon icon) {
@@ -102,7 +102,7 @@ SaveOutcome TableCommands::SaveCommand() {
 
 SaveOutcome TableCommands::SaveSteps(bool removeUnnamedAutoSave, bool closing) {
   const std::string remembered = ui_.ModeText();
-  ui_.ShowMode(kSavingMode);
+  ui_.ShowMode(kModeSaving);
   const SaveOutcome outcome = WriteSteps(removeUnnamedAutoSave);
   // A window that stays open because the save did not happen gets its label back at once.
   if (!(closing && outcome != SaveOutcome::Saved)) ui_.Pause(kSavedLabelMs);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/buffered_wave_input.h"
+#include "recording/buffered_wave_input.h"
 
 class QThread;
 class QObject;

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/producer_wave_input.h"
+#include "recording/producer_wave_input.h"
 #include "platform/qt_wave_input.h"
-#include "platform/sample_source.h"
+#include "recording/sample_source.h"
 #include "recording/wave_input.h"
 
 namespace sky {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/sample_source.h"
+#include "recording/sample_source.h"
 
 struct sf_private_tag;
 struct soxr;

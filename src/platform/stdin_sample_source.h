@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "platform/sample_source.h"
+#include "recording/sample_source.h"
 
 namespace sky {
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "common/mode_captions.h"
 #include "eventlog/first_save.h"
 #include "eventlog/history_log.h"
 #include "platform/data_files.h"
@@ -195,7 +196,7 @@ void TForm1::FormCreate() {
   }
   // Steps 7 and 8: the grid's header is the model's; the count and the mode.
   tablePanel_->ShowCount();
-  ShowMode(" Режим: Стоп");
+  ShowMode(kModeStop);
   // Step 9: the shutdown selectors at today's UTC date and hour.
   const UtcTime now = clock_->NowUtc();
   controlPanel_->DayComboBox->setCurrentIndex(now.day - 1);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "common/mode_captions.h"
 #include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/event_table_panel.h"
@@ -22,19 +23,19 @@ void TForm1::ShowMode(const QString& caption, bool fuchsia, bool now) {
 
 void TForm1::recordSpeedButtonClick() {
   if (!controlPanel_->recordSpeedButton->isChecked()) {
-    ShowMode(" Режим: Стоп");
+    ShowMode(kModeStop);
     stoprecord();
     popupenable();
     return;
   }
   popupdisable();
   for (int blink = 0; blink < 3; ++blink) {
-    ShowMode(" Режим: Запись", false, true);
+    ShowMode(kModeRecording, false, true);
     Pause(200);
     ShowMode("", false, true);
     Pause(200);
   }
-  ShowMode(" Режим: Ожидание");
+  ShowMode(kModeWaiting);
   startrecord();
 }
 
@@ -43,7 +44,7 @@ void TForm1::stopSpeedButtonClick() {
   if (activity_ == Activity::kPlayback) stopplay();
   activity_ = Activity::kNone;
   controlPanel_->SetDown(controlPanel_->stopSpeedButton, false);
-  ShowMode(" Режим: Стоп");
+  ShowMode(kModeStop);
   popupenable();
 }
 

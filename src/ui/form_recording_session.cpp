@@ -5,6 +5,7 @@
 #include "eventlog/recording_claim.h"
 #include "platform/qt_wave_input.h"
 #include "recording/recording_clock.h"
+#include "recording/recording_device_error.h"
 #include "recording/table_recorder.h"
 #include "shell/indicator.h"
 #include "ui/actions.h"
@@ -56,8 +57,8 @@ void TForm1::startrecord() {
   input.wave = r.input.get();
   input.sampleRate = sampleRate_;
   if (r.recorder->Start(input) != WaveResult::kOk) {
-    dialogs_->Message(windowTitle(), "Ошибка при обращении к устройству записи звука!",
-                      MessageIcon::Information, AnswerButtons::Ok);
+    dialogs_->Message(windowTitle(), kRecordingDeviceError, MessageIcon::Information,
+                      AnswerButtons::Ok);
     r.claim.reset();
     actions_->SetSoundOptionsEnabled(true);
     return;

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QRadioButton>
 
+#include "common/mode_captions.h"
 #include "eventlog/event_log.h"
 #include "eventlog/history_log.h"
 #include "recording/shared_state.h"
@@ -53,8 +54,8 @@ void RecordingLink::ShowLevel(uint32_t displayLevel) {
 }
 
 void RecordingLink::ShowRecorderMode(uint8_t recorderMode) {
-  if (recorderMode == kWaiting) parts_.showMode(" Режим: Ожидание", false);
-  if (recorderMode == kRecording) parts_.showMode(" Режим: Запись", true);
+  if (recorderMode == kWaiting) parts_.showMode(kModeWaiting, false);
+  if (recorderMode == kRecording) parts_.showMode(kModeRecording, true);
 }
 
 void RecordingLink::ApplyAutoLevel(uint8_t triggerLevel) {

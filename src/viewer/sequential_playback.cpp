@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "common/mode_captions.h"
+
 namespace sky {
 
 SequentialPlayback::SequentialPlayback(PlaybackHost& host, PlayTimer& timer, EventPlayer& player)
@@ -24,7 +26,7 @@ void SequentialPlayback::Start() {
     ++run_;
     playing_ = true;
     host_.SetPlaying(true);
-    host_.ShowMode(" Режим: Воспроизведение");
+    host_.ShowMode(kModePlayback);
     timer_.SetInterval(kFirstDelayMs);
     timer_.Enable();
     return;
@@ -32,7 +34,7 @@ void SequentialPlayback::Start() {
   host_.ReleasePlayButton();
   playing_ = false;
   host_.SetPlaying(false);
-  host_.ShowMode(" Режим: Стоп");
+  host_.ShowMode(kModeStop);
   host_.SetTableInputEnabled(true);
   host_.EnableTableCommands();
 }
@@ -47,7 +49,7 @@ void SequentialPlayback::Stop() {
     soundPlaying_ = false;
     player_.StopSound();
   }
-  host_.ShowMode(" Режим: Стоп");
+  host_.ShowMode(kModeStop);
 }
 
 std::optional<std::filesystem::path> SequentialPlayback::ExistingFileOfCurrentRow() const {

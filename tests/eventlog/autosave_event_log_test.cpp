@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "autosave_fakes.h"
+#include "support/autosave_fakes.h"
 #include "common/cp1251.h"
 #include "eventlog/autosave_timer.h"
 #include "table_test_dir.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "autosave_fakes.h"
+#include "support/autosave_fakes.h"
 #include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "eventlog/autosave_timer.h"

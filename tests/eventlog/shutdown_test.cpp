@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "autosave_fakes.h"
+#include "support/autosave_fakes.h"
 #include "eventlog/autosave_timer.h"
 
 namespace sky {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "eventlog/scripted_table_ui.h"
+#include "support/scripted_table_ui.h"
 #include "eventlog/table_file.h"
 #include "eventlog/table_test_dir.h"
 #include "support/temp_folder.h"

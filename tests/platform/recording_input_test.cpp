@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <future>
 
-#include "session_test_support.h"
+#include "recording/session_test_support.h"
 #include "support/burst_generator.h"
 #include "support/temp_folder.h"
 
@@ -75,9 +75,8 @@ TEST(RecordingInputTest, FileKeepsItsRecordingRateAndIsRecordedWhole) {
   SharedRecordingState shared;
   LockedSyncCall sync;
   RecordingSession session;
-  ASSERT_EQ(
-      session.Start({input->SampleRate(), &input->Input(), &consumer, &host, &sync, &shared}),
-      WaveResult::kOk);
+  ASSERT_EQ(session.Start({input->SampleRate(), &input->Input(), &consumer, &host, &sync, &shared}),
+            WaveResult::kOk);
   ended.get_future().wait();
   session.Stop();
   EXPECT_EQ(consumer.kept, samples);

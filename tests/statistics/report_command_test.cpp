@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/safe_file.h"
-#include "eventlog/scripted_table_ui.h"
+#include "support/scripted_table_ui.h"
 #include "support/temp_folder.h"
 
 namespace sky {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sample_source.h"
+#include "recording/sample_source.h"
 
 namespace sky {
 

@@ -14,7 +14,7 @@
 
 #include "common/safe_file.h"
 #include "eventlog/system_power.h"
-#include "platform/producer_wave_input.h"
+#include "recording/producer_wave_input.h"
 #include "support/fixed_time.h"
 #include "support/process.h"
 #include "ui/actions.h"

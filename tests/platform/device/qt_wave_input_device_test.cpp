@@ -14,7 +14,7 @@
 
 #include "platform/audio_input_devices.h"
 #include "platform/qt_wave_input.h"
-#include "session_test_support.h"
+#include "recording/session_test_support.h"
 #include "sound_runs.h"
 #include "support/process.h"
 #include "support/temp_folder.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "eventlog/event_log.h"
-#include "platform/producer_wave_input.h"
 #include "recording/disk_guard.h"
-#include "session_test_support.h"
+#include "recording/producer_wave_input.h"
+#include "recording/session_test_support.h"
 #include "support/burst_generator.h"
 #include "support/fixed_time.h"
 #include "support/temp_folder.h"

@@ -6,9 +6,9 @@
 #include <future>
 #include <thread>
 
-#include "platform/producer_wave_input.h"
 #include "recording/level_monitor_polls.h"
-#include "session_test_support.h"
+#include "recording/producer_wave_input.h"
+#include "recording/session_test_support.h"
 #include "support/burst_generator.h"
 
 namespace sky {

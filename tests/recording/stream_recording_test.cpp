@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "eventlog/event_log.h"
-#include "platform/producer_wave_input.h"
+#include "recording/producer_wave_input.h"
+#include "recording/session_test_support.h"
 #include "recording/table_recorder.h"
-#include "session_test_support.h"
 #include "support/burst_generator.h"
 #include "support/files.h"
 #include "support/fixed_time.h"

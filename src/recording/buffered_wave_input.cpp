@@ -1,4 +1,4 @@
-#include "platform/buffered_wave_input.h"
+#include "recording/buffered_wave_input.h"
 
 #include <algorithm>
 #include <cstring>

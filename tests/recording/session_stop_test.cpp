@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "platform/producer_wave_input.h"
-#include "session_test_support.h"
+#include "recording/producer_wave_input.h"
+#include "recording/session_test_support.h"
 #include "support/burst_generator.h"
 
 namespace sky {

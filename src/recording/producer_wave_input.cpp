@@ -1,4 +1,4 @@
-#include "platform/producer_wave_input.h"
+#include "recording/producer_wave_input.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/buffered_wave_input.h"
-#include "platform/sample_source.h"
+#include "recording/buffered_wave_input.h"
+#include "recording/sample_source.h"
 
 namespace sky {
 
