@@ -34,11 +34,11 @@ case $sanitize in
     SKYECHOLOG_BUILD_DIR=$build "$root/scripts/build.sh" -DSKYECHOLOG_SANITIZE=thread \
       -DSKYECHOLOG_BENCH=OFF
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
-    # Left out: the tests that open a sound card (DeviceTest.*, and the refusal of an unknown
-    # device among the bad record inputs) and the window's tests (ui_*). Their only reports come
-    # from inside PulseAudio, Qt Multimedia and the thread pool of Qt's GUI module, which are not
-    # built with ThreadSanitizer, so it cannot see their own locks.
-    exclude=(-E '^(DeviceTest\..*|RecordCommand\.BadInputIsRefusedAndChangesNothing|ui_.*)$')
+    # Left out: the tests that open a sound card (DeviceTest.*, the refusal of an unknown device
+    # among the bad record inputs, the sound server out of reach) and the window's tests (ui_*).
+    # Their only reports come from inside PulseAudio, Qt Multimedia and the thread pool of Qt's
+    # GUI module, which are not built with ThreadSanitizer, so it cannot see their own locks.
+    exclude=(-E '^(DeviceTest\..*|RecordCommand\.BadInputIsRefusedAndChangesNothing|CliMessages\.ASoundServerOutOfReach.*|ui_.*)$')
     ;;
   *)
     echo "scripts/test.sh: --sanitize takes address or thread, not '$sanitize'" >&2
