@@ -3,7 +3,7 @@
 // (lightning, aircraft, speech-like bursts, an electric fence, a residual carrier). Each run
 // writes the WAV file and, beside it, a label file listing every echo and every interference with
 // its time; the same seed gives the same bytes.
-//   make-echo-recordings [--kind quiet|storm|aircraft|mixed] [--seed N] [--rate 11025|44100]
+//   make-echo-recordings [--kind noise|quiet|storm|aircraft|mixed] [--seed N] [--rate 11025|44100]
 //                        [--minutes M] [--tone HZ] OUT.wav
 // The labels go to OUT.labels.csv: a comment line with the recording's parameters, a header, then
 // one line per item: kind, start s, end s, amplitude, Doppler Hz, rise s, decay s. For an
@@ -152,7 +152,10 @@ struct Mix {
 };
 
 bool MixOf(const std::string& kind, Mix& mix) {
-  if (kind == "quiet") {
+  if (kind == "noise") {  // the receiver alone: every event is a false one
+    mix.underdensePerHour = 0;
+    mix.overdensePerHour = 0;
+  } else if (kind == "quiet") {
     mix.residualCarrier = true;
   } else if (kind == "storm") {
     mix.lightningPerHour = 500;
@@ -304,7 +307,7 @@ class Recording {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: make-echo-recordings [--kind quiet|storm|aircraft|mixed] [--seed N] "
+               "usage: make-echo-recordings [--kind noise|quiet|storm|aircraft|mixed] [--seed N] "
                "[--rate 11025|44100] [--minutes M] [--tone HZ] OUT.wav\n");
   return 2;
 }

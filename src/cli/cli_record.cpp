@@ -283,6 +283,15 @@ int RunRecord(int argc, char** argv) {
     return 1;
   }
   const int rate = input->SampleRate();
+  std::optional<ToneOptions> tone;
+  if (settings.detector.kind == DetectorKind::kTone) {
+    const DetectorSettings& d = settings.detector;
+    tone = ToneOptions{d.toneHz, d.thresholdDb, d.dopplerHz, d.minEchoSeconds};
+    if (const std::string toneError = ToneOptionsError(*tone, rate); !toneError.empty()) {
+      Error(toneError + " at " + std::to_string(rate) + " samples per second");
+      return 2;
+    }
+  }
 
   const fs::path startDir = fs::current_path();
   EventLog log(startDir);
@@ -379,6 +388,7 @@ int RunRecord(int argc, char** argv) {
   recording.wave = &input->Input();
   recording.sampleRate = rate;
   recording.streamLength = [&input] { return input->StreamLength(); };
+  recording.tone = tone;
   if (args.durationSeconds) {
     recording.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
     recording.onLimitReached = [&limitReached, &wakeup] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "cli/option_once.h"
 #include "cli/utc_text.h"
 #include "common/sample_rate.h"
+#include "recording/tone_detector.h"
 
 namespace sky {
 
@@ -44,7 +46,16 @@ const char kRecordUsage[] =
     "  --pulse-filter MODE   off, soft, medium or hard: ignore short impulses\n"
     "  --filter KIND         none, bandpass (0.3..3.4 kHz) or notch50 (rejects 50 Hz hum)\n"
     "  --long-limit N|off    drop events of N seconds or more (3..600)\n"
-    "  --no-audio-files      count and list events without writing their WAV files\n";
+    "  --no-audio-files      count and list events without writing their WAV files\n"
+    "  --detector KIND       amplitude (the trigger level, the default) or tone: echoes of\n"
+    "                        the carrier heard as a tone, measured in a narrow band around it,\n"
+    "                        with lightning, bursts and aircraft rejected\n"
+    "  --tone HZ             the carrier's audio frequency (default 1000; 200 Hz up to\n"
+    "                        400 Hz below half the sample rate)\n"
+    "  --tone-threshold DB   an echo's peak over the noise floor, 3..30 dB (default 11.5)\n"
+    "  --doppler HZ          half-width of the band searched around the tone, 5..150 Hz\n"
+    "                        (default 30)\n"
+    "  --min-echo SECONDS    shorter echoes are not counted, 0..2 (default 0.03)\n";
 
 namespace {
 
@@ -66,7 +77,14 @@ constexpr std::string_view kValueOptions[] = {
     "--input",   "--settings",      "--table",      "--station-dir", "--min-free",
     "--metrics", "--http",          "--http-token", "--start-time",  "--duration",
     "--rate",    "--trigger-level", "--auto-level", "--stop-after",  "--pulse-filter",
-    "--filter",  "--long-limit"};
+    "--filter",  "--long-limit",    "--detector",   "--tone",        "--tone-threshold",
+    "--doppler", "--min-echo"};
+
+bool ParseNumber(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
+}
 
 }  // namespace
 
@@ -177,6 +195,39 @@ ParsedRecordArguments ParseRecordArguments(int argc, char** argv) {
       } else {
         return fail(bad + " (expected 3..600 or off)");
       }
+    } else if (option == "--detector") {
+      if (value == "amplitude") {
+        a.detector = DetectorKind::kAmplitude;
+      } else if (value == "tone") {
+        a.detector = DetectorKind::kTone;
+      } else {
+        return fail(bad + " (expected amplitude or tone)");
+      }
+    } else if (option == "--tone" || option == "--tone-threshold" || option == "--doppler" ||
+               option == "--min-echo") {
+      double number = 0;
+      if (!ParseNumber(value, number)) return fail(bad + " (expected a number)");
+      auto within = [&](double lo, double hi, const char* unit) {
+        return number >= lo && number <= hi
+                   ? std::string()
+                   : bad + " (expected " + FormatDetectorNumber(lo) + ".." +
+                         FormatDetectorNumber(hi) + " " + unit + ")";
+      };
+      std::string outside;
+      if (option == "--tone") {
+        outside = within(200, 22050, "Hz");
+        a.toneHz = number;
+      } else if (option == "--tone-threshold") {
+        outside = within(kMinToneThresholdDb, kMaxToneThresholdDb, "dB");
+        a.toneThresholdDb = number;
+      } else if (option == "--doppler") {
+        outside = within(kMinDopplerHz, kMaxDopplerHz, "Hz");
+        a.dopplerHz = number;
+      } else {
+        outside = within(kMinToneSeconds, kMaxToneSeconds, "s");
+        a.minEchoSeconds = number;
+      }
+      if (!outside.empty()) return fail(outside);
     } else {
       return fail("unknown option " + std::string(option));
     }
@@ -212,6 +263,11 @@ void ApplyOverrides(const RecordArguments& a, Settings& s) {
     if (*a.longLimit != 0) s.timeIgnore = *a.longLimit;
   }
   if (a.noAudioFiles) s.noSaveFiles = true;
+  if (a.detector) s.detector.kind = *a.detector;
+  if (a.toneHz) s.detector.toneHz = *a.toneHz;
+  if (a.toneThresholdDb) s.detector.thresholdDb = *a.toneThresholdDb;
+  if (a.dopplerHz) s.detector.dopplerHz = *a.dopplerHz;
+  if (a.minEchoSeconds) s.detector.minEchoSeconds = *a.minEchoSeconds;
 }
 
 }  // namespace sky

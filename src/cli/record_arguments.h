@@ -36,6 +36,12 @@ struct RecordArguments {
   std::optional<FilterChoice> typeFilter;
   std::optional<int> longLimit;  // 0 off, else seconds
   bool noAudioFiles = false;
+  // The detector and the tone detector's options (checked against the rate once it is known).
+  std::optional<DetectorKind> detector;
+  std::optional<double> toneHz;
+  std::optional<double> toneThresholdDb;
+  std::optional<double> dopplerHz;
+  std::optional<double> minEchoSeconds;
 };
 
 struct ParsedRecordArguments {

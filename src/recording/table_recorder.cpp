@@ -24,9 +24,12 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   void BeginRecording() override {
     RecorderConfig config;
     config.sampleRate = input_.sampleRate;
-    recorder_ = std::make_unique<EventRecorder>(
-        config, owner_.run_,
-        RecorderServices{*this, *this, services_.clock, services_.shared, files_});
+    const RecorderServices services{*this, *this, services_.clock, services_.shared, files_};
+    if (input_.tone) {
+      tone_ = std::make_unique<ToneEventRecorder>(config, *input_.tone, owner_.run_, services);
+    } else {
+      recorder_ = std::make_unique<EventRecorder>(config, owner_.run_, services);
+    }
   }
 
   bool ProcessBuffer(uint8_t* buffer) override {
@@ -39,7 +42,9 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
       }
     }
     services_.clock.SetBufferIndex(index);
-    const bool counted = recorder_->ProcessBuffer(buffer);
+    const bool counted =
+        tone_ ? tone_->ProcessBuffer(buffer) || tone_->RejectedCount() > 0
+              : recorder_->ProcessBuffer(buffer);
     owner_.buffersHandled_.store(index + 1);
     if (input_.maxBuffers && index + 1 == *input_.maxBuffers && input_.onLimitReached) {
       input_.onLimitReached();
@@ -48,6 +53,10 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   }
 
   void AppendEventRow() override {
+    if (tone_) {
+      AppendToneRows();
+      return;
+    }
     if (services_.chooser) {
       // The row goes with the closed event's own start; the run state may already hold the
       // start of an event that opened in the same buffer.
@@ -64,6 +73,37 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   void DropOpenEvent() override {
     if (recorder_) recorder_->DropOpenEvent();
     recorder_.reset();
+    if (tone_) tone_->DropOpenEvent();
+    tone_.reset();
+  }
+
+  // Host's side: a row for each echo counted in the buffer, and every measurement in the order
+  // of the echoes' starts.
+  void AppendToneRows() {
+    const auto& report = input_.onToneMeasurement;
+    size_t rejected = 0;
+    auto rejectUpTo = [&](uint64_t sample) {
+      for (; rejected < tone_->RejectedCount(); ++rejected) {
+        const ToneMeasurement& m = tone_->RejectedAt(rejected);
+        if (m.finding.startSample > sample) break;
+        if (report) report(m, {});
+      }
+    };
+    for (size_t i = 0; i < tone_->ClosedCount(); ++i) {
+      const ToneEventRecorder::Closed& c = tone_->ClosedAt(i);
+      rejectUpTo(c.measurement.finding.startSample);
+      if (services_.chooser) {
+        if (const auto fields = ParseEventName(c.Name())) Choose(fields->Start());
+      }
+      EventTable& table = services_.log.Table();
+      const auto mark = EventMark(c.saveFiles, c.fileSaved);
+      table.AppendEventRow(std::string(c.Name()), DurationCellText(c.duration, input_.sampleRate),
+                           mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
+      if (c.saveFiles && !c.fileSaved) owner_.filesLost_.fetch_add(1);
+      if (!c.saveFiles && heldBack_) owner_.filesHeldBack_.fetch_add(1);
+      if (report) report(c.measurement, c.Name());
+    }
+    rejectUpTo(UINT64_MAX);
   }
 
   // After the last buffer: the kept files go to the disk, if that was put off.
@@ -116,6 +156,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   const TableRecordingInput input_;
   StdEventFileSystem files_;
   std::unique_ptr<EventRecorder> recorder_;
+  std::unique_ptr<ToneEventRecorder> tone_;
   bool heldBack_ = false;
   int chosenYear_ = 0;   // the month last handed to the chooser
   int chosenMonth_ = 0;  // the open (or last closed) event's file is held back by the guard

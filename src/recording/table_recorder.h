@@ -18,6 +18,7 @@
 #include "recording/shared_state.h"
 #include "recording/sync_call.h"
 #include "recording/table_chooser.h"
+#include "recording/tone_event_recorder.h"
 #include "recording/wave_input.h"
 
 namespace sky {
@@ -50,6 +51,11 @@ struct TableRecordingInput {
   // after the last of them.
   std::optional<uint64_t> maxBuffers;
   std::function<void()> onLimitReached;
+  // The tone detector's options when it finds the events; empty for the amplitude trigger.
+  std::optional<ToneOptions> tone;
+  // Host's side, inside the row append: each echo the tone detector measured (kept or not), in
+  // order; not called for the amplitude trigger.
+  std::function<void(const ToneMeasurement&, std::string_view eventName)> onToneMeasurement;
 };
 
 class TableRecorder {

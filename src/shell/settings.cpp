@@ -1,6 +1,9 @@
 #include "shell/settings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "common/cp1251.h"
 #include "common/sample_rate.h"
@@ -14,6 +17,22 @@ namespace {
 constexpr char kRecord[] = "Record_Options";
 constexpr char kRecordLower[] = "Record_options";
 constexpr char kOther[] = "Other_Options";
+constexpr char kDetector[] = "Tone_Detector";
+
+// A decimal number of the tone section; text that is none keeps the default and says so.
+void ReadNumber(const IniFile& ini, const char* key, double& value, std::string& notice) {
+  if (!ini.HasKey(kDetector, key)) return;
+  const std::string text = ini.ReadString(kDetector, key, "");
+  char* end = nullptr;
+  const double read = std::strtod(text.c_str(), &end);
+  if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(read)) {
+    value = read;
+    return;
+  }
+  if (!notice.empty()) notice += "; ";
+  notice += std::string(key) + " '" + Cp1251ToUtf8(text) + "' in [" + kDetector +
+            "] is no number; " + FormatDetectorNumber(value) + " is used";
+}
 
 constexpr char kOscilloscope[] = "oscilloscope";
 constexpr char kSpectrograph[] = "spectrograph";
@@ -39,6 +58,12 @@ const char* WaveViewWord(ViewMode mode) {
 }
 
 }  // namespace
+
+std::string FormatDetectorNumber(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings) {
   SettingsLoadResult result;
@@ -96,6 +121,24 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
   settings.dayIndex = ListIndex(ini.ReadInteger(kOther, "Day", 1), 1, 31);
   settings.monthIndex = ListIndex(ini.ReadInteger(kOther, "Month", 1), 1, 12);
   settings.hourIndex = ListIndex(ini.ReadInteger(kOther, "Hour", 0), 0, 23);
+
+  DetectorSettings& d = settings.detector;
+  if (ini.HasKey(kDetector, "Detector")) {
+    const std::string kind = ini.ReadString(kDetector, "Detector", "amplitude");
+    if (kind == "tone") {
+      d.kind = DetectorKind::kTone;
+    } else if (kind == "amplitude") {
+      d.kind = DetectorKind::kAmplitude;
+    } else {
+      if (!result.notice.empty()) result.notice += "; ";
+      result.notice += "Detector '" + Cp1251ToUtf8(kind) + "' in [" + kDetector +
+                       "] is neither amplitude nor tone; the amplitude trigger is used";
+    }
+  }
+  ReadNumber(ini, "Tone", d.toneHz, result.notice);
+  ReadNumber(ini, "ThresholdDb", d.thresholdDb, result.notice);
+  ReadNumber(ini, "DopplerHz", d.dopplerHz, result.notice);
+  ReadNumber(ini, "MinEcho", d.minEchoSeconds, result.notice);
   return result;
 }
 
@@ -130,6 +173,15 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
   ini.WriteInteger(kOther, "Day", settings.dayIndex + 1);
   ini.WriteInteger(kOther, "Month", settings.monthIndex + 1);
   ini.WriteInteger(kOther, "Hour", settings.hourIndex);
+  // A file that never chose the tone detector stays as it was.
+  const DetectorSettings& d = settings.detector;
+  if (d.kind == DetectorKind::kTone || ini.HasKey(kDetector, "Detector")) {
+    ini.WriteString(kDetector, "Detector", d.kind == DetectorKind::kTone ? "tone" : "amplitude");
+    ini.WriteString(kDetector, "Tone", FormatDetectorNumber(d.toneHz));
+    ini.WriteString(kDetector, "ThresholdDb", FormatDetectorNumber(d.thresholdDb));
+    ini.WriteString(kDetector, "DopplerHz", FormatDetectorNumber(d.dopplerHz));
+    ini.WriteString(kDetector, "MinEcho", FormatDetectorNumber(d.minEchoSeconds));
+  }
   if (!ini.Save(path)) {
     if (error) *error = failure;
     return false;

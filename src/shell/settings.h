@@ -14,6 +14,19 @@ namespace sky {
 // Resolved against the working folder once at start-up.
 inline constexpr char kSettingsFileName[] = "Skyecholog.ini";
 
+// Which detector finds the events, and the tone detector's options: a section of its own
+// ("Tone_Detector"), written only once the tone detector was chosen or the section exists.
+enum class DetectorKind : uint8_t { kAmplitude, kTone };
+struct DetectorSettings {
+  DetectorKind kind = DetectorKind::kAmplitude;
+  double toneHz = 1000;
+  double thresholdDb = 11.5;
+  double dopplerHz = 30;
+  double minEchoSeconds = 0.03;
+
+  bool operator==(const DetectorSettings&) const = default;
+};
+
 // Every persisted option as the window's controls hold it. The initial values are what a
 // missing settings file gives. Spin values are kept within their controls' ranges.
 struct Settings {
@@ -40,6 +53,7 @@ struct Settings {
   int dayIndex = 0;    // selected entry of the day list (day - 1), -1 for none
   int monthIndex = 0;  // month - 1, -1 for none
   int hourIndex = 0;   // hour, -1 for none
+  DetectorSettings detector;
 
   bool operator==(const Settings&) const = default;
 };
@@ -52,6 +66,9 @@ struct SettingsLoadResult {
   // A value that was read but not taken, said so the user can be told; reading went on.
   std::string notice;
 };
+
+// A number of the tone section as it is written ("%g").
+std::string FormatDetectorNumber(double value);
 
 // Reads the keys in file order into settings. A missing file or key leaves the default of the
 // key. Main thread.

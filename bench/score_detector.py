@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Scores a recorded table against the labels of the recording it came from.
+
+Only the table and its event WAV files are looked at: each event's file is found in the
+recording by its samples, and the event is the stretch of the listed duration with the most
+energy in that file. It matches an echo when it overlaps the echo's time (start to start +
+rise + 3 decay constants for an underdense echo, the whole of an overdense one) widened by
+0.3 s. An event matching no echo is false, charged to the interference it overlaps; an event
+over several echoes is merged, an echo with several events doubled.
+
+  score_detector.py LABELS.csv RECORDING.wav TABLE.evt [--json OUT.json]
+"""
+import itertools
+import json
+import os
+import struct
+import sys
+
+WIDEN = 0.3
+BANDS = [(0.3, 0.5), (0.5, 1), (1, 3), (3, 10), (10, 31)]
+INTERFERENCE = ("lightning", "aircraft", "burst", "fence", "carrier")
+
+
+def read_wav(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise ValueError(path + ": not a WAV file")
+    pos, rate = 12, 0
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
+        if tag == b"fmt ":
+            rate = struct.unpack_from("<I", data, pos + 12)[0]
+        if tag == b"data":
+            return rate, data[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    raise ValueError(path + ": no data")
+
+
+def read_table(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    count = struct.unpack_from("<i", data, 0)[0]
+    pos, rows = 4, []
+    for _ in range(count):
+        cells = []
+        for _ in range(3):
+            n = data[pos]
+            cells.append(data[pos + 1:pos + 1 + n].decode("cp1251"))
+            pos += 1 + n
+        rows.append(cells)
+    return rows
+
+
+def read_labels(path):
+    items = []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("#") or line.startswith("kind,"):
+                continue
+            kind, start, end, amplitude, doppler, rise, decay = line.strip().split(",")
+            items.append(dict(kind=kind, start=float(start), end=float(end),
+                              amplitude=float(amplitude), doppler=float(doppler)))
+    return items
+
+
+def locate(recording, samples):
+    """Offset of the event file's samples in the recording (its silent lead skipped)."""
+    lead = len(samples) - len(samples.lstrip(b"\x80"))
+    body = samples[lead:]
+    probe = body[:min(len(body), 4000)]
+    at = recording.find(probe)
+    if at < 0:
+        return None
+    return at - lead
+
+
+def loudest(samples, length):
+    """Start of the stretch of `length` samples with the most energy."""
+    if length >= len(samples):
+        return 0
+    energy = list(itertools.accumulate(((s - 128) * (s - 128) for s in samples), initial=0))
+    best, best_at = -1, 0
+    for i in range(0, len(samples) - length + 1):
+        e = energy[i + length] - energy[i]
+        if e > best:
+            best, best_at = e, i
+    return best_at
+
+
+def score(labels_path, wav_path, table_path):
+    rate, recording = read_wav(wav_path)
+    labels = read_labels(labels_path)
+    echoes = [l for l in labels if l["kind"] in ("underdense", "overdense")]
+    noise = [l for l in labels if l["kind"] in INTERFERENCE]
+    folder = os.path.splitext(table_path)[0]
+    events = []
+    unfound = 0
+    for number, name, duration in read_table(table_path) if os.path.exists(table_path) else []:
+        path = os.path.join(folder, name + ".wav")
+        if not os.path.exists(path):
+            unfound += 1
+            continue
+        _, samples = read_wav(path)
+        at = locate(recording, samples)
+        if at is None:
+            unfound += 1
+            continue
+        length = max(1, int(round(float(duration) * rate)))
+        start = at + loudest(samples, length)
+        events.append((start / rate, (start + length) / rate))
+    hits = [[] for _ in echoes]
+    false_by = {}
+    merged = 0
+    matched_events = 0
+    for s, e in events:
+        over = [i for i, x in enumerate(echoes)
+                if s <= x["end"] + WIDEN and e >= x["start"] - WIDEN]
+        if over:
+            matched_events += 1
+            if len(over) > 1:
+                merged += 1
+            for i in over:
+                hits[i].append((s, e))
+            continue
+        cause = "noise"
+        for x in noise:
+            if x["kind"] != "carrier" and s <= x["end"] + WIDEN and e >= x["start"] - WIDEN:
+                cause = x["kind"]
+                break
+        false_by[cause] = false_by.get(cause, 0) + 1
+    hours = len(recording) / rate / 3600
+    result = {"events": len(events), "unfound": unfound, "echoes": len(echoes),
+              "hours": hours, "matched_events": matched_events, "merged": merged,
+              "doubled": sum(1 for h in hits if len(h) > 1), "false_by": false_by,
+              "bands": {}}
+    for lo, hi in BANDS:
+        idx = [i for i, x in enumerate(echoes) if lo <= x["amplitude"] < hi]
+        result["bands"]["%g-%g" % (lo, hi)] = [sum(1 for i in idx if hits[i]), len(idx)]
+    result["found_by_amplitude"] = [[x["amplitude"], 1 if hits[i] else 0]
+                                    for i, x in enumerate(echoes)]
+    return result
+
+
+def main():
+    args = sys.argv[1:]
+    out = None
+    if "--json" in args:
+        k = args.index("--json")
+        out = args[k + 1]
+        del args[k:k + 2]
+    if len(args) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    result = score(*args)
+    if out:
+        with open(out, "w") as f:
+            json.dump(result, f)
+    falses = sum(result["false_by"].values())
+    print("events %d, echoes %d, false %d (%s), merged %d, doubled %d" % (
+        result["events"], result["echoes"], falses,
+        ", ".join("%s %d" % kv for kv in sorted(result["false_by"].items())),
+        result["merged"], result["doubled"]))
+    print("recall by amplitude: " + ", ".join(
+        "%s %d/%d" % (k, v[0], v[1]) for k, v in result["bands"].items()))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,2 @@
+add_executable(bench_tone_findings ${CMAKE_CURRENT_SOURCE_DIR}/tone_findings.cpp)
+target_link_libraries(bench_tone_findings PRIVATE sky_recording)

@@ -1,0 +1,602 @@
+#include "recording/tone_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+namespace sky {
+namespace {
+
+// The mixed-down band is about 689 samples a second at every usual rate: 11025 / 16.
+constexpr double kBasebandTarget = 689.0625;
+constexpr size_t kFrame = 64;   // baseband samples in one spectrum (about 93 ms)
+constexpr size_t kFft = 128;    // the frame padded, for a finer reading of the peak
+constexpr size_t kHop = 16;     // baseband samples from one spectrum to the next
+constexpr int kHistory = 64;    // spectra kept per Doppler bin (about 1.5 s)
+constexpr int kWarmUp = 40;     // spectra that only teach the floor
+constexpr double kFloorSeconds = 20;
+// Averages over longer spans find faint long echoes; each has its own threshold factor so that
+// plain noise crosses each about equally rarely.
+constexpr int kSpans[] = {1, 4, 16, 64};
+float kSpanFactor[] = {1.0f, 0.60f, 0.30f, 0.16f};
+struct TuneFromEnvironment {
+  TuneFromEnvironment() {
+    if (const char* t = std::getenv("TONE_SPANS")) {
+      std::sscanf(t, "%f,%f,%f,%f", &kSpanFactor[0], &kSpanFactor[1], &kSpanFactor[2], &kSpanFactor[3]);
+    }
+  }
+} tuneFromEnvironment;
+constexpr float kHoldBelowDb = 6;         // an echo lasts while it stays within this of the start
+constexpr float kReferenceMaxHz = 300;    // reference bands reach this far from the carrier
+constexpr float kReferenceGapHz = 25;     // and start this far outside the Doppler band
+constexpr float kNoisyReference = 1.6f;   // the reference bands this far up: broadband noise
+constexpr double kLightningSeconds = 0.5; // broadband noise shorter than this is an impulse
+constexpr double kLongEchoSeconds = 1;    // echoes this long are overdense and fade deeply
+constexpr int kShortHangover = 3;         // spectra below the hold that end a short echo
+constexpr int kLongHangover = 30;         // and a long one, which fades and beats
+constexpr int kSplitBins = 3;             // a new line this far away is another echo
+constexpr double kMaxEchoSeconds = 600;
+// Aircraft: a line followed over the band for kLineSeconds, fitted straight in time.
+constexpr double kLineSeconds = 15;
+constexpr float kLineLevel = 6.3f;
+constexpr float kLineInlierHz = 8;
+constexpr float kLineRmsHz = 4;
+constexpr double kLineMinSpanSeconds = 4.5;
+constexpr double kLineMinPoints = 60;
+constexpr double kLineMinSlope = 0.15;  // Hz a second
+constexpr double kLineMaxSlope = 25;
+constexpr double kLineFreshSeconds = 2;
+constexpr double kLineLostSeconds = 12;
+constexpr float kAircraftGuardHz = 12;
+constexpr int kFitEvery = 8;
+// Where within its first and last spectra an echo starts and ends, as parts of a frame.
+constexpr double kStartBefore = 0.30;
+constexpr double kEndAfter = 0.20;
+
+int DecimationFor(int32_t rate) {
+  return std::max(1, static_cast<int>(std::lround(rate / kBasebandTarget)));
+}
+
+}  // namespace
+
+std::string ToneOptionsError(const ToneOptions& o, int32_t sampleRate) {
+  auto range = [](const char* what, double v, double lo, double hi, const char* unit) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %g %s is outside %g..%g %s", what, v, unit, lo, hi, unit);
+    return std::string(text);
+  };
+  const double top = sampleRate / 2.0 - 400;
+  if (!(o.toneHz >= 200 && o.toneHz <= top)) {
+    return range("the tone", o.toneHz, 200, top, "Hz");
+  }
+  if (!(o.thresholdDb >= kMinToneThresholdDb && o.thresholdDb <= kMaxToneThresholdDb)) {
+    return range("the tone threshold", o.thresholdDb, kMinToneThresholdDb, kMaxToneThresholdDb,
+                 "dB");
+  }
+  if (!(o.dopplerHz >= kMinDopplerHz && o.dopplerHz <= kMaxDopplerHz)) {
+    return range("the Doppler half-width", o.dopplerHz, kMinDopplerHz, kMaxDopplerHz, "Hz");
+  }
+  if (!(o.minSeconds >= kMinToneSeconds && o.minSeconds <= kMaxToneSeconds)) {
+    return range("the shortest echo", o.minSeconds, kMinToneSeconds, kMaxToneSeconds, "s");
+  }
+  return {};
+}
+
+const char* EchoClassName(EchoClass kind) {
+  switch (kind) {
+    case EchoClass::kUnderdense: return "underdense";
+    case EchoClass::kOverdense: return "overdense";
+    case EchoClass::kAircraft: return "aircraft";
+    case EchoClass::kLightning: return "lightning";
+    case EchoClass::kBurst: return "burst";
+    case EchoClass::kOther: break;
+  }
+  return "other";
+}
+
+static ToneOptions Checked(const ToneOptions& options, int32_t rate) {
+  const std::string error = ToneOptionsError(options, rate);
+  if (!error.empty()) throw std::invalid_argument(error);
+  return options;
+}
+
+ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
+    : options_(Checked(options, sampleRate)),
+      rate_(sampleRate),
+      decimation_(DecimationFor(sampleRate)),
+      basebandRate_(static_cast<double>(sampleRate) / decimation_),
+      binHz_(basebandRate_ / kFft),
+      fft_(kFft) {
+  // Three running sums of one decimation length each: a smooth low-pass whose zeros fall on
+  // every multiple of the baseband rate, where the aliases would land on the carrier.
+  const int d = decimation_;
+  std::vector<float> box(static_cast<size_t>(d), 1.0f / static_cast<float>(d));
+  kernel_ = box;
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<float> next(kernel_.size() + box.size() - 1, 0.0f);
+    for (size_t i = 0; i < kernel_.size(); ++i) {
+      for (size_t j = 0; j < box.size(); ++j) next[i + j] += kernel_[i] * box[j];
+    }
+    kernel_ = next;
+  }
+  mixed_.assign(kernel_.size(), {0, 0});
+  rotation_ = std::polar(1.0, -2.0 * M_PI * options_.toneHz / sampleRate);
+
+  hann_.resize(kFrame);
+  for (size_t i = 0; i < kFrame; ++i) {
+    hann_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kFrame));
+  }
+  baseband_.assign(kFrame, {0, 0});
+  spectrum_.assign(kFft, {0, 0});
+  power_.assign(kFft, 0);
+  floor_.assign(kFft, 0);
+  smoothed_.assign(kFft, 0);
+  inWindow_.assign(kFft, 0);
+  // Bins from the lowest frequency to the highest.
+  for (int k = -static_cast<int>(kFft / 2) + 1; k < static_cast<int>(kFft / 2); ++k) {
+    const double hz = k * binHz_;
+    const size_t bin = static_cast<size_t>((k + static_cast<int>(kFft)) % static_cast<int>(kFft));
+    if (std::abs(hz) <= options_.dopplerHz + binHz_ / 2) windowBins_.push_back(bin);
+    inWindow_[bin] = std::abs(hz) <= options_.dopplerHz + binHz_ / 2 ? 1 : 0;
+    if (std::abs(hz) >= options_.dopplerHz + kReferenceGapHz && std::abs(hz) <= kReferenceMaxHz) {
+      referenceBins_.push_back(bin);
+    }
+  }
+  scratch_.assign(referenceBins_.size(), 0);
+  history_.assign(windowBins_.size() * kHistory, 0);
+  lineFrames_ = static_cast<int64_t>(kLineSeconds * basebandRate_ / kHop);
+  lineHz_.assign(static_cast<size_t>(lineFrames_) * kLinesPerFrame,
+                 std::numeric_limits<float>::quiet_NaN());
+}
+
+uint64_t ToneDetector::LongestCloseDelay() const {
+  return static_cast<uint64_t>((kLongHangover + 8) * kHop + 2 * kFrame) *
+             static_cast<uint64_t>(decimation_) +
+         kernel_.size();
+}
+
+uint64_t ToneDetector::LongestStartDelay() const {
+  return static_cast<uint64_t>((2 * kHistory + 4) * kHop + 2 * kFrame) *
+             static_cast<uint64_t>(decimation_) +
+         kernel_.size();
+}
+
+void ToneDetector::Process(const uint8_t* samples, size_t count) {
+  happeningCount_ = 0;
+  const size_t taps = kernel_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const double x = static_cast<double>(samples[i]) - 128.0;
+    mixed_[mixedPos_] = std::complex<float>(static_cast<float>(x * oscillator_.real()),
+                                            static_cast<float>(x * oscillator_.imag()));
+    oscillator_ *= rotation_;
+    mixedPos_ = mixedPos_ + 1 == taps ? 0 : mixedPos_ + 1;
+    ++taken_;
+    if (++phaseCount_ < decimation_) continue;
+    phaseCount_ = 0;
+    // Keep the oscillator on the unit circle against rounding.
+    oscillator_ /= std::abs(oscillator_);
+    std::complex<float> sum{0, 0};
+    size_t p = mixedPos_;  // the oldest value
+    for (size_t k = 0; k < taps; ++k) {
+      sum += kernel_[k] * mixed_[p];
+      p = p + 1 == taps ? 0 : p + 1;
+    }
+    TakeBaseband(sum);
+  }
+}
+
+void ToneDetector::TakeBaseband(std::complex<float> value) {
+  baseband_[basebandCount_ % kFrame] = value;
+  ++basebandCount_;
+  if (basebandCount_ >= kFrame && (basebandCount_ - kFrame) % kHop == 0) Frame();
+}
+
+double ToneDetector::FrameCentre(int64_t frame) const {
+  // The centre of the frame's baseband samples, each the centre of its filter's span.
+  const double centre = static_cast<double>(frame) * kHop + kFrame / 2.0 - 0.5;
+  return (centre + 1) * decimation_ - 1 - (static_cast<double>(kernel_.size()) - 1) / 2;
+}
+
+float ToneDetector::BinHz(size_t fftBin) const {
+  const int k = fftBin < kFft / 2 ? static_cast<int>(fftBin)
+                                  : static_cast<int>(fftBin) - static_cast<int>(kFft);
+  return static_cast<float>(k * binHz_);
+}
+
+float ToneDetector::PeakHz(size_t fftBin) const {
+  const float l = std::log(power_[(fftBin + kFft - 1) % kFft] + 1e-12f);
+  const float c = std::log(power_[fftBin] + 1e-12f);
+  const float r = std::log(power_[(fftBin + 1) % kFft] + 1e-12f);
+  const float den = l - 2 * c + r;
+  float delta = den < 0 ? 0.5f * (l - r) / den : 0.0f;
+  delta = std::clamp(delta, -0.5f, 0.5f);
+  return BinHz(fftBin) + delta * static_cast<float>(binHz_);
+}
+
+float ToneDetector::Average(size_t w, int span) const {
+  // Spans that reach back into the last echo would find it again.
+  const int64_t have = std::min(frame_ - kWarmUp + 1, open_ ? frame_ + 1 : frame_ - lastClose_);
+  if (have < span) return 0;
+  const float* h = &history_[w * kHistory];
+  float sum = 0;
+  for (int i = 0; i < span; ++i) sum += h[(frame_ - i) % kHistory];
+  return sum / static_cast<float>(span);
+}
+
+void ToneDetector::Report(ToneHappening::Kind kind, const ToneFinding& finding) {
+  if (happeningCount_ == happenings_.size()) {
+    ++lostHappenings_;
+    return;
+  }
+  happenings_[happeningCount_++] = {kind, finding};
+}
+
+void ToneDetector::Frame() {
+  ++frame_;
+  const size_t first = basebandCount_ % kFrame;  // the oldest sample of the frame
+  for (size_t i = 0; i < kFrame; ++i) spectrum_[i] = hann_[i] * baseband_[(first + i) % kFrame];
+  std::fill(spectrum_.begin() + kFrame, spectrum_.end(), std::complex<float>(0, 0));
+  fft_.Forward(spectrum_.data());
+  for (size_t k = 0; k < kFft; ++k) power_[k] = std::norm(spectrum_[k]);
+
+  if (frame_ < kWarmUp) {
+    const float weight = 1.0f / static_cast<float>(frame_ + 1);
+    for (size_t k = 0; k < kFft; ++k) floor_[k] += weight * (power_[k] - floor_[k]);
+    return;
+  }
+
+  // The reference bands' median level over their floors: 1 in plain noise (the median of an
+  // exponential variable is ln 2 of its mean).
+  for (size_t i = 0; i < referenceBins_.size(); ++i) {
+    scratch_[i] = power_[referenceBins_[i]] / floor_[referenceBins_[i]];
+  }
+  const auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
+  std::nth_element(scratch_.begin(), middle, scratch_.end());
+  const float reference = std::max(1.0f, *middle / 0.6931472f);
+
+  float rawPeak = 0;
+  for (size_t w = 0; w < windowBins_.size(); ++w) {
+    const float z = power_[windowBins_[w]] / floor_[windowBins_[w]];
+    rawPeak = std::max(rawPeak, z);
+    history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)] = z / reference;
+  }
+  for (size_t k = 0; k < kFft; ++k) {
+    smoothed_[k] = 0.7f * smoothed_[k] + 0.3f * power_[k] / floor_[k] / reference;
+  }
+
+  Interference(reference, rawPeak);
+  FollowAircraft();
+  if (open_) {
+    FollowEcho();
+  } else {
+    const float start = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
+    float best = 1;
+    size_t bestBin = 0;
+    bool found = false;
+    for (size_t w = 0; w < windowBins_.size(); ++w) {
+      if (NearAircraft(frame_, BinHz(windowBins_[w]))) continue;
+      for (size_t s = 0; s < std::size(kSpans); ++s) {
+        const float ratio = Average(w, kSpans[s]) / (start * kSpanFactor[s]);
+        if (ratio >= best) {
+          best = ratio;
+          bestBin = w;
+          found = true;
+        }
+      }
+    }
+    if (found) OpenEcho(bestBin);
+  }
+  UpdateFloor(reference);
+}
+
+void ToneDetector::UpdateFloor(float reference) {
+  // Broadband noise teaches the floor nothing, unless it lasts: then the receiver's noise rose.
+  const bool lasting =
+      noisy_ && static_cast<double>(frame_ - noisyFirst_) * kHop / basebandRate_ > 5.0;
+  if (reference > kNoisyReference && !lasting) return;
+  const float alpha = static_cast<float>(kHop / basebandRate_ / kFloorSeconds);
+  for (size_t k = 0; k < kFft; ++k) {
+    // The open echo's band keeps its floor.
+    if (open_ && inWindow_[k]) continue;
+    floor_[k] += alpha * (std::min(power_[k], 4 * floor_[k]) - floor_[k]);
+  }
+}
+
+void ToneDetector::Interference(float reference, float rawPeak) {
+  const float start = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
+  if (reference > kNoisyReference) {
+    if (!noisy_) {
+      noisy_ = true;
+      noisyFirst_ = frame_;
+      noisyPeak_ = 0;
+      noisyRawPeak_ = 0;
+    }
+    noisyLast_ = frame_;
+    noisyPeak_ = std::max(noisyPeak_, reference);
+    noisyRawPeak_ = std::max(noisyRawPeak_, rawPeak);
+    return;
+  }
+  if (!noisy_ || frame_ - noisyLast_ <= 4) return;
+  noisy_ = false;
+  // A strong echo's clipping spreads over the band too; that is the echo, not interference.
+  if (noisyRawPeak_ < start || open_ || noisyLast_ >= lastClose_ - 4 && lastClose_ >= noisyFirst_) return;  // it would not have been taken for an echo
+  ToneFinding f;
+  const double frameSamples = static_cast<double>(kFrame) * decimation_;
+  f.startSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(noisyFirst_) - frameSamples / 2));
+  f.endSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(noisyLast_) + frameSamples / 2));
+  f.peakSnrDb = 10 * std::log10(noisyRawPeak_);
+  f.dopplerHz = 0;
+  const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;
+  f.kind = seconds <= kLightningSeconds ? EchoClass::kLightning : EchoClass::kBurst;
+  f.kept = false;
+  Report(ToneHappening::kRejected, f);
+}
+
+void ToneDetector::FollowAircraft() {
+  // The strongest few lines of this spectrum, each a local peak, a few bins apart.
+  float* slot = &lineHz_[static_cast<size_t>(frame_ % lineFrames_) * kLinesPerFrame];
+  float level[kLinesPerFrame] = {};
+  for (size_t j = 0; j < kLinesPerFrame; ++j) slot[j] = std::numeric_limits<float>::quiet_NaN();
+  for (size_t k = 0; k < kFft; ++k) {
+    const float v = smoothed_[k];
+    if (v < kLineLevel || std::abs(BinHz(k)) > kReferenceMaxHz) continue;
+    if (v < smoothed_[(k + 1) % kFft] || v < smoothed_[(k + kFft - 1) % kFft]) continue;
+    size_t weakest = 0;
+    for (size_t j = 1; j < kLinesPerFrame; ++j) {
+      if (level[j] < level[weakest]) weakest = j;
+    }
+    if (v <= level[weakest]) continue;
+    level[weakest] = v;
+    slot[weakest] = PeakHz(k);
+  }
+  for (Line& line : lines_) {
+    if (!line.active) continue;
+    for (size_t j = 0; j < kLinesPerFrame; ++j) {
+      if (!std::isnan(slot[j]) && std::abs(slot[j] - Predicted(line, frame_)) <= kLineInlierHz) {
+        line.peakSnr = std::max(line.peakSnr, level[j]);
+      }
+    }
+  }
+  if (frame_ % kFitEvery == 0) {
+    for (Line& line : lines_) {
+      if (line.active) FitLine(line);
+    }
+    for (Line& line : lines_) {
+      if (!line.active) {
+        FitLine(line);
+        break;
+      }
+    }
+  }
+}
+
+double ToneDetector::Predicted(const Line& line, int64_t frame) const {
+  return line.offset + line.slope * static_cast<double>(frame);
+}
+
+bool ToneDetector::Claimed(const Line* except, int64_t frame, float hz) const {
+  for (const Line& other : lines_) {
+    if (&other != except && other.active && std::abs(hz - Predicted(other, frame)) <= kLineInlierHz) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void ToneDetector::FitLine(Line& line) {
+  // A line is taken for an aircraft once it has been seen outside the Doppler band (where no
+  // echo can be) drifting for a while; from then on it is followed through the band too, each
+  // point near where the line is expected.
+  const double framesPerSecond = basebandRate_ / kHop;
+  const int64_t oldest = std::max<int64_t>(kWarmUp, frame_ - lineFrames_ + 1);
+  const float outside = static_cast<float>(options_.dopplerHz) + 5;
+  double slope = line.slope, offset = line.offset;
+  int64_t firstIn = 0, lastIn = 0;
+  bool fitted = false;
+  auto usable = [&](int64_t t, float hz, bool gated) {
+    if (std::isnan(hz)) return false;
+    if (!line.active && (std::abs(hz) < outside || Claimed(&line, t, hz))) return false;
+    return !gated || std::abs(hz - (offset + slope * static_cast<double>(t))) <= kLineInlierHz;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool gated = pass == 1 || line.active;
+    double st = 0, sf = 0, stt = 0, stf = 0, count = 0;
+    int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
+    for (int64_t t = oldest; t <= frame_; ++t) {
+      const float* slot = &lineHz_[static_cast<size_t>(t % lineFrames_) * kLinesPerFrame];
+      for (size_t j = 0; j < kLinesPerFrame; ++j) {
+        if (!usable(t, slot[j], gated)) continue;
+        const double x = static_cast<double>(t - frame_);
+        st += x;
+        sf += slot[j];
+        stt += x * x;
+        stf += x * slot[j];
+        ++count;
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+      }
+    }
+    if (count < (line.active ? kLineMinPoints / 2 : kLineMinPoints)) break;
+    const double den = count * stt - st * st;
+    if (den <= 0) break;
+    const double b = (count * stf - st * sf) / den;
+    const double a = (sf - b * st) / count;  // at frame_
+    const double oldSlope = slope, oldOffset = offset;
+    slope = b;
+    offset = a - b * static_cast<double>(frame_);
+    firstIn = lo;
+    lastIn = hi;
+    if (pass == 1) {
+      double sq = 0;
+      const double fitSlope = slope, fitOffset = offset;
+      slope = oldSlope;
+      offset = oldOffset;
+      for (int64_t t = oldest; t <= frame_; ++t) {
+        const float* slot = &lineHz_[static_cast<size_t>(t % lineFrames_) * kLinesPerFrame];
+        for (size_t j = 0; j < kLinesPerFrame; ++j) {
+          if (!usable(t, slot[j], true)) continue;
+          const double r = slot[j] - (fitOffset + fitSlope * static_cast<double>(t));
+          sq += r * r;
+        }
+      }
+      slope = fitSlope;
+      offset = fitOffset;
+      const double perSecond = std::abs(slope) * framesPerSecond;
+      fitted = std::sqrt(sq / count) <= kLineRmsHz && perSecond >= kLineMinSlope &&
+               perSecond <= kLineMaxSlope &&
+               (line.active ||
+                static_cast<double>(hi - lo) >= kLineMinSpanSeconds * framesPerSecond) &&
+               static_cast<double>(frame_ - hi) <= kLineFreshSeconds * framesPerSecond;
+    }
+  }
+  if (fitted) {
+    if (!line.active) {
+      line = {};
+      line.active = true;
+      line.firstFrame = firstIn;
+    }
+    line.slope = slope;
+    line.offset = offset;
+    line.lastFrame = lastIn;
+    if (std::abs(Predicted(line, frame_)) <= options_.dopplerHz) line.crossed = true;
+    return;
+  }
+  if (!line.active ||
+      static_cast<double>(frame_ - line.lastFrame) <= kLineLostSeconds * framesPerSecond) {
+    return;
+  }
+  line.active = false;
+  if (!line.crossed) return;
+  ToneFinding f;
+  f.startSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(line.firstFrame)));
+  f.endSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(line.lastFrame)));
+  f.peakSnrDb = 10 * std::log10(std::max(line.peakSnr, 1.0f));
+  f.dopplerHz = static_cast<float>(line.slope * framesPerSecond);  // its drift, Hz a second
+  f.kind = EchoClass::kAircraft;
+  f.kept = false;
+  Report(ToneHappening::kRejected, f);
+}
+
+bool ToneDetector::NearAircraft(int64_t frame, float hz) const {
+  for (const Line& line : lines_) {
+    if (line.active && std::abs(Predicted(line, frame) - hz) <= kAircraftGuardHz) return true;
+  }
+  return false;
+}
+
+void ToneDetector::OpenEcho(size_t bin) {
+  // The echo began where its band first rose over the hold, going back without a gap.
+  const float hold = std::pow(10.0f, static_cast<float>(options_.thresholdDb - kHoldBelowDb) / 10);
+  int64_t first = frame_;
+  int gap = 0;
+  for (int64_t t = frame_ - 1; t > frame_ - kHistory && t >= kWarmUp; --t) {
+    float level = 0;
+    for (size_t w = bin > 0 ? bin - 1 : 0; w <= std::min(bin + 1, windowBins_.size() - 1); ++w) {
+      level = std::max(level, history_[w * kHistory + static_cast<size_t>(t % kHistory)]);
+    }
+    if (level >= hold) {
+      first = t;
+      gap = 0;
+    } else if (++gap > 1) {
+      break;
+    }
+  }
+  open_ = true;
+  echoBin_ = bin;
+  echoFirstFrame_ = first;
+  echoLastFrame_ = frame_;
+  echoPeakFrame_ = frame_;
+  quietFrames_ = 0;
+  echoPeak_ = history_[bin * kHistory + static_cast<size_t>(frame_ % kHistory)];
+  echoPeakHz_ = PeakHz(windowBins_[bin]);
+  echoStartHz_ = echoPeakHz_;
+  echoOnAircraft_ = false;
+  ToneFinding f;
+  const double frameSamples = static_cast<double>(kFrame) * decimation_;
+  f.startSample =
+      static_cast<uint64_t>(std::max(0.0, FrameCentre(first) - kStartBefore * frameSamples));
+  f.startSample = std::min(f.startSample, taken_);
+  f.dopplerHz = echoPeakHz_;
+  Report(ToneHappening::kEchoOpened, f);
+}
+
+void ToneDetector::FollowEcho() {
+  const float startLevel = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
+  const float hold4 = startLevel * std::pow(10.0f, -kHoldBelowDb / 10);
+  // The echo's line may drift a little: follow the strongest bin next to it.
+  const size_t lo = echoBin_ >= 2 ? echoBin_ - 2 : 0;
+  const size_t hi = std::min(echoBin_ + 2, windowBins_.size() - 1);
+  size_t best = echoBin_;
+  float bestLevel = Average(echoBin_, 4);
+  for (size_t w = lo; w <= hi; ++w) {
+    const float level = Average(w, 4);
+    if (level > bestLevel) {
+      bestLevel = level;
+      best = w;
+    }
+  }
+  const float now = history_[best * kHistory + static_cast<size_t>(frame_ % kHistory)];
+  const bool above = bestLevel >= hold4;
+  if (above) {
+    echoBin_ = best;
+    echoLastFrame_ = frame_;
+    quietFrames_ = 0;
+    if (now > echoPeak_) {
+      echoPeak_ = now;
+      echoPeakFrame_ = frame_;
+      echoPeakHz_ = PeakHz(windowBins_[best]);
+    }
+  } else {
+    ++quietFrames_;
+  }
+  const double framesPerSecond = basebandRate_ / kHop;
+  const bool longEcho =
+      static_cast<double>(echoLastFrame_ - echoFirstFrame_) >= kLongEchoSeconds * framesPerSecond;
+  // A new line away from this one while it fades is the next echo.
+  if (quietFrames_ > 0) {
+    for (size_t w = 0; w < windowBins_.size(); ++w) {
+      const int apart = static_cast<int>(w) - static_cast<int>(echoBin_);
+      if (std::abs(apart) < kSplitBins) continue;
+      if (history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)] < startLevel) continue;
+      if (NearAircraft(frame_, BinHz(windowBins_[w]))) continue;
+      CloseEcho();
+      OpenEcho(w);
+      return;
+    }
+  }
+  const bool tooLong =
+      static_cast<double>(frame_ - echoFirstFrame_) >= kMaxEchoSeconds * framesPerSecond;
+  if (quietFrames_ > (longEcho ? kLongHangover : kShortHangover) || tooLong) CloseEcho();
+}
+
+void ToneDetector::CloseEcho() {
+  open_ = false;
+  lastClose_ = frame_;
+  const double frameSamples = static_cast<double>(kFrame) * decimation_;
+  ToneFinding f;
+  f.startSample =
+      static_cast<uint64_t>(std::max(0.0, FrameCentre(echoFirstFrame_) - kStartBefore * frameSamples));
+  f.startSample = std::min(f.startSample, taken_);
+  const double end = FrameCentre(echoLastFrame_) + kEndAfter * frameSamples;
+  f.endSample = std::clamp(static_cast<uint64_t>(std::max(0.0, end)), f.startSample + 1,
+                           std::max(taken_, f.startSample + 1));
+  f.peakSnrDb = 10 * std::log10(std::max(echoPeak_, 1e-6f));
+  f.dopplerHz = echoPeakHz_;
+  const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;
+  if (NearAircraft(echoPeakFrame_, echoPeakHz_)) {
+    f.kind = EchoClass::kAircraft;
+    f.kept = false;
+  } else if (seconds < options_.minSeconds) {
+    f.kind = EchoClass::kOther;
+    f.kept = false;
+  } else {
+    f.kind = seconds >= kLongEchoSeconds ? EchoClass::kOverdense : EchoClass::kUnderdense;
+    f.kept = true;
+  }
+  Report(ToneHappening::kEchoClosed, f);
+}
+
+}  // namespace sky

@@ -1,0 +1,167 @@
+// The tone detector: finds echoes of a distant carrier in the receiver's audio by their narrow
+// line near the carrier's frequency, and tells them from lightning, bursts and aircraft.
+//
+// The audio is mixed down around the carrier and looked at in short spectra (about 93 ms, a
+// quarter of that apart). Every frequency keeps a noise floor that follows the noise slowly, so
+// a steady residual carrier or a slow change of the receiver's noise is not an echo. An echo is
+// a line within the Doppler band standing above the floor by the threshold, over one spectrum or
+// averaged over longer spans for faint long ones. Broadband interference (clicks, voices) raises
+// the bands beside the carrier as much as the carrier's own band, and is divided out; an aircraft
+// is a line that drifts slowly through the band and is followed as it comes.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recording/small_fft.h"
+
+namespace sky {
+
+// What a detector is set to; checked by ToneOptionsError.
+struct ToneOptions {
+  double toneHz = 1000;      // the carrier's audio frequency
+  double thresholdDb = 11.5; // an echo's peak over the noise floor
+  double dopplerHz = 30;     // half-width of the band searched around the carrier
+  double minSeconds = 0.03;  // shorter lines are not counted as echoes
+};
+
+inline constexpr double kMinToneThresholdDb = 3;
+inline constexpr double kMaxToneThresholdDb = 30;
+inline constexpr double kMinDopplerHz = 5;
+inline constexpr double kMaxDopplerHz = 150;
+inline constexpr double kMinToneSeconds = 0;
+inline constexpr double kMaxToneSeconds = 2;
+
+// Empty when the options suit the sample rate; else what is wrong, for the user.
+std::string ToneOptionsError(const ToneOptions& options, int32_t sampleRate);
+
+enum class EchoClass : uint8_t { kUnderdense, kOverdense, kAircraft, kLightning, kBurst, kOther };
+// "underdense", "overdense", "aircraft", "lightning", "burst", "other".
+const char* EchoClassName(EchoClass kind);
+
+// One echo found, or one interference rejected. Samples count from the first sample given.
+struct ToneFinding {
+  uint64_t startSample = 0;
+  uint64_t endSample = 0;  // one past the last
+  float peakSnrDb = 0;
+  float dopplerHz = 0;  // the peak's frequency minus the carrier's
+  EchoClass kind = EchoClass::kUnderdense;
+  bool kept = true;
+};
+
+// What the detector reports, in the order it decided it.
+struct ToneHappening {
+  enum Kind : uint8_t { kEchoOpened, kEchoClosed, kRejected } kind = kEchoOpened;
+  ToneFinding finding;  // for kEchoOpened only startSample is known
+};
+
+class ToneDetector {
+ public:
+  // All memory is taken here. Throws std::invalid_argument when ToneOptionsError is not empty.
+  ToneDetector(const ToneOptions& options, int32_t sampleRate);
+
+  // Capture worker: takes the next count samples (8-bit unsigned). Allocates nothing; what was
+  // decided is in Happenings() until the next call.
+  void Process(const uint8_t* samples, size_t count);
+  const ToneHappening* Happenings() const { return happenings_.data(); }
+  size_t HappeningCount() const { return happeningCount_; }
+  // Happenings that found no room in one call (none in practice).
+  uint64_t LostHappenings() const { return lostHappenings_; }
+
+  bool EchoOpen() const { return open_; }
+  uint64_t SamplesTaken() const { return taken_; }
+  // The longest time, in samples, from the end of an echo to the call that reports it.
+  uint64_t LongestCloseDelay() const;
+  // The furthest an echo's start lies before the call that opens it.
+  uint64_t LongestStartDelay() const;
+
+ private:
+  struct Line {
+    double slope = 0, offset = 0;  // Hz per frame and Hz at frame 0
+    bool active = false;
+    int64_t firstFrame = 0, lastFrame = 0;
+    float peakSnr = 0;
+    bool crossed = false;
+  };
+
+  void TakeBaseband(std::complex<float> value);
+  void Frame();
+  double FrameCentre(int64_t frame) const;
+  void UpdateFloor(float reference);
+  void FollowAircraft();
+  void FitLine(Line& line);
+  double Predicted(const Line& line, int64_t frame) const;
+  bool Claimed(const Line* except, int64_t frame, float hz) const;
+  bool NearAircraft(int64_t frame, float hz) const;
+  void Report(ToneHappening::Kind kind, const ToneFinding& finding);
+  void OpenEcho(size_t bin);
+  void FollowEcho();
+  void CloseEcho();
+  void Interference(float reference, float rawPeak);
+  float BinHz(size_t fftBin) const;
+  float PeakHz(size_t fftBin) const;
+  float Average(size_t windowBin, int span) const;
+
+  const ToneOptions options_;
+  const int32_t rate_;
+  const int decimation_;
+  const double basebandRate_;
+  const double binHz_;
+
+  // Mixer and decimating low-pass.
+  std::vector<float> kernel_;
+  std::vector<std::complex<float>> mixed_;
+  size_t mixedPos_ = 0;
+  int phaseCount_ = 0;
+  std::complex<double> oscillator_{1, 0};
+  std::complex<double> rotation_;
+  uint64_t taken_ = 0;
+
+  // Frames.
+  SmallFft fft_;
+  std::vector<float> hann_;
+  std::vector<std::complex<float>> baseband_;
+  size_t basebandCount_ = 0;
+  std::vector<std::complex<float>> spectrum_;
+  std::vector<float> power_;
+  std::vector<float> floor_;
+  std::vector<float> smoothed_;
+  std::vector<uint8_t> inWindow_;
+  std::vector<size_t> windowBins_;     // FFT bins of the Doppler band, low to high frequency
+  std::vector<size_t> referenceBins_;  // FFT bins beside it
+  std::vector<float> scratch_;
+  std::vector<float> history_;  // per window bin, the last kHistory frames of its level
+  int64_t frame_ = -1;
+
+  // The open echo.
+  bool open_ = false;
+  size_t echoBin_ = 0;  // index into windowBins_
+  int64_t echoFirstFrame_ = 0, echoLastFrame_ = 0, echoPeakFrame_ = 0;
+  int quietFrames_ = 0;
+  int64_t lastClose_ = -1;
+  float echoPeak_ = 0;
+  float echoPeakHz_ = 0;
+  float echoStartHz_ = 0;
+  bool echoOnAircraft_ = false;
+
+  // Broadband interference in progress.
+  bool noisy_ = false;
+  int64_t noisyFirst_ = 0, noisyLast_ = 0;
+  float noisyPeak_ = 0, noisyRawPeak_ = 0;
+
+  // Aircraft.
+  static constexpr size_t kLinesPerFrame = 3;
+  int64_t lineFrames_ = 0;
+  std::vector<float> lineHz_;  // kLinesPerFrame per frame of the last lineFrames_, NaN for none
+  std::array<Line, 3> lines_{};
+
+  std::array<ToneHappening, 64> happenings_{};
+  size_t happeningCount_ = 0;
+  uint64_t lostHappenings_ = 0;
+};
+
+}  // namespace sky
