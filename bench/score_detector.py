@@ -113,9 +113,12 @@ def score(labels_path, wav_path, table_path):
     false_by = {}
     merged = 0
     matched_events = 0
+    verbose = os.environ.get("SCORE_VERBOSE")
     for s, e in events:
         over = [i for i, x in enumerate(echoes)
                 if s <= x["end"] + WIDEN and e >= x["start"] - WIDEN]
+        if verbose and len(over) != 1:
+            print("event %.3f..%.3f over %s" % (s, e, [(echoes[i]["start"], echoes[i]["amplitude"]) for i in over]))
         if over:
             matched_events += 1
             if len(over) > 1:
@@ -129,6 +132,10 @@ def score(labels_path, wav_path, table_path):
                 cause = x["kind"]
                 break
         false_by[cause] = false_by.get(cause, 0) + 1
+    if verbose:
+        for i, x in enumerate(echoes):
+            if len(hits[i]) != 1 and x["amplitude"] >= 0.5:
+                print("echo %.3f..%.3f a %.2f events %s" % (x["start"], x["end"], x["amplitude"], hits[i]))
     hours = len(recording) / rate / 3600
     result = {"events": len(events), "unfound": unfound, "echoes": len(echoes),
               "hours": hours, "matched_events": matched_events, "merged": merged,

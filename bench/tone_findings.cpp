@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_tone_findings FILE.wav TONE_HZ [THRESHOLD_DB [DOPPLER_HZ]]\n");
+    std::fprintf(stderr,
+                 "usage: bench_tone_findings FILE.wav TONE_HZ [THRESHOLD_DB [DOPPLER_HZ]]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

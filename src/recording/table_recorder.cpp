@@ -42,9 +42,8 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
       }
     }
     services_.clock.SetBufferIndex(index);
-    const bool counted =
-        tone_ ? tone_->ProcessBuffer(buffer) || tone_->RejectedCount() > 0
-              : recorder_->ProcessBuffer(buffer);
+    const bool counted = tone_ ? tone_->ProcessBuffer(buffer) || tone_->RejectedCount() > 0
+                               : recorder_->ProcessBuffer(buffer);
     owner_.buffersHandled_.store(index + 1);
     if (input_.maxBuffers && index + 1 == *input_.maxBuffers && input_.onLimitReached) {
       input_.onLimitReached();

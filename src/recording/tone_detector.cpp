@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -12,32 +11,26 @@ namespace {
 
 // The mixed-down band is about 689 samples a second at every usual rate: 11025 / 16.
 constexpr double kBasebandTarget = 689.0625;
-constexpr size_t kFrame = 64;   // baseband samples in one spectrum (about 93 ms)
-constexpr size_t kFft = 128;    // the frame padded, for a finer reading of the peak
-constexpr size_t kHop = 16;     // baseband samples from one spectrum to the next
-constexpr int kHistory = 64;    // spectra kept per Doppler bin (about 1.5 s)
-constexpr int kWarmUp = 40;     // spectra that only teach the floor
+constexpr size_t kFrame = 64;  // baseband samples in one spectrum (about 93 ms)
+constexpr size_t kFft = 128;   // the frame padded, for a finer reading of the peak
+constexpr size_t kHop = 16;    // baseband samples from one spectrum to the next
+constexpr int kHistory = 64;   // spectra kept per Doppler bin (about 1.5 s)
+constexpr int kWarmUp = 40;    // spectra that only teach the floor
 constexpr double kFloorSeconds = 20;
 // Averages over longer spans find faint long echoes; each has its own threshold factor so that
 // plain noise crosses each about equally rarely.
 constexpr int kSpans[] = {1, 4, 16, 64};
-float kSpanFactor[] = {1.0f, 0.60f, 0.30f, 0.16f};
-struct TuneFromEnvironment {
-  TuneFromEnvironment() {
-    if (const char* t = std::getenv("TONE_SPANS")) {
-      std::sscanf(t, "%f,%f,%f,%f", &kSpanFactor[0], &kSpanFactor[1], &kSpanFactor[2], &kSpanFactor[3]);
-    }
-  }
-} tuneFromEnvironment;
-constexpr float kHoldBelowDb = 6;         // an echo lasts while it stays within this of the start
-constexpr float kReferenceMaxHz = 300;    // reference bands reach this far from the carrier
-constexpr float kReferenceGapHz = 25;     // and start this far outside the Doppler band
-constexpr float kNoisyReference = 1.6f;   // the reference bands this far up: broadband noise
-constexpr double kLightningSeconds = 0.5; // broadband noise shorter than this is an impulse
-constexpr double kLongEchoSeconds = 1;    // echoes this long are overdense and fade deeply
-constexpr int kShortHangover = 3;         // spectra below the hold that end a short echo
-constexpr int kLongHangover = 30;         // and a long one, which fades and beats
-constexpr int kSplitBins = 3;             // a new line this far away is another echo
+constexpr float kSpanFactor[] = {1.0f, 0.60f, 0.30f, 0.16f};
+constexpr float kHoldBelowDb = 6;          // an echo lasts while it stays within this of the start
+constexpr float kReferenceMaxHz = 300;     // reference bands reach this far from the carrier
+constexpr float kReferenceGapHz = 25;      // and start this far outside the Doppler band
+constexpr float kNoisyReference = 2.4f;    // the reference bands this far up: broadband noise
+constexpr double kLightningSeconds = 0.5;  // broadband noise shorter than this is an impulse
+constexpr double kLongEchoSeconds = 1;     // echoes this long are overdense and fade deeply
+constexpr int kShortHangover = 3;          // spectra below the hold that end a short echo
+constexpr int kLongHangover = 30;          // and a long one, which fades and beats
+constexpr int kSplitBins = 3;              // a new line this far away is another echo
+constexpr float kSplitAbove = 4;           // when this much stronger than the echo followed
 constexpr double kMaxEchoSeconds = 600;
 // Aircraft: a line followed over the band for kLineSeconds, fitted straight in time.
 constexpr double kLineSeconds = 15;
@@ -50,7 +43,8 @@ constexpr double kLineMinSlope = 0.15;  // Hz a second
 constexpr double kLineMaxSlope = 25;
 constexpr double kLineFreshSeconds = 2;
 constexpr double kLineLostSeconds = 12;
-constexpr float kAircraftGuardHz = 12;
+constexpr float kAircraftOnLineHz = 6;
+constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
 constexpr int kFitEvery = 8;
 // Where within its first and last spectra an echo starts and ends, as parts of a frame.
 constexpr double kStartBefore = 0.30;
@@ -87,12 +81,18 @@ std::string ToneOptionsError(const ToneOptions& o, int32_t sampleRate) {
 
 const char* EchoClassName(EchoClass kind) {
   switch (kind) {
-    case EchoClass::kUnderdense: return "underdense";
-    case EchoClass::kOverdense: return "overdense";
-    case EchoClass::kAircraft: return "aircraft";
-    case EchoClass::kLightning: return "lightning";
-    case EchoClass::kBurst: return "burst";
-    case EchoClass::kOther: break;
+    case EchoClass::kUnderdense:
+      return "underdense";
+    case EchoClass::kOverdense:
+      return "overdense";
+    case EchoClass::kAircraft:
+      return "aircraft";
+    case EchoClass::kLightning:
+      return "lightning";
+    case EchoClass::kBurst:
+      return "burst";
+    case EchoClass::kOther:
+      break;
   }
   return "other";
 }
@@ -276,10 +276,12 @@ void ToneDetector::Frame() {
     float best = 1;
     size_t bestBin = 0;
     bool found = false;
+    // The long spans would gather a drifting aircraft's line from the bins it passed.
+    const size_t spans = AircraftInBand() ? 2 : std::size(kSpans);
     for (size_t w = 0; w < windowBins_.size(); ++w) {
-      if (NearAircraft(frame_, BinHz(windowBins_[w]))) continue;
-      for (size_t s = 0; s < std::size(kSpans); ++s) {
-        const float ratio = Average(w, kSpans[s]) / (start * kSpanFactor[s]);
+      const float masking = AircraftMasking(BinHz(windowBins_[w]));
+      for (size_t s = 0; s < spans; ++s) {
+        const float ratio = Average(w, kSpans[s]) / (start * kSpanFactor[s] * masking);
         if (ratio >= best) {
           best = ratio;
           bestBin = w;
@@ -321,8 +323,12 @@ void ToneDetector::Interference(float reference, float rawPeak) {
   }
   if (!noisy_ || frame_ - noisyLast_ <= 4) return;
   noisy_ = false;
-  // A strong echo's clipping spreads over the band too; that is the echo, not interference.
-  if (noisyRawPeak_ < start || open_ || noisyLast_ >= lastClose_ - 4 && lastClose_ >= noisyFirst_) return;  // it would not have been taken for an echo
+  // Noise that would not have been taken for an echo is not worth a line; and a strong echo's
+  // clipping spreads over the band too, which is the echo, not interference.
+  if (noisyRawPeak_ < start || open_ ||
+      (noisyLast_ >= lastClose_ - 4 && lastClose_ >= noisyFirst_)) {
+    return;
+  }
   ToneFinding f;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   f.startSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(noisyFirst_) - frameSamples / 2));
@@ -379,7 +385,8 @@ double ToneDetector::Predicted(const Line& line, int64_t frame) const {
 
 bool ToneDetector::Claimed(const Line* except, int64_t frame, float hz) const {
   for (const Line& other : lines_) {
-    if (&other != except && other.active && std::abs(hz - Predicted(other, frame)) <= kLineInlierHz) {
+    if (&other != except && other.active &&
+        std::abs(hz - Predicted(other, frame)) <= kLineInlierHz) {
       return true;
     }
   }
@@ -396,14 +403,19 @@ void ToneDetector::FitLine(Line& line) {
   double slope = line.slope, offset = line.offset;
   int64_t firstIn = 0, lastIn = 0;
   bool fitted = false;
+  // Finding a new line, only points outside the band start it (pass 0); its fit then takes
+  // the points near it inside the band too, as long as a good part of them lie outside.
   auto usable = [&](int64_t t, float hz, bool gated) {
     if (std::isnan(hz)) return false;
-    if (!line.active && (std::abs(hz) < outside || Claimed(&line, t, hz))) return false;
+    if (!line.active && (!gated && std::abs(hz) < outside)) return false;
+    if (!line.active && Claimed(&line, t, hz)) return false;
     return !gated || std::abs(hz - (offset + slope * static_cast<double>(t))) <= kLineInlierHz;
   };
+  double outsideCount = 0;
   for (int pass = 0; pass < 2; ++pass) {
     const bool gated = pass == 1 || line.active;
     double st = 0, sf = 0, stt = 0, stf = 0, count = 0;
+    outsideCount = 0;
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
     for (int64_t t = oldest; t <= frame_; ++t) {
       const float* slot = &lineHz_[static_cast<size_t>(t % lineFrames_) * kLinesPerFrame];
@@ -415,11 +427,16 @@ void ToneDetector::FitLine(Line& line) {
         stt += x * x;
         stf += x * slot[j];
         ++count;
+        if (std::abs(slot[j]) >= outside) ++outsideCount;
         lo = std::min(lo, t);
         hi = std::max(hi, t);
       }
     }
     if (count < (line.active ? kLineMinPoints / 2 : kLineMinPoints)) break;
+    if (pass == 1 && !line.active &&
+        (outsideCount < kLineMinPoints / 2 || outsideCount < 0.25 * count)) {
+      break;
+    }
     const double den = count * stt - st * st;
     if (den <= 0) break;
     const double b = (count * stf - st * sf) / den;
@@ -445,11 +462,11 @@ void ToneDetector::FitLine(Line& line) {
       slope = fitSlope;
       offset = fitOffset;
       const double perSecond = std::abs(slope) * framesPerSecond;
-      fitted = std::sqrt(sq / count) <= kLineRmsHz && perSecond >= kLineMinSlope &&
-               perSecond <= kLineMaxSlope &&
-               (line.active ||
-                static_cast<double>(hi - lo) >= kLineMinSpanSeconds * framesPerSecond) &&
-               static_cast<double>(frame_ - hi) <= kLineFreshSeconds * framesPerSecond;
+      fitted =
+          std::sqrt(sq / count) <= kLineRmsHz && perSecond >= kLineMinSlope &&
+          perSecond <= kLineMaxSlope &&
+          (line.active || static_cast<double>(hi - lo) >= kLineMinSpanSeconds * framesPerSecond) &&
+          static_cast<double>(frame_ - hi) <= kLineFreshSeconds * framesPerSecond;
     }
   }
   if (fitted) {
@@ -482,9 +499,47 @@ void ToneDetector::FitLine(Line& line) {
 
 bool ToneDetector::NearAircraft(int64_t frame, float hz) const {
   for (const Line& line : lines_) {
-    if (line.active && std::abs(Predicted(line, frame) - hz) <= kAircraftGuardHz) return true;
+    if (line.active && std::abs(Predicted(line, frame) - hz) <= kAircraftOnLineHz) return true;
   }
   return false;
+}
+
+bool ToneDetector::AircraftInBand() const {
+  const double reach = options_.dopplerHz + 3 * basebandRate_ / kFrame;
+  for (const Line& line : lines_) {
+    if (line.active && std::abs(Predicted(line, frame_)) <= reach) return true;
+  }
+  return false;
+}
+
+float ToneDetector::AircraftMasking(float hz) const {
+  // An aircraft's line spreads over the bins beside it as a spectrum's window spreads any tone;
+  // near it an echo must stand above that spread too.
+  const double resolution = basebandRate_ / kFrame;
+  float masking = 1;
+  for (const Line& line : lines_) {
+    if (!line.active) continue;
+    const double g = Predicted(line, frame_);
+    const double d = std::abs(hz - g) / resolution;
+    if (d > 3) continue;
+    const auto centre = static_cast<long>(std::lround(g / binHz_));
+    float level = 0;
+    for (long k = centre - 2; k <= centre + 2; ++k) {
+      level = std::max(
+          level,
+          smoothed_[static_cast<size_t>((k % static_cast<long>(kFft) + static_cast<long>(kFft)) %
+                                        static_cast<long>(kFft))]);
+    }
+    double leak = 1;
+    if (d > 1e-3) {
+      const double x = M_PI * d;
+      const double den = std::abs(1 - d * d) < 1e-3 ? 2e-3 : 1 - d * d;
+      leak = std::pow(std::sin(x) / x / den, 2);
+    }
+    leak = std::max(leak, 1e-3);
+    masking = std::max(masking, static_cast<float>(1 + kLeakMargin * level * leak));
+  }
+  return masking;
 }
 
 void ToneDetector::OpenEcho(size_t bin) {
@@ -492,10 +547,16 @@ void ToneDetector::OpenEcho(size_t bin) {
   const float hold = std::pow(10.0f, static_cast<float>(options_.thresholdDb - kHoldBelowDb) / 10);
   int64_t first = frame_;
   int gap = 0;
+  // Beside an aircraft's line, what it spreads there does not count.
+  const size_t lo = bin > 0 ? bin - 1 : 0;
+  const size_t hi = std::min(bin + 1, windowBins_.size() - 1);
+  float masking[3] = {1, 1, 1};
+  for (size_t w = lo; w <= hi; ++w) masking[w - lo] = AircraftMasking(BinHz(windowBins_[w]));
   for (int64_t t = frame_ - 1; t > frame_ - kHistory && t >= kWarmUp; --t) {
     float level = 0;
-    for (size_t w = bin > 0 ? bin - 1 : 0; w <= std::min(bin + 1, windowBins_.size() - 1); ++w) {
-      level = std::max(level, history_[w * kHistory + static_cast<size_t>(t % kHistory)]);
+    for (size_t w = lo; w <= hi; ++w) {
+      level = std::max(
+          level, history_[w * kHistory + static_cast<size_t>(t % kHistory)] / masking[w - lo]);
     }
     if (level >= hold) {
       first = t;
@@ -506,6 +567,7 @@ void ToneDetector::OpenEcho(size_t bin) {
   }
   open_ = true;
   echoBin_ = bin;
+  echoPeakBin_ = bin;
   echoFirstFrame_ = first;
   echoLastFrame_ = frame_;
   echoPeakFrame_ = frame_;
@@ -514,6 +576,7 @@ void ToneDetector::OpenEcho(size_t bin) {
   echoPeakHz_ = PeakHz(windowBins_[bin]);
   echoStartHz_ = echoPeakHz_;
   echoOnAircraft_ = false;
+  onAircraft_ = 0;
   ToneFinding f;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   f.startSample =
@@ -526,20 +589,29 @@ void ToneDetector::OpenEcho(size_t bin) {
 void ToneDetector::FollowEcho() {
   const float startLevel = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
   const float hold4 = startLevel * std::pow(10.0f, -kHoldBelowDb / 10);
-  // The echo's line may drift a little: follow the strongest bin next to it.
-  const size_t lo = echoBin_ >= 2 ? echoBin_ - 2 : 0;
-  const size_t hi = std::min(echoBin_ + 2, windowBins_.size() - 1);
+  // The echo's line may drift a little: follow the strongest bin next to it, but not onto an
+  // aircraft's line unless the echo sits on one.
+  const bool onLine = NearAircraft(frame_, BinHz(windowBins_[echoBin_]));
+  const size_t lo = echoPeakBin_ >= 1 ? echoPeakBin_ - 1 : 0;
+  const size_t hi = std::min(echoPeakBin_ + 1, windowBins_.size() - 1);
   size_t best = echoBin_;
   float bestLevel = Average(echoBin_, 4);
   for (size_t w = lo; w <= hi; ++w) {
     const float level = Average(w, 4);
-    if (level > bestLevel) {
+    if (level > bestLevel && (onLine || !NearAircraft(frame_, BinHz(windowBins_[w])))) {
       bestLevel = level;
       best = w;
     }
   }
   const float now = history_[best * kHistory + static_cast<size_t>(frame_ % kHistory)];
   const bool above = bestLevel >= hold4;
+  // An echo on an aircraft's line was the aircraft: give the band back to the echoes.
+  onAircraft_ = onLine ? onAircraft_ + 1 : 0;
+  if (onAircraft_ >= 4) {
+    echoOnAircraft_ = NearAircraft(echoPeakFrame_, echoPeakHz_);
+    CloseEcho();
+    return;
+  }
   if (above) {
     echoBin_ = best;
     echoLastFrame_ = frame_;
@@ -547,6 +619,7 @@ void ToneDetector::FollowEcho() {
     if (now > echoPeak_) {
       echoPeak_ = now;
       echoPeakFrame_ = frame_;
+      echoPeakBin_ = best;
       echoPeakHz_ = PeakHz(windowBins_[best]);
     }
   } else {
@@ -555,17 +628,18 @@ void ToneDetector::FollowEcho() {
   const double framesPerSecond = basebandRate_ / kHop;
   const bool longEcho =
       static_cast<double>(echoLastFrame_ - echoFirstFrame_) >= kLongEchoSeconds * framesPerSecond;
-  // A new line away from this one while it fades is the next echo.
-  if (quietFrames_ > 0) {
-    for (size_t w = 0; w < windowBins_.size(); ++w) {
-      const int apart = static_cast<int>(w) - static_cast<int>(echoBin_);
-      if (std::abs(apart) < kSplitBins) continue;
-      if (history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)] < startLevel) continue;
-      if (NearAircraft(frame_, BinHz(windowBins_[w]))) continue;
-      CloseEcho();
-      OpenEcho(w);
-      return;
-    }
+  // A new line away from this one, well above what is left of it there, is the next echo (a
+  // line spreads to the bins beside it, but always weaker than itself).
+  const float own = Average(echoBin_, 4);
+  for (size_t w = 0; w < windowBins_.size(); ++w) {
+    const int apart = static_cast<int>(w) - static_cast<int>(echoBin_);
+    if (std::abs(apart) < kSplitBins) continue;
+    const float level = history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)];
+    if (level < startLevel * AircraftMasking(BinHz(windowBins_[w]))) continue;
+    if (quietFrames_ == 0 && level < kSplitAbove * own) continue;
+    CloseEcho();
+    OpenEcho(w);
+    return;
   }
   const bool tooLong =
       static_cast<double>(frame_ - echoFirstFrame_) >= kMaxEchoSeconds * framesPerSecond;
@@ -577,8 +651,8 @@ void ToneDetector::CloseEcho() {
   lastClose_ = frame_;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   ToneFinding f;
-  f.startSample =
-      static_cast<uint64_t>(std::max(0.0, FrameCentre(echoFirstFrame_) - kStartBefore * frameSamples));
+  f.startSample = static_cast<uint64_t>(
+      std::max(0.0, FrameCentre(echoFirstFrame_) - kStartBefore * frameSamples));
   f.startSample = std::min(f.startSample, taken_);
   const double end = FrameCentre(echoLastFrame_) + kEndAfter * frameSamples;
   f.endSample = std::clamp(static_cast<uint64_t>(std::max(0.0, end)), f.startSample + 1,
@@ -586,7 +660,7 @@ void ToneDetector::CloseEcho() {
   f.peakSnrDb = 10 * std::log10(std::max(echoPeak_, 1e-6f));
   f.dopplerHz = echoPeakHz_;
   const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;
-  if (NearAircraft(echoPeakFrame_, echoPeakHz_)) {
+  if (echoOnAircraft_ || NearAircraft(echoPeakFrame_, echoPeakHz_)) {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
   } else if (seconds < options_.minSeconds) {

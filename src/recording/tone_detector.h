@@ -23,10 +23,10 @@ namespace sky {
 
 // What a detector is set to; checked by ToneOptionsError.
 struct ToneOptions {
-  double toneHz = 1000;      // the carrier's audio frequency
-  double thresholdDb = 11.5; // an echo's peak over the noise floor
-  double dopplerHz = 30;     // half-width of the band searched around the carrier
-  double minSeconds = 0.03;  // shorter lines are not counted as echoes
+  double toneHz = 1000;       // the carrier's audio frequency
+  double thresholdDb = 11.5;  // an echo's peak over the noise floor
+  double dopplerHz = 30;      // half-width of the band searched around the carrier
+  double minSeconds = 0.03;   // shorter lines are not counted as echoes
 };
 
 inline constexpr double kMinToneThresholdDb = 3;
@@ -97,6 +97,8 @@ class ToneDetector {
   double Predicted(const Line& line, int64_t frame) const;
   bool Claimed(const Line* except, int64_t frame, float hz) const;
   bool NearAircraft(int64_t frame, float hz) const;
+  float AircraftMasking(float hz) const;
+  bool AircraftInBand() const;
   void Report(ToneHappening::Kind kind, const ToneFinding& finding);
   void OpenEcho(size_t bin);
   void FollowEcho();
@@ -140,6 +142,7 @@ class ToneDetector {
   // The open echo.
   bool open_ = false;
   size_t echoBin_ = 0;  // index into windowBins_
+  size_t echoPeakBin_ = 0;
   int64_t echoFirstFrame_ = 0, echoLastFrame_ = 0, echoPeakFrame_ = 0;
   int quietFrames_ = 0;
   int64_t lastClose_ = -1;
@@ -147,6 +150,7 @@ class ToneDetector {
   float echoPeakHz_ = 0;
   float echoStartHz_ = 0;
   bool echoOnAircraft_ = false;
+  int onAircraft_ = 0;
 
   // Broadband interference in progress.
   bool noisy_ = false;

@@ -12,9 +12,7 @@ constexpr int kMinLongLimit = 3;
 constexpr int kMaxLongLimit = 600;
 constexpr double kTailSeconds = 0.2;  // kept after an echo's end, for the listener
 
-int64_t MillisecondsOf(const UtcTime& t) {
-  return UnixSecondsFromUtc(t) * 1000 + t.millisecond;
-}
+int64_t MillisecondsOf(const UtcTime& t) { return UnixSecondsFromUtc(t) * 1000 + t.millisecond; }
 
 UtcTime UtcFromMilliseconds(int64_t ms) {
   const int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
@@ -63,9 +61,15 @@ bool ToneEventRecorder::ProcessBuffer(uint8_t* buffer) {
   for (size_t i = 0; i < detector_.HappeningCount(); ++i) {
     const ToneHappening& h = detector_.Happenings()[i];
     switch (h.kind) {
-      case ToneHappening::kEchoOpened: Open(h.finding); break;
-      case ToneHappening::kEchoClosed: Close(h.finding); break;
-      case ToneHappening::kRejected: Reject(h.finding); break;
+      case ToneHappening::kEchoOpened:
+        Open(h.finding);
+        break;
+      case ToneHappening::kEchoClosed:
+        Close(h.finding);
+        break;
+      case ToneHappening::kRejected:
+        Reject(h.finding);
+        break;
     }
   }
   if (open_ && saveFiles_ && taken_ > keepBack_) AppendRing(committed_, taken_ - keepBack_);
@@ -120,8 +124,8 @@ void ToneEventRecorder::Open(const ToneFinding& finding) {
 
   // Named as the amplitude trigger names an event: after the time its first buffer is handled.
   const auto rate = static_cast<uint64_t>(rate_);
-  const int64_t behind = static_cast<int64_t>(taken_ / rate) - 1 -
-                         static_cast<int64_t>(finding.startSample / rate);
+  const int64_t behind =
+      static_cast<int64_t>(taken_ / rate) - 1 - static_cast<int64_t>(finding.startSample / rate);
   const StartMinute minute =
       StartMinuteOf(UtcFromMilliseconds(MillisecondsOf(handled_) - behind * 1000));
   const bool sameMinute = minute == run_.lastStartTime;
@@ -157,9 +161,8 @@ void ToneEventRecorder::Close(const ToneFinding& finding) {
   open_ = false;
   services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
   const int64_t duration = static_cast<int64_t>(finding.endSample - openStart_);
-  const bool passes =
-      finding.kept &&
-      (!ignoreLong_ || duration < static_cast<int64_t>(longLimit_) * static_cast<int64_t>(rate_));
+  const bool passes = finding.kept && (!ignoreLong_ || duration < static_cast<int64_t>(longLimit_) *
+                                                                      static_cast<int64_t>(rate_));
   ToneFinding measured = finding;
   measured.startSample = openStart_;
   if (!passes) {

@@ -19,8 +19,8 @@ namespace sky {
 // One echo or rejected interference, with the UTC of its start.
 struct ToneMeasurement {
   ToneFinding finding;
-  UtcTime start;      // to the millisecond
-  double seconds = 0; // its duration
+  UtcTime start;       // to the millisecond
+  double seconds = 0;  // its duration
 };
 
 class ToneEventRecorder {

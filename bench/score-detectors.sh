@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Scores the amplitude trigger and the tone detector on labelled recordings made by
+# make-echo-recordings: four kinds (quiet, storm, aircraft, mixed), SEEDS of each, 30 minutes
+# apiece. Each detector records every recording with `skyecholog-cli record`; the scores come
+# from the tables and event files alone (bench/score_detector.py). Prints the figures side by
+# side and, with PLOT=docs/detector-recall.png, draws recall against amplitude (gnuplot).
+#   bench/score-detectors.sh [BUILD_DIR]
+# env: SEEDS="1 2", RATE=11025, MINUTES=30, PLOT=docs/detector-recall.png, KEEP=DIR (keeps the
+# recordings and tables there).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+cli="$build/src/cli/skyecholog-cli"
+make="$build/tools/make-echo-recordings"
+seeds=${SEEDS:-"1 2"}
+rate=${RATE:-11025}
+minutes=${MINUTES:-30}
+work=${KEEP:-}
+if [ -z "$work" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+export HOME="$work/home" XDG_RUNTIME_DIR=
+mkdir -p "$HOME"
+
+declare -A scores
+run() {  # name recording tone options...
+  local name=$1 wav=$2 labels=$3 tone=$4
+  shift 4
+  local dir="$work/$name-$(basename "$wav" .wav)"
+  mkdir -p "$dir"
+  (cd "$dir" && "$cli" record --input "$wav" --table t.evt --settings none.ini \
+     --start-time 2026-01-01T00:00:00Z "$@" >/dev/null 2>"$dir/log") || { cat "$dir/log"; exit 1; }
+  python3 "$here/score_detector.py" "$labels" "$wav" "$dir/t.evt" --json "$dir/score.json" >/dev/null
+  scores[$name]="${scores[$name]:+${scores[$name]},}$dir/score.json"
+}
+
+kinds=(quiet storm aircraft mixed)
+for k in 0 1 2 3; do
+  kind=${kinds[$k]}
+  for seed in $seeds; do
+    wav="$work/$kind-$seed.wav"
+    # Each kind gets seeds of its own, so its echoes differ from the other kinds'.
+    "$make" --kind "$kind" --seed "$((seed * 10 + k))" --rate "$rate" --minutes "$minutes" "$wav"
+    labels="${wav%.wav}.labels.csv"
+    tone=$(sed -n 's/.*tone=\([0-9.]*\).*/\1/p' "$labels")
+    run amplitude "$wav" "$labels" "$tone"
+    # Its band-pass would change the samples, and the scoring finds each event's file in the
+    # recording by its samples: the best options here are the automatic level and the hard
+    # pulse filter.
+    run amplitude-best "$wav" "$labels" "$tone" --auto-level on --pulse-filter hard
+    run tone "$wav" "$labels" "$tone" --detector tone --tone "$tone"
+  done
+done
+
+echo "Detectors on $(echo $seeds | wc -w) recording(s) of each kind, $minutes min at $rate Hz:"
+python3 "$here/summarize_scores.py" "amplitude=${scores[amplitude]}" \
+  "amplitude-best=${scores[amplitude-best]}" "tone=${scores[tone]}" --plot-data "$work/recall.dat"
+if [ -n "${PLOT:-}" ]; then
+  gnuplot <<GNUPLOT
+set terminal pngcairo size 720,440 font "DejaVu Sans,10"
+set output "$PLOT"
+set logscale x
+set xrange [0.3:30]
+set yrange [0:1.05]
+set xlabel "echo amplitude (peak over the noise RMS)"
+set ylabel "recall"
+set key bottom right
+set grid
+set title "Echoes found, by amplitude ($(echo $seeds | wc -w) x 4 recordings of $minutes min, $rate Hz)"
+plot "$work/recall.dat" using 1:4 with linespoints lw 2 pt 7 title "tone detector", \
+     "" using 1:2 with linespoints lw 2 pt 5 title "amplitude trigger, default settings", \
+     "" using 1:3 with linespoints lw 2 pt 9 title "amplitude trigger, auto level + hard pulse filter"
+GNUPLOT
+  echo "plot: $PLOT"
+fi

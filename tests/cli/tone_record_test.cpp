@@ -1,0 +1,132 @@
+// skyecholog-cli record with the tone detector: the same events from a file and from standard
+// input, one event file per echo holding the second before it, and options checked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/echo_audio.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/table_bytes.h"
+#include "support/temp_folder.h"
+#include "support/wav_bytes.h"
+
+namespace sky {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::RunCli;
+
+constexpr int kRate = test::kEchoRate;
+
+struct PlacedEcho {
+  double start, amplitude, decay, doppler;
+};
+const PlacedEcho kEchoes[] = {{6.0, 4, 0.1, 10}, {14.2, 2, 0.3, -15}, {15.2, 6, 0.08, 3}};
+
+std::vector<uint8_t> EchoRecording() {
+  test::EchoAudio audio(25, 9);
+  audio.Noise();
+  for (const auto& e : kEchoes) audio.Echo(e.start, e.amplitude, e.decay, e.doppler);
+  for (double t : {20.0, 20.05, 20.2}) audio.Click(t, 40);
+  return audio.Bytes();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
+    lines.push_back(text.substr(from, at - from));
+  }
+  return lines;
+}
+
+TEST(ToneRecord, FileAndStandardInputGiveTheSameEventsEachWithItsSecondBefore) {
+  test::TempFolder dir("sky_tone_record");
+  const std::vector<uint8_t> samples = EchoRecording();
+  test::WriteWav8(dir.path() / "in.wav", kRate, samples);
+  {
+    std::ofstream raw(dir.path() / "in.raw", std::ios::binary);
+    raw.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size()));
+  }
+  const std::string options =
+      " --detector tone --tone 1000 --start-time 2026-03-04T05:06:00Z --settings none.ini";
+  const auto file = RunCli(dir.path(), "record --input in.wav --table file.evt" + options);
+  ASSERT_EQ(file.status, 0) << file.err;
+  const auto piped = RunCli(dir.path(), "record --input - --rate 11025 --table piped.evt" + options,
+                            dir.path() / "in.raw");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+
+  EXPECT_EQ(file.out, piped.out);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "file.evt"), ReadFileBytes(dir.path() / "piped.evt"));
+  const std::vector<std::string> rows = Lines(file.out);
+  ASSERT_EQ(rows.size(), std::size(kEchoes)) << file.out;
+  const char* names[] = {"4_3_2026_5-6_0", "4_3_2026_5-6_1", "4_3_2026_5-6_2"};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]);
+    EXPECT_EQ(rows[i].substr(0, rows[i].find('\t', 2)), std::to_string(i + 1) + "\t" + names[i]);
+    const std::string wav = ReadFileBytes(dir.path() / "file" / (std::string(names[i]) + ".wav"));
+    EXPECT_EQ(wav, ReadFileBytes(dir.path() / "piped" / (std::string(names[i]) + ".wav")));
+    ASSERT_GT(wav.size(), 44u + kRate);
+    // The file is the recording's own samples from a second before the echo's start.
+    const std::string body = wav.substr(44);
+    const std::string all(samples.begin(), samples.end());
+    const size_t at = all.find(body);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(static_cast<double>(at) / kRate, kEchoes[i].start - 1, 0.1);
+    // The row's duration is the echo's, well short of the file's.
+    const double duration = std::stod(rows[i].substr(rows[i].find('\t', rows[i].find('\t') + 1)));
+    EXPECT_GT(duration, 0.1);
+    EXPECT_LT(duration, 1.5);
+    EXPECT_LT(duration, static_cast<double>(body.size()) / kRate - 1);
+  }
+}
+
+TEST(ToneRecord, TheSettingsFileChoosesTheToneDetectorInASectionOfItsOwn) {
+  test::TempFolder dir("sky_tone_settings");
+  test::WriteWav8(dir.path() / "in.wav", kRate, EchoRecording());
+  {
+    std::ofstream ini(dir.path() / "Skyecholog.ini", std::ios::binary);
+    ini << "[Record_Options]\r\nTriggerLevel=20\r\n\r\n[Tone_Detector]\r\nDetector=tone\r\n"
+           "Tone=1000\r\nThresholdDb=12\r\nDopplerHz=25\r\n";
+  }
+  const auto r = RunCli(dir.path(), "record --input in.wav --table t.evt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(r.out).size(), std::size(kEchoes)) << r.out;
+  // The command line wins over the file: a tone far from the carrier finds nothing.
+  const auto away = RunCli(dir.path(), "record --input in.wav --table u.evt --tone 2000");
+  ASSERT_EQ(away.status, 0) << away.err;
+  EXPECT_EQ(away.out, "");
+}
+
+TEST(ToneRecord, OptionsOutsideTheirRangesAreRefusedAndChangeNothing) {
+  test::TempFolder dir("sky_tone_bad");
+  test::WriteWav8(dir.path() / "in.wav", kRate, EchoRecording());
+  struct Case {
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--detector level", "invalid value 'level' for --detector (expected amplitude or tone)"},
+      {"--detector tone --tone 6000", "the tone 6000 Hz is outside 200..5112.5 Hz"},
+      {"--detector tone --tone 100", "--tone"},
+      {"--detector tone --tone-threshold 40", "--tone-threshold (expected 3..30 dB)"},
+      {"--detector tone --doppler 1", "--doppler (expected 5..150 Hz)"},
+      {"--detector tone --min-echo -1", "--min-echo"},
+      {"--detector tone --tone abc", "--tone (expected a number)"},
+  };
+  for (const Case& c : cases) {
+    const auto r = RunCli(dir.path(), std::string("record --input in.wav --table a.evt ") + c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "a.evt"));
+  EXPECT_FALSE(fs::exists(dir.path() / "a"));
+}
+
+}  // namespace
+}  // namespace sky

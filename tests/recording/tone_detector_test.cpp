@@ -1,0 +1,187 @@
+// The tone detector on made-up receiver audio: noise with echoes of a carrier, and the
+// interference it must not count (lightning, an electric fence, an aircraft, a voice burst).
+#include "recording/tone_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/echo_audio.h"
+
+namespace sky {
+namespace {
+
+constexpr int kRate = test::kEchoRate;
+constexpr double kTone = test::kEchoTone;
+constexpr double kNoise = test::kEchoNoise;
+using Audio = test::EchoAudio;
+
+struct Found {
+  std::vector<ToneFinding> kept, rejected;
+};
+
+// Feeds the audio a second at a time, as the recorder does.
+Found Detect(const std::vector<uint8_t>& samples, const ToneOptions& options = {kTone}) {
+  ToneDetector detector(options, kRate);
+  Found found;
+  for (size_t at = 0; at + kRate <= samples.size(); at += kRate) {
+    detector.Process(samples.data() + at, kRate);
+    for (size_t i = 0; i < detector.HappeningCount(); ++i) {
+      const ToneHappening& h = detector.Happenings()[i];
+      if (h.kind == ToneHappening::kEchoOpened) continue;
+      (h.finding.kept ? found.kept : found.rejected).push_back(h.finding);
+    }
+  }
+  return found;
+}
+
+double Seconds(uint64_t sample) { return static_cast<double>(sample) / kRate; }
+
+std::string Describe(const std::vector<ToneFinding>& findings) {
+  std::string text;
+  for (const auto& f : findings) {
+    text += std::to_string(Seconds(f.startSample)) + ".." + std::to_string(Seconds(f.endSample)) +
+            " " + EchoClassName(f.kind) + " " + std::to_string(f.dopplerHz) + " Hz; ";
+  }
+  return text;
+}
+
+TEST(ToneDetector, AnEchoGivesOneEventOfItsLengthAndDoppler) {
+  // Rise 10 ms, decay 0.15 s: the line stands above the floor for about half a second.
+  const Found found = Detect(Audio(20).Noise().Echo(10.0, 4, 0.15, 12).Bytes());
+  ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept);
+  const ToneFinding& echo = found.kept[0];
+  EXPECT_NEAR(Seconds(echo.startSample), 10.0, 0.08);
+  const double length = Seconds(echo.endSample - echo.startSample);
+  EXPECT_GT(length, 0.3);
+  EXPECT_LT(length, 0.9);
+  EXPECT_NEAR(echo.dopplerHz, 12, 1.5);
+  EXPECT_EQ(echo.kind, EchoClass::kUnderdense);
+  EXPECT_GT(echo.peakSnrDb, 20);
+}
+
+TEST(ToneDetector, TwoEchoesASecondApartGiveTwoEvents) {
+  const Found found =
+      Detect(Audio(20).Noise().Echo(8.0, 5, 0.08, -10).Echo(9.0, 5, 0.08, 6).Bytes());
+  ASSERT_EQ(found.kept.size(), 2u) << Describe(found.kept);
+  EXPECT_NEAR(Seconds(found.kept[0].startSample), 8.0, 0.08);
+  EXPECT_NEAR(found.kept[0].dopplerHz, -10, 1.5);
+  EXPECT_NEAR(Seconds(found.kept[1].startSample), 9.0, 0.08);
+  EXPECT_NEAR(found.kept[1].dopplerHz, 6, 1.5);
+}
+
+TEST(ToneDetector, AFaintLongEchoIsFoundBelowTheBroadbandNoise) {
+  // Peak amplitude 0.7 of the noise RMS: invisible to a level trigger.
+  const Found found = Detect(Audio(20).Noise().Echo(9.0, 0.7, 0.5, -4).Bytes());
+  ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept);
+  EXPECT_NEAR(Seconds(found.kept[0].startSample), 9.0, 0.5);
+}
+
+TEST(ToneDetector, AResidualCarrierAndSlowlyRisingNoiseAreNoEchoes) {
+  Audio audio(120, 7);
+  audio.Noise([](double t) { return kNoise * (1 + t / 120); }).Residual(0.4, -3);
+  const Found found = Detect(audio.Bytes());
+  EXPECT_TRUE(found.kept.empty()) << Describe(found.kept);
+  // An echo on top of the residual carrier is still one.
+  audio.Echo(60, 3, 0.2, -3);
+  const Found echo = Detect(audio.Bytes());
+  ASSERT_EQ(echo.kept.size(), 1u) << Describe(echo.kept);
+  EXPECT_NEAR(Seconds(echo.kept[0].startSample), 60, 0.08);
+}
+
+struct InterferenceCase {
+  const char* name;
+  std::function<void(Audio&)> add;
+  EchoClass rejectedAs;
+  double echoAt;  // an echo placed inside the interference
+  double echoDoppler;
+};
+
+TEST(ToneDetector, InterferenceIsRejectedAndAnEchoInsideItIsStillFound) {
+  const InterferenceCase cases[] = {
+      {"lightning train",
+       [](Audio& a) {
+         for (double t : {30.0, 30.06, 30.11, 30.19, 30.27}) a.Click(t, 40);
+       },
+       EchoClass::kLightning, 30.08, 8},
+      {"electric fence",
+       [](Audio& a) {
+         for (double t = 5; t < 60; t += 1.23) a.Click(t, 20, 0.002);
+       },
+       EchoClass::kLightning, 30.3, -5},
+      {"aircraft", [](Audio& a) { a.Aircraft(5, 50, 90, -90, 2); }, EchoClass::kAircraft, 30.0,
+       -18},
+      {"voice burst", [](Audio& a) { a.Burst(30, 2.5, 2); }, EchoClass::kBurst, 30.8, 14},
+  };
+  for (const InterferenceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Long enough for an aircraft to have gone before the end.
+    Audio alone(80, 3);
+    alone.Noise();
+    c.add(alone);
+    const Found rejected = Detect(alone.Bytes());
+    EXPECT_TRUE(rejected.kept.empty()) << Describe(rejected.kept);
+    EXPECT_TRUE(std::any_of(rejected.rejected.begin(), rejected.rejected.end(),
+                            [&](const ToneFinding& f) { return f.kind == c.rejectedAs; }))
+        << Describe(rejected.rejected);
+
+    Audio withEcho(80, 3);
+    withEcho.Noise().Echo(c.echoAt, 3, 0.2, c.echoDoppler);
+    c.add(withEcho);
+    const Found found = Detect(withEcho.Bytes());
+    ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept);
+    EXPECT_NEAR(Seconds(found.kept[0].startSample), c.echoAt, 0.15);
+    EXPECT_NEAR(found.kept[0].dopplerHz, c.echoDoppler, 2);
+  }
+}
+
+TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
+  const std::vector<uint8_t> samples =
+      Audio(30, 5).Noise().Echo(7, 2, 0.1, 3).Echo(18, 1.2, 0.4, -12).Click(22, 30).Bytes();
+  const Found whole = Detect(samples);
+  ToneDetector detector({kTone}, kRate);
+  std::vector<ToneFinding> pieces;
+  size_t at = 0;
+  for (size_t step = 1; at < samples.size(); step = step * 7 % 5000 + 1) {
+    const size_t n = std::min(step, samples.size() - at);
+    detector.Process(samples.data() + at, n);
+    at += n;
+    for (size_t i = 0; i < detector.HappeningCount(); ++i) {
+      const ToneHappening& h = detector.Happenings()[i];
+      if (h.kind == ToneHappening::kEchoClosed && h.finding.kept) pieces.push_back(h.finding);
+    }
+  }
+  ASSERT_EQ(pieces.size(), whole.kept.size());
+  ASSERT_EQ(whole.kept.size(), 2u) << Describe(whole.kept);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i].startSample, whole.kept[i].startSample);
+    EXPECT_EQ(pieces[i].endSample, whole.kept[i].endSample);
+    EXPECT_EQ(pieces[i].dopplerHz, whole.kept[i].dopplerHz);
+  }
+}
+
+TEST(ToneDetector, OptionsOutsideTheirRangesAreRefusedWithTheReason) {
+  struct Case {
+    ToneOptions options;
+    int rate;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{150}, 11025, "the tone 150 Hz is outside 200..5112.5 Hz"},
+      {{5200}, 11025, "the tone"},
+      {{1000, 2}, 11025, "the tone threshold 2 dB is outside 3..30 dB"},
+      {{1000, 12, 200}, 11025, "the Doppler half-width 200 Hz"},
+      {{1000, 12, 30, 3}, 11025, "the shortest echo 3 s"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ToneOptionsError(c.options, c.rate);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_THROW(ToneDetector(c.options, c.rate), std::invalid_argument);
+  }
+  EXPECT_EQ(ToneOptionsError({5200}, 44100), "");
+}
+
+}  // namespace
+}  // namespace sky

@@ -1,0 +1,105 @@
+// Made-up receiver audio for the tone detector's tests: noise with echoes of a carrier, and the
+// interference a detector must not count (lightning, an electric fence, an aircraft, a voice).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+namespace sky::test {
+
+inline constexpr int kEchoRate = 11025;
+inline constexpr double kEchoTone = 1000;
+inline constexpr double kEchoNoise = 6;  // counts RMS
+
+class EchoAudio {
+ public:
+  explicit EchoAudio(double seconds, uint64_t seed = 1)
+      : signal_(static_cast<size_t>(seconds * kEchoRate)), state_(seed) {}
+
+  double Gauss() {
+    auto uniform = [this] {
+      state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+      return (static_cast<double>(state_ >> 11) + 0.5) / 9007199254740992.0;
+    };
+    const double u = uniform(), v = uniform();
+    return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
+  }
+  // Receiver noise whose RMS may change over time.
+  EchoAudio& Noise(const std::function<double(double)>& rms = [](double) { return kEchoNoise; }) {
+    for (size_t i = 0; i < signal_.size(); ++i) signal_[i] += rms(Time(i)) * Gauss();
+    return *this;
+  }
+  // An underdense echo: a linear rise of 10 ms, then an exponential decay.
+  EchoAudio& Echo(double start, double amplitude, double decay, double doppler) {
+    return Tone(
+        start, 10 * decay, [=](double t) { return kEchoTone + doppler + 0 * t; },
+        [=](double t) {
+          const double peak = amplitude * kEchoNoise;
+          return t < 0.01 ? peak * t / 0.01 : peak * std::exp(-(t - 0.01) / decay);
+        });
+  }
+  // Broadband clicks of a few milliseconds.
+  EchoAudio& Click(double start, double amplitude, double length = 0.004) {
+    for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
+      signal_[i] += amplitude * kEchoNoise * 0.5 * Gauss();
+    }
+    return *this;
+  }
+  // A tone that sweeps from doppler `from` to `to` and fades slowly and deeply.
+  EchoAudio& Aircraft(double start, double length, double from, double to, double amplitude) {
+    double phase = 0;
+    for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
+      const double t = Time(i) - start;
+      phase += 2 * std::numbers::pi * (kEchoTone + from + (to - from) * t / length) / kEchoRate;
+      const double fade = 0.55 + 0.45 * std::sin(2 * std::numbers::pi * t / 8);
+      signal_[i] += amplitude * kEchoNoise * fade * std::sin(phase);
+    }
+    return *this;
+  }
+  // Another station's voice: noise louder than the receiver's, in syllables.
+  EchoAudio& Burst(double start, double length, double level) {
+    for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
+      const double t = Time(i) - start;
+      signal_[i] +=
+          level * kEchoNoise * 1.4 * std::abs(std::sin(std::numbers::pi * 4 * t)) * Gauss();
+    }
+    return *this;
+  }
+  // A steady weak carrier a few hertz off the tone, there all the time.
+  EchoAudio& Residual(double amplitude, double offset) {
+    return Tone(
+        0, Time(signal_.size()), [=](double) { return kEchoTone + offset; },
+        [=](double) { return amplitude * kEchoNoise; });
+  }
+
+  std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> out(signal_.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      out[i] = static_cast<uint8_t>(std::clamp(std::round(128 + signal_[i]), 0.0, 255.0));
+    }
+    return out;
+  }
+
+ private:
+  static double Time(size_t i) { return static_cast<double>(i) / kEchoRate; }
+  static size_t Index(double t) { return static_cast<size_t>(std::max(0.0, t) * kEchoRate); }
+  EchoAudio& Tone(double start, double length, const std::function<double(double)>& hz,
+                  const std::function<double(double)>& envelope) {
+    double phase = 0;
+    for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
+      const double t = Time(i) - start;
+      phase += 2 * std::numbers::pi * hz(t) / kEchoRate;
+      signal_[i] += envelope(t) * std::sin(phase);
+    }
+    return *this;
+  }
+
+  std::vector<double> signal_;
+  uint64_t state_;
+};
+
+}  // namespace sky::test
