@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cli/option_once.h"
 #include "cli/surface_png.h"
 #include "common/safe_file.h"
+#include "eventlog/echo_log.h"
 #include "statistics/event_time_error.h"
 #include "statistics/hourly_counts.h"
 #include "statistics/station_file.h"
@@ -24,11 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUsage[] =
-    "--rmob-dat|--rmob-txt|--colorgramme|--csv TABLE.evt [options]  hourly counts for RMOB, "
-    "events as CSV";
+    "--rmob-dat|--rmob-txt|--colorgramme|--csv|--echoes TABLE.evt [options]  hourly counts for "
+    "RMOB, events as CSV";
 
 constexpr char kHelp[] =
-    "usage: skyecholog-cli export --rmob-dat|--rmob-txt|--colorgramme|--csv... TABLE.evt\n"
+    "usage: skyecholog-cli export --rmob-dat|--rmob-txt|--colorgramme|--csv|--echoes... TABLE.evt\n"
     "                             [--observer NAME]\n"
     "                             [--station FILE] [--out DIR] [--force]\n"
     "\n"
@@ -38,6 +40,9 @@ constexpr char kHelp[] =
     "  --colorgramme    NAME_MMYYYY.png for each month: days by UTC hours, each hour coloured\n"
     "                   by its count (the counts of the .TXT file), grey where not observed\n"
     "  --csv            TABLE.csv: number, UTC start, duration in seconds, audio file\n"
+    "  --echoes         TABLE.echoes.csv for a table recorded with the tone detector: the\n"
+    "                   measurements of its events (those still in the table) and the\n"
+    "                   interference rejected, from the file the recorder wrote beside it\n"
     "  --observer NAME  observer name of the .TXT and .png files (letters, digits, _ - .)\n"
     "  --station FILE   \"Key = Value\" lines for the .TXT footer: Observer, Country, City,\n"
     "                   Longitude, Latitude, Altitude, Frequency, Antenna, Azimut Antenna,\n"
@@ -88,6 +93,7 @@ int RunExport(int argc, char** argv) {
   bool observerGiven = false;
   bool force = false;
   std::vector<std::string_view> given;
+  bool echoes = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -104,6 +110,8 @@ int RunExport(int argc, char** argv) {
       request.colorgramme = true;
     } else if (arg == "--csv") {
       request.csv = true;
+    } else if (arg == "--echoes") {
+      echoes = true;
     } else if (arg == "--force") {
       force = true;
     } else if (arg == "--observer" && hasValue) {
@@ -122,8 +130,8 @@ int RunExport(int argc, char** argv) {
     }
   }
   if (!tableArg || *tableArg == '\0') return Usage("no table file given");
-  if (!request.rmobDat && !request.rmobTxt && !request.colorgramme && !request.csv) {
-    return Usage("choose at least one of --rmob-dat, --rmob-txt, --colorgramme, --csv");
+  if (!request.rmobDat && !request.rmobTxt && !request.colorgramme && !request.csv && !echoes) {
+    return Usage("choose at least one of --rmob-dat, --rmob-txt, --colorgramme, --csv, --echoes");
   }
 
   if (stationArg) {
@@ -161,6 +169,18 @@ int RunExport(int argc, char** argv) {
   } catch (const EventTimeError& e) {
     return Fail(std::string(tableArg) + ": " + e.what() + "; nothing was written" +
                 FirstBadEvent(rows, e.what()));
+  }
+  if (echoes) {
+    const fs::path source = EchoFilePath(request.tablePath);
+    std::string text;
+    if (!fs::exists(source, ec)) {
+      return Fail(source.string() + " is missing: the table was not recorded with the tone " +
+                  "detector; nothing was written");
+    }
+    if (!ReadWholeFile(source, text, &message)) return Fail(message + "; nothing was written");
+    std::set<std::string, std::less<>> names;
+    for (const EventRowView row : rows) names.emplace(row[kNameColumn]);
+    files.push_back({request.outDir / source.filename(), EchoesOfEvents(text, names)});
   }
   for (ExportFile& file : files) {
     if (file.picture && !EncodePng(*file.picture, file.bytes)) {

@@ -24,6 +24,7 @@
 #include "common/safe_file.h"
 #include "eventlog/autosave_event_log.h"
 #include "eventlog/autosave_timer.h"
+#include "eventlog/echo_log.h"
 #include "eventlog/first_save.h"
 #include "eventlog/history_log.h"
 #include "eventlog/recording_claim.h"
@@ -161,6 +162,16 @@ bool ChooseInput(const std::string& text, RecordingInputChoice& choice, std::str
   return true;
 }
 
+// The tone detector's measurements, into the echoes file of each table they belong to. False
+// (said on standard error) when one could not be written.
+bool WriteEchoes(EventLog& log) {
+  if (!log.Echoes()) return true;
+  std::vector<std::string> errors;
+  if (log.Echoes()->WriteAll(log.Identity().TablePath(), &errors)) return true;
+  for (const std::string& e : errors) Error(e);
+  return false;
+}
+
 // After the recording: the summary, and the table written unless an auto-save already did.
 // The table's own file gets every row (the journal goes once it has them); a station's tables
 // are finished by the station.
@@ -195,7 +206,10 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
           ": the disk had less than the minimum free (--min-free)");
   }
   const int exitStatus = filesLost > 0 || heldBack > 0 ? 1 : 0;
-  if (stationTables) return station.Finish() ? exitStatus : 1;
+  if (stationTables) {
+    const bool finished = station.Finish();
+    return WriteEchoes(log) && finished ? exitStatus : 1;
+  }
   if (!log.Table().TableSaved()) {
     std::string writeError;
     if (!log.MayReplaceOwnFile(&writeError) ||
@@ -214,6 +228,7 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
     log.Table().SetTableSaved(true);
   }
   if (journal) journal->Remove();
+  if (!WriteEchoes(log)) return 1;
   return exitStatus;
 }
 
@@ -389,6 +404,18 @@ int RunRecord(int argc, char** argv) {
   recording.sampleRate = rate;
   recording.streamLength = [&input] { return input->StreamLength(); };
   recording.tone = tone;
+  EchoLog echoes;
+  if (tone) {
+    station.SetToneDetector(true);
+    log.SetEchoLog(&echoes);
+    recording.onToneMeasurement = [&log, &echoes, &host](const ToneMeasurement& m,
+                                                         std::string_view name) {
+      const ToneFinding& f = m.finding;
+      echoes.Add(log.Identity().TablePath(), {std::string(name), m.start, m.seconds, f.peakSnrDb,
+                                              f.dopplerHz, EchoClassName(f.kind), f.kept});
+      if (!f.kept) host.CountRejected(f.kind);
+    };
+  }
   if (args.durationSeconds) {
     recording.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);
     recording.onLimitReached = [&limitReached, &wakeup] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "common/clock.h"
 #include "recording/recording_session.h"
+#include "recording/tone_detector.h"
 
 namespace sky {
 
@@ -39,6 +41,18 @@ class HeadlessHost final : public RecordingHost {
   double LostSeconds() const { return lost_.load(); }
   // Any thread: the highest level shown since the last call.
   uint32_t TakePeakLevel() { return peak_.exchange(0); }
+  // The row append's side: one interference the tone detector rejected.
+  void CountRejected(EchoClass kind) {
+    const size_t i = kind == EchoClass::kAircraft    ? 0
+                     : kind == EchoClass::kLightning ? 1
+                     : kind == EchoClass::kBurst     ? 2
+                                                     : 3;
+    rejected_[i].fetch_add(1);
+  }
+  // Any thread: those counts, aircraft, lightning, burst and other.
+  std::array<uint64_t, 4> Rejected() const {
+    return {rejected_[0].load(), rejected_[1].load(), rejected_[2].load(), rejected_[3].load()};
+  }
 
  private:
   static void RaiseTo(std::atomic<uint32_t>& held, uint32_t level) {
@@ -54,6 +68,7 @@ class HeadlessHost final : public RecordingHost {
   std::atomic<uint32_t> statusPeak_{0};
   std::atomic<uint8_t> mode_{kWaiting};
   std::atomic<double> lost_{0};
+  std::array<std::atomic<uint64_t>, 4> rejected_{};
 };
 
 }  // namespace sky

@@ -149,6 +149,7 @@ void RecordStation::WriteMetricsIfDue(LockedSyncCall& sync, HeadlessHost& host,
   }
   metrics.freeBytes = space_.FreeBytes(folder);
   metrics.startTime = startTime_;
+  if (toneDetector_) metrics.rejected = host.Rejected();
   std::string error;
   if (!WriteFileReplacing(*metricsPath_, FormatStationMetrics(metrics), &error)) {
     say_("metrics: " + error);

@@ -50,6 +50,10 @@ class RecordStation final : public TableChooser, private EventTableListener {
   TableChooser* Chooser() { return tables_ ? this : nullptr; }
   DiskGuard* Guard() { return guard_.get(); }
 
+  // Main thread, before recording: the tone detector finds the events, so the metrics count the
+  // interference it rejects.
+  void SetToneDetector(bool on) { toneDetector_ = on; }
+
   // Host's side, inside the recorder's synchronised call.
   void ChooseTableFor(const StartMinute& start) override;
 
@@ -81,6 +85,7 @@ class RecordStation final : public TableChooser, private EventTableListener {
   int64_t startTime_ = 0;
   MetricsSchedule metricsSchedule_;
   int settleProblems_ = 0;  // tables left whose journal could not be written into them
+  bool toneDetector_ = false;
 };
 
 }  // namespace sky

@@ -1,6 +1,6 @@
 #include "eventlog/autosave_event_log.h"
 
-#include "eventlog/table_file.h"
+#include "eventlog/echo_log.h"
 
 namespace sky {
 
@@ -16,7 +16,11 @@ std::string EventLogTableWriter::TableName() const { return log_.Identity().Tabl
 bool EventLogTableWriter::WriteCurrentTable() {
   lastError_.clear();
   if (!log_.MayReplaceOwnFile(&lastError_)) return false;
-  if (!WriteTable(log_.Table(), log_.Identity().TablePath(), &lastError_)) return false;
+  // The echoes file's lines that could not be written wait for the next write of the table.
+  std::string echoError;
+  if (!WriteTableAndEchoes(log_, log_.Identity().TablePath(), &lastError_, &echoError)) {
+    return false;
+  }
   log_.NoteOwnFileWritten();
   return true;
 }

@@ -14,6 +14,8 @@
 
 namespace sky {
 
+class EchoLog;
+
 // A folder that could not be created; ends the operation that needed it.
 struct FolderError {
   std::filesystem::path folder;
@@ -51,6 +53,10 @@ class EventLog {
   EventTable& Table() { return table_; }
   const EventTable& Table() const { return table_; }
   const TableIdentity& Identity() const { return identity_; }
+
+  // The tone detector's measurements, written beside the table whenever it is (null: none).
+  EchoLog* Echoes() const { return echoes_; }
+  void SetEchoLog(EchoLog* echoes) { echoes_ = echoes; }
 
   // After the unnamed table was first saved as another file (its folder moved along).
   void SetIdentity(TableIdentity identity) {
@@ -102,6 +108,7 @@ class EventLog {
   EventTable table_;
   TableIdentity identity_;
   std::optional<FileStamp> ownFile_;  // the table file as this log last loaded or wrote it
+  EchoLog* echoes_ = nullptr;
 };
 
 }  // namespace sky

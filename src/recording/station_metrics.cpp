@@ -78,6 +78,17 @@ std::string FormatStationMetrics(const StationMetrics& m) {
   }
   one("skyecholog_start_time_seconds", "gauge", "Time the program started, in seconds since 1970.",
       static_cast<double>(m.startTime));
+  if (m.rejected) {
+    const char* classes[] = {"aircraft", "lightning", "burst", "other"};
+    std::string samples;
+    for (size_t i = 0; i < m.rejected->size(); ++i) {
+      samples += Sample("skyecholog_rejected_interference_total",
+                        std::string("class=\"") + classes[i] + "\"",
+                        static_cast<double>((*m.rejected)[i]));
+    }
+    Metric(out, "skyecholog_rejected_interference_total", "counter",
+           "Lines near the tone the tone detector did not count as echoes, by class.", samples);
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 // in total and in the current UTC hour that go into them.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,9 @@ struct StationMetrics {
   std::optional<uint64_t> freeBytes;      // on the audio folder's file system
   std::optional<int64_t> lastEventStart;  // Unix seconds of the last event's start minute
   int64_t startTime = 0;                  // Unix seconds of the program's start
+  // With the tone detector: the interference it rejected, by class (aircraft, lightning, burst,
+  // other), in that order.
+  std::optional<std::array<uint64_t, 4>> rejected;
 };
 
 // Every metric with its # HELP and # TYPE lines, LF line ends, one sample each; a value that

@@ -491,7 +491,8 @@ void ToneDetector::FitLine(Line& line) {
   f.startSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(line.firstFrame)));
   f.endSample = static_cast<uint64_t>(std::max(0.0, FrameCentre(line.lastFrame)));
   f.peakSnrDb = 10 * std::log10(std::max(line.peakSnr, 1.0f));
-  f.dopplerHz = static_cast<float>(line.slope * framesPerSecond);  // its drift, Hz a second
+  // Where it was halfway through.
+  f.dopplerHz = static_cast<float>(Predicted(line, (line.firstFrame + line.lastFrame) / 2));
   f.kind = EchoClass::kAircraft;
   f.kept = false;
   Report(ToneHappening::kRejected, f);

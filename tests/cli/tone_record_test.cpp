@@ -85,6 +85,67 @@ TEST(ToneRecord, FileAndStandardInputGiveTheSameEventsEachWithItsSecondBefore) {
   }
 }
 
+TEST(ToneRecord, TheEchoesFileListsEachEventAndTheRejectedInterference) {
+  test::TempFolder dir("sky_tone_echoes");
+  test::WriteWav8(dir.path() / "in.wav", kRate, EchoRecording());
+  const auto r = RunCli(dir.path(),
+                        "record --input in.wav --table obs.evt --detector tone --tone 1000 "
+                        "--start-time 2026-03-04T05:06:00Z --settings none.ini --metrics m.prom");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(ReadFileBytes(dir.path() / "obs.echoes.csv"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "name,start_utc,duration_s,peak_snr_db,doppler_hz,class,kept");
+  std::vector<std::string> kept, rejected;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    (lines[i].back() == '1' ? kept : rejected).push_back(lines[i]);
+  }
+  ASSERT_EQ(kept.size(), std::size(kEchoes));
+  for (size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(kept[i]);
+    // name, start to the millisecond, duration, SNR, Doppler, class, kept.
+    EXPECT_EQ(kept[i].find("4_3_2026_5-6_" + std::to_string(i) + ",2026-03-04T05:06:"), 0u);
+    const size_t startAt = kept[i].find(',') + 1;
+    const double second = std::stod(kept[i].substr(startAt + 17, 6));
+    EXPECT_NEAR(second, kEchoes[i].start, 0.1);
+    std::vector<std::string> fields;
+    for (size_t from = 0, at; from <= kept[i].size(); from = at + 1) {
+      at = kept[i].find(',', from);
+      if (at == std::string::npos) at = kept[i].size();
+      fields.push_back(kept[i].substr(from, at - from));
+    }
+    ASSERT_EQ(fields.size(), 7u);
+    EXPECT_NEAR(std::stod(fields[4]), kEchoes[i].doppler, 1.5);
+    // Echoes of a second or more count as overdense.
+    EXPECT_TRUE(fields[5] == (std::stod(fields[2]) < 1 ? "underdense" : "overdense")) << fields[5];
+  }
+  // The clicks at 20 s: lightning, without a name.
+  ASSERT_FALSE(rejected.empty());
+  EXPECT_EQ(rejected[0].find(",2026-03-04T05:06:"), 0u) << rejected[0];
+  EXPECT_NEAR(std::stod(rejected[0].substr(18, 6)), 20, 0.2) << rejected[0];
+  EXPECT_NE(rejected[0].find(",lightning,0"), std::string::npos) << rejected[0];
+  const std::string metrics = ReadFileBytes(dir.path() / "m.prom");
+  EXPECT_NE(metrics.find("skyecholog_rejected_interference_total{class=\"lightning\"} " +
+                         std::to_string(rejected.size())),
+            std::string::npos)
+      << metrics;
+
+  // export writes the file again, elsewhere, for the events still in the table.
+  fs::create_directory(dir.path() / "out");
+  const auto e = RunCli(dir.path(), "export --echoes obs.evt --out out");
+  ASSERT_EQ(e.status, 0) << e.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "out" / "obs.echoes.csv"),
+            ReadFileBytes(dir.path() / "obs.echoes.csv"));
+  // A table recorded without the tone detector has none to export.
+  test::WriteWav8(dir.path() / "loud.wav", kRate, EchoRecording());
+  ASSERT_EQ(
+      RunCli(dir.path(), "record --input loud.wav --table plain.evt --settings none.ini").status,
+      0);
+  EXPECT_FALSE(fs::exists(dir.path() / "plain.echoes.csv"));
+  const auto none = RunCli(dir.path(), "export --echoes plain.evt --out out");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("not recorded with the tone detector"), std::string::npos) << none.err;
+}
+
 TEST(ToneRecord, TheSettingsFileChoosesTheToneDetectorInASectionOfItsOwn) {
   test::TempFolder dir("sky_tone_settings");
   test::WriteWav8(dir.path() / "in.wav", kRate, EchoRecording());

@@ -116,6 +116,39 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyInWriteOrderUnderItsSectionSpelling) {
             "Hour=23\r\n");
 }
 
+TEST_F(SettingsTest, TheToneDetectorHasASectionOfItsOwnWrittenOnceItWasChosen) {
+  Settings tone = EveryOptionChanged();
+  ASSERT_TRUE(SaveSettings(path_, tone));
+  const std::string without = ReadFile();
+  EXPECT_EQ(without.find("Tone_Detector"), std::string::npos);
+
+  tone.detector = {DetectorKind::kTone, 1234.5, 14, 25, 0.05};
+  ASSERT_TRUE(SaveSettings(path_, tone));
+  EXPECT_EQ(ReadFile(), without +
+                            "\r\n\r\n[Tone_Detector]\r\nDetector=tone\r\nTone=1234.5\r\n"
+                            "ThresholdDb=14\r\nDopplerHz=25\r\nMinEcho=0.05\r\n");
+  EXPECT_EQ(Load(), tone);
+  // Back to the amplitude trigger: the section stays and says so.
+  tone.detector.kind = DetectorKind::kAmplitude;
+  ASSERT_TRUE(SaveSettings(path_, tone));
+  EXPECT_NE(ReadFile().find("[Tone_Detector]\r\nDetector=amplitude\r\n"), std::string::npos);
+  EXPECT_EQ(Load(), tone);
+}
+
+TEST_F(SettingsTest, AToneSettingThatIsNoNumberKeepsItsDefaultAndSaysSo) {
+  WriteFile("[Tone_Detector]\r\nDetector=tones\r\nTone=1k\r\nDopplerHz=20\r\n");
+  Settings s;
+  const auto result = LoadSettings(path_, s);
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(s.detector.kind, DetectorKind::kAmplitude);
+  EXPECT_EQ(s.detector.toneHz, 1000);
+  EXPECT_EQ(s.detector.dopplerHz, 20);
+  EXPECT_NE(result.notice.find("Detector 'tones'"), std::string::npos) << result.notice;
+  EXPECT_NE(result.notice.find("Tone '1k' in [Tone_Detector] is no number; 1000 is used"),
+            std::string::npos)
+      << result.notice;
+}
+
 TEST_F(SettingsTest, SavedFileReadsBackEveryOption) {
   const Settings changed = EveryOptionChanged();
   ASSERT_TRUE(SaveSettings(path_, changed));

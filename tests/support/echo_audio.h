@@ -17,8 +17,8 @@ inline constexpr double kEchoNoise = 6;  // counts RMS
 
 class EchoAudio {
  public:
-  explicit EchoAudio(double seconds, uint64_t seed = 1)
-      : signal_(static_cast<size_t>(seconds * kEchoRate)), state_(seed) {}
+  explicit EchoAudio(double seconds, uint64_t seed = 1, int rate = kEchoRate)
+      : rate_(rate), signal_(static_cast<size_t>(seconds * rate)), state_(seed) {}
 
   double Gauss() {
     auto uniform = [this] {
@@ -54,7 +54,7 @@ class EchoAudio {
     double phase = 0;
     for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
       const double t = Time(i) - start;
-      phase += 2 * std::numbers::pi * (kEchoTone + from + (to - from) * t / length) / kEchoRate;
+      phase += 2 * std::numbers::pi * (kEchoTone + from + (to - from) * t / length) / rate_;
       const double fade = 0.55 + 0.45 * std::sin(2 * std::numbers::pi * t / 8);
       signal_[i] += amplitude * kEchoNoise * fade * std::sin(phase);
     }
@@ -85,19 +85,20 @@ class EchoAudio {
   }
 
  private:
-  static double Time(size_t i) { return static_cast<double>(i) / kEchoRate; }
-  static size_t Index(double t) { return static_cast<size_t>(std::max(0.0, t) * kEchoRate); }
+  double Time(size_t i) const { return static_cast<double>(i) / rate_; }
+  size_t Index(double t) const { return static_cast<size_t>(std::max(0.0, t) * rate_); }
   EchoAudio& Tone(double start, double length, const std::function<double(double)>& hz,
                   const std::function<double(double)>& envelope) {
     double phase = 0;
     for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
       const double t = Time(i) - start;
-      phase += 2 * std::numbers::pi * hz(t) / kEchoRate;
+      phase += 2 * std::numbers::pi * hz(t) / rate_;
       signal_[i] += envelope(t) * std::sin(phase);
     }
     return *this;
   }
 
+  int rate_;
   std::vector<double> signal_;
   uint64_t state_;
 };

@@ -1,0 +1,98 @@
+#include "eventlog/echo_log.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "common/safe_file.h"
+#include "eventlog/event_log.h"
+#include "eventlog/table_file.h"
+#include "eventlog/table_identity.h"
+
+namespace sky {
+
+namespace fs = std::filesystem;
+
+fs::path EchoFilePath(const fs::path& tablePath) {
+  return tablePath.parent_path() / (AudioFolderName(tablePath.filename().string()) + ".echoes.csv");
+}
+
+std::string FormatEchoLine(const EchoLine& l) {
+  char text[160];
+  std::snprintf(text, sizeof text, ",%04d-%02d-%02dT%02d:%02d:%02d.%03dZ,%.3f,%.1f,%.1f,%s,%d",
+                l.start.year, l.start.month, l.start.day, l.start.hour, l.start.minute,
+                l.start.second, l.start.millisecond, l.seconds, l.peakSnrDb, l.dopplerHz,
+                l.kind.c_str(), l.kept ? 1 : 0);
+  // Event names are digits, '_' and '-' only, so the name needs no quoting.
+  return l.name + text;
+}
+
+std::string EchoesOfEvents(std::string_view text, const std::set<std::string, std::less<>>& names) {
+  std::string out = std::string(kEchoFileHeader) + "\n";
+  size_t from = 0;
+  bool header = true;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (std::exchange(header, false) && line == kEchoFileHeader) continue;
+    if (line.empty()) continue;
+    const std::string_view name = line.substr(0, line.find(','));
+    if (name.empty() || names.contains(name)) {
+      out += line;
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+void EchoLog::Add(const fs::path& tablePath, const EchoLine& line) {
+  pending_[tablePath].push_back(FormatEchoLine(line));
+}
+
+bool EchoLog::WriteFor(const fs::path& tablePath, std::string* error) {
+  const fs::path path = EchoFilePath(tablePath);
+  std::string old;
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    if (!ReadWholeFile(path, old, error)) return false;
+  }
+  std::string text = std::move(old);
+  if (text.empty()) text = std::string(kEchoFileHeader) + "\n";
+  if (text.back() != '\n') text += '\n';
+  const auto lines = pending_.find(tablePath);
+  if (lines != pending_.end()) {
+    for (const std::string& line : lines->second) text += line + '\n';
+  }
+  if (!WriteFileReplacing(path, text, error)) return false;
+  if (lines != pending_.end()) pending_.erase(lines);
+  return true;
+}
+
+bool EchoLog::WriteAll(const fs::path& current, std::vector<std::string>* errors) {
+  std::vector<fs::path> tables{current};
+  for (const auto& [path, lines] : pending_) {
+    if (path != current) tables.push_back(path);
+  }
+  bool ok = true;
+  for (const fs::path& table : tables) {
+    std::string reason;
+    if (WriteFor(table, &reason)) continue;
+    ok = false;
+    if (errors)
+      errors->push_back(EchoFilePath(table).string() + " could not be written: " + reason);
+  }
+  return ok;
+}
+
+bool WriteTableAndEchoes(EventLog& log, const fs::path& path, std::string* error,
+                         std::string* echoError) {
+  if (!WriteTable(log.Table(), path, error)) return false;
+  EchoLog* echoes = log.Echoes();
+  std::vector<std::string> errors;
+  if (echoes && !echoes->WriteAll(path, &errors) && echoError) *echoError = errors.front();
+  return true;
+}
+
+}  // namespace sky

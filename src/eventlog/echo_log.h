@@ -1,0 +1,66 @@
+// The tone detector's measurements beside a table: NAME.echoes.csv next to NAME.evt, one line
+// per counted echo (with its event's name) and per rejected interference (without one), written
+// whenever the table is written. Lines are kept here only until they are in their file, so a
+// station's month of them does not stay in memory.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+
+namespace sky {
+
+class EventLog;
+
+struct EchoLine {
+  std::string name;  // the event's name, empty for rejected interference
+  UtcTime start;     // to the millisecond
+  double seconds = 0;
+  double peakSnrDb = 0;
+  double dopplerHz = 0;
+  std::string kind;  // underdense, overdense, aircraft, lightning, burst or other
+  bool kept = true;
+};
+
+inline constexpr char kEchoFileHeader[] =
+    "name,start_utc,duration_s,peak_snr_db,doppler_hz,class,kept";
+
+// NAME.echoes.csv for the table NAME.evt (the table's audio folder name and the suffix).
+std::filesystem::path EchoFilePath(const std::filesystem::path& tablePath);
+
+// One line of the file, without its line end: 5_3_2026_7-9_0,2026-03-05T07:09:12.345Z,0.42,...
+std::string FormatEchoLine(const EchoLine& line);
+
+// An echoes file's text cut down to its header, the rejected interference and the events whose
+// names are in names (a table's rows), in their order.
+std::string EchoesOfEvents(std::string_view text, const std::set<std::string, std::less<>>& names);
+
+class EchoLog {
+ public:
+  // The host's side (the main thread, or under the workers' lock): a line for the table at
+  // tablePath, the table its event's row went to.
+  void Add(const std::filesystem::path& tablePath, const EchoLine& line);
+  // After the table at tablePath was written: its file gets the lines not yet in it, after
+  // the ones it had (a new file begins with the header), replaced in one step. False with the
+  // reason when it could not be written; the lines are then kept for the next write.
+  bool WriteFor(const std::filesystem::path& tablePath, std::string* error = nullptr);
+  // WriteFor the table at current and for every other table with lines waiting (a station's
+  // month just left). False when any could not be written; errors gets each reason.
+  bool WriteAll(const std::filesystem::path& current, std::vector<std::string>* errors = nullptr);
+
+ private:
+  std::map<std::filesystem::path, std::vector<std::string>> pending_;
+};
+
+// Writes the log's table (false with the reason when it could not be), then, when the log has
+// an echo log, the echoes files (WriteAll): echoError gets why one could not be written, the
+// table staying written.
+bool WriteTableAndEchoes(EventLog& log, const std::filesystem::path& path, std::string* error,
+                         std::string* echoError);
+
+}  // namespace sky
