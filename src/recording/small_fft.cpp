@@ -27,13 +27,22 @@ void SmallFft::Forward(std::complex<float>* data) const {
   for (size_t i = 0; i < size_; ++i) {
     if (i < reversed_[i]) std::swap(data[i], data[reversed_[i]]);
   }
+  // On the floats themselves: std::complex's product checks for infinities on every call.
+  float* d = reinterpret_cast<float*>(data);
   for (size_t half = 1; half < size_; half *= 2) {
     const size_t stride = size_ / (2 * half);
-    for (size_t start = 0; start < size_; start += 2 * half) {
-      for (size_t k = 0; k < half; ++k) {
-        const std::complex<float> t = twiddles_[k * stride] * data[start + k + half];
-        data[start + k + half] = data[start + k] - t;
-        data[start + k] += t;
+    for (size_t k = 0; k < half; ++k) {
+      const float wr = twiddles_[k * stride].real();
+      const float wi = twiddles_[k * stride].imag();
+      for (size_t j = k; j < size_; j += 2 * half) {
+        float* a = d + 2 * j;
+        float* b = d + 2 * (j + half);
+        const float tr = wr * b[0] - wi * b[1];
+        const float ti = wr * b[1] + wi * b[0];
+        b[0] = a[0] - tr;
+        b[1] = a[1] - ti;
+        a[0] += tr;
+        a[1] += ti;
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -45,7 +46,8 @@ constexpr double kLineFreshSeconds = 2;
 constexpr double kLineLostSeconds = 12;
 constexpr float kAircraftOnLineHz = 6;
 constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
-constexpr int kFitEvery = 8;
+constexpr int kFitEvery = 16;
+constexpr size_t kBlock = 4096;  // samples mixed down at a time
 // Where within its first and last spectra an echo starts and ends, as parts of a frame.
 constexpr double kStartBefore = 0.30;
 constexpr double kEndAfter = 0.20;
@@ -122,8 +124,15 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
     }
     kernel_ = next;
   }
-  mixed_.assign(kernel_.size(), {0, 0});
-  rotation_ = std::polar(1.0, -2.0 * M_PI * options_.toneHz / sampleRate);
+  omega_ = 2.0 * M_PI * options_.toneHz / sampleRate;
+  mixedRe_.assign(kernel_.size() - 1 + kBlock, 0);
+  mixedIm_.assign(kernel_.size() - 1 + kBlock, 0);
+  tableCos_.resize(kBlock);
+  tableSin_.resize(kBlock);
+  for (size_t i = 0; i < kBlock; ++i) {
+    tableCos_[i] = static_cast<float>(std::cos(omega_ * static_cast<double>(i)));
+    tableSin_[i] = static_cast<float>(-std::sin(omega_ * static_cast<double>(i)));
+  }
 
   hann_.resize(kFrame);
   for (size_t i = 0; i < kFrame; ++i) {
@@ -141,12 +150,17 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
     const size_t bin = static_cast<size_t>((k + static_cast<int>(kFft)) % static_cast<int>(kFft));
     if (std::abs(hz) <= options_.dopplerHz + binHz_ / 2) windowBins_.push_back(bin);
     inWindow_[bin] = std::abs(hz) <= options_.dopplerHz + binHz_ / 2 ? 1 : 0;
-    if (std::abs(hz) >= options_.dopplerHz + kReferenceGapHz && std::abs(hz) <= kReferenceMaxHz) {
+    // Every other bin: the padded spectrum's neighbours say nearly the same.
+    if (std::abs(hz) >= options_.dopplerHz + kReferenceGapHz && std::abs(hz) <= kReferenceMaxHz &&
+        k % 2 == 0) {
       referenceBins_.push_back(bin);
     }
   }
   scratch_.assign(referenceBins_.size(), 0);
   history_.assign(windowBins_.size() * kHistory, 0);
+  sums_.assign(windowBins_.size() * 3, 0);
+  startLevel_ = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
+  holdLevel_ = std::pow(10.0f, static_cast<float>(options_.thresholdDb - kHoldBelowDb) / 10);
   lineFrames_ = static_cast<int64_t>(kLineSeconds * basebandRate_ / kHop);
   lineHz_.assign(static_cast<size_t>(lineFrames_) * kLinesPerFrame,
                  std::numeric_limits<float>::quiet_NaN());
@@ -166,26 +180,49 @@ uint64_t ToneDetector::LongestStartDelay() const {
 
 void ToneDetector::Process(const uint8_t* samples, size_t count) {
   happeningCount_ = 0;
-  const size_t taps = kernel_.size();
-  for (size_t i = 0; i < count; ++i) {
-    const double x = static_cast<double>(samples[i]) - 128.0;
-    mixed_[mixedPos_] = std::complex<float>(static_cast<float>(x * oscillator_.real()),
-                                            static_cast<float>(x * oscillator_.imag()));
-    oscillator_ *= rotation_;
-    mixedPos_ = mixedPos_ + 1 == taps ? 0 : mixedPos_ + 1;
-    ++taken_;
-    if (++phaseCount_ < decimation_) continue;
-    phaseCount_ = 0;
-    // Keep the oscillator on the unit circle against rounding.
-    oscillator_ /= std::abs(oscillator_);
-    std::complex<float> sum{0, 0};
-    size_t p = mixedPos_;  // the oldest value
-    for (size_t k = 0; k < taps; ++k) {
-      sum += kernel_[k] * mixed_[p];
-      p = p + 1 == taps ? 0 : p + 1;
-    }
-    TakeBaseband(sum);
+  while (count > 0) {
+    const size_t n = std::min(count, kBlock);
+    MixBlock(samples, n);
+    samples += n;
+    count -= n;
   }
+}
+
+void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
+  // Mixed down by the carrier: the oscillator of this block is its first sample's phase turned
+  // on by the table, so each sample costs a few multiplications that the compiler can widen.
+  const size_t taps = kernel_.size();
+  const float cb = static_cast<float>(std::cos(phase_));
+  const float sb = static_cast<float>(-std::sin(phase_));
+  float* re = mixedRe_.data() + taps - 1;
+  float* im = mixedIm_.data() + taps - 1;
+  const float* ct = tableCos_.data();
+  const float* st = tableSin_.data();
+  for (size_t i = 0; i < n; ++i) {
+    const float x = static_cast<float>(samples[i]) - 128.0f;
+    re[i] = x * (cb * ct[i] - sb * st[i]);
+    im[i] = x * (sb * ct[i] + cb * st[i]);
+  }
+  phase_ = std::fmod(phase_ + omega_ * static_cast<double>(n), 2 * M_PI);
+  // Every decimation-th sample ends a span of the low-pass; the kernel is symmetric, so it runs
+  // forward over the span.
+  const float* h = kernel_.data();
+  const uint64_t first = taken_;
+  const auto d = static_cast<uint64_t>(decimation_);
+  for (size_t i = static_cast<size_t>((d - 1 - first % d) % d); i < n; i += d) {
+    float sumRe = 0, sumIm = 0;
+    const float* wr = mixedRe_.data() + i;
+    const float* wi = mixedIm_.data() + i;
+    for (size_t k = 0; k < taps; ++k) {
+      sumRe += h[k] * wr[k];
+      sumIm += h[k] * wi[k];
+    }
+    taken_ = first + i + 1;
+    TakeBaseband({sumRe, sumIm});
+  }
+  taken_ = first + n;
+  std::memmove(mixedRe_.data(), mixedRe_.data() + n, (taps - 1) * sizeof(float));
+  std::memmove(mixedIm_.data(), mixedIm_.data() + n, (taps - 1) * sizeof(float));
 }
 
 void ToneDetector::TakeBaseband(std::complex<float> value) {
@@ -220,10 +257,9 @@ float ToneDetector::Average(size_t w, int span) const {
   // Spans that reach back into the last echo would find it again.
   const int64_t have = std::min(frame_ - kWarmUp + 1, open_ ? frame_ + 1 : frame_ - lastClose_);
   if (have < span) return 0;
-  const float* h = &history_[w * kHistory];
-  float sum = 0;
-  for (int i = 0; i < span; ++i) sum += h[(frame_ - i) % kHistory];
-  return sum / static_cast<float>(span);
+  if (span == 1) return history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)];
+  const size_t which = span == 4 ? 0 : span == 16 ? 1 : 2;
+  return sums_[w * 3 + which] / static_cast<float>(span);
 }
 
 void ToneDetector::Report(ToneHappening::Kind kind, const ToneFinding& finding) {
@@ -258,10 +294,27 @@ void ToneDetector::Frame() {
   const float reference = std::max(1.0f, *middle / 0.6931472f);
 
   float rawPeak = 0;
+  const auto slot = static_cast<size_t>(frame_ % kHistory);
+  const bool recount = frame_ % kHistory == 0;  // against the running sums' rounding
   for (size_t w = 0; w < windowBins_.size(); ++w) {
     const float z = power_[windowBins_[w]] / floor_[windowBins_[w]];
     rawPeak = std::max(rawPeak, z);
-    history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)] = z / reference;
+    float* h = &history_[w * kHistory];
+    float* sum = &sums_[w * 3];
+    const float v = z / reference;
+    sum[0] += v - h[(slot + kHistory - 4) % kHistory];
+    sum[1] += v - h[(slot + kHistory - 16) % kHistory];
+    sum[2] += v - h[slot];
+    h[slot] = v;
+    if (recount) {
+      sum[0] = sum[1] = sum[2] = 0;
+      for (int i = 0; i < kHistory; ++i) {
+        const float x = h[(slot + kHistory - static_cast<size_t>(i)) % kHistory];
+        if (i < 4) sum[0] += x;
+        if (i < 16) sum[1] += x;
+        sum[2] += x;
+      }
+    }
   }
   for (size_t k = 0; k < kFft; ++k) {
     smoothed_[k] = 0.7f * smoothed_[k] + 0.3f * power_[k] / floor_[k] / reference;
@@ -272,7 +325,7 @@ void ToneDetector::Frame() {
   if (open_) {
     FollowEcho();
   } else {
-    const float start = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
+    const float start = startLevel_;
     float best = 1;
     size_t bestBin = 0;
     bool found = false;
@@ -308,7 +361,7 @@ void ToneDetector::UpdateFloor(float reference) {
 }
 
 void ToneDetector::Interference(float reference, float rawPeak) {
-  const float start = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
+  const float start = startLevel_;
   if (reference > kNoisyReference) {
     if (!noisy_) {
       noisy_ = true;
@@ -545,7 +598,7 @@ float ToneDetector::AircraftMasking(float hz) const {
 
 void ToneDetector::OpenEcho(size_t bin) {
   // The echo began where its band first rose over the hold, going back without a gap.
-  const float hold = std::pow(10.0f, static_cast<float>(options_.thresholdDb - kHoldBelowDb) / 10);
+  const float hold = holdLevel_;
   int64_t first = frame_;
   int gap = 0;
   // Beside an aircraft's line, what it spreads there does not count.
@@ -588,8 +641,8 @@ void ToneDetector::OpenEcho(size_t bin) {
 }
 
 void ToneDetector::FollowEcho() {
-  const float startLevel = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
-  const float hold4 = startLevel * std::pow(10.0f, -kHoldBelowDb / 10);
+  const float startLevel = startLevel_;
+  const float hold4 = holdLevel_;
   // The echo's line may drift a little: follow the strongest bin next to it, but not onto an
   // aircraft's line unless the echo sits on one.
   const bool onLine = NearAircraft(frame_, BinHz(windowBins_[echoBin_]));

@@ -88,6 +88,7 @@ class ToneDetector {
     bool crossed = false;
   };
 
+  void MixBlock(const uint8_t* samples, size_t n);
   void TakeBaseband(std::complex<float> value);
   void Frame();
   double FrameCentre(int64_t frame) const;
@@ -116,11 +117,11 @@ class ToneDetector {
 
   // Mixer and decimating low-pass.
   std::vector<float> kernel_;
-  std::vector<std::complex<float>> mixed_;
-  size_t mixedPos_ = 0;
-  int phaseCount_ = 0;
-  std::complex<double> oscillator_{1, 0};
-  std::complex<double> rotation_;
+  // The last kernel length - 1 mixed samples, then the block being mixed.
+  std::vector<float> mixedRe_, mixedIm_;
+  std::vector<float> tableCos_, tableSin_;  // the oscillator over one block from phase 0
+  double omega_ = 0;                        // radians a sample
+  double phase_ = 0;                        // of the next sample
   uint64_t taken_ = 0;
 
   // Frames.
@@ -137,6 +138,9 @@ class ToneDetector {
   std::vector<size_t> referenceBins_;  // FFT bins beside it
   std::vector<float> scratch_;
   std::vector<float> history_;  // per window bin, the last kHistory frames of its level
+  std::vector<float> sums_;     // per window bin, its last 4, 16 and 64 levels summed
+  float startLevel_ = 1;        // the threshold, as a power ratio
+  float holdLevel_ = 1;         // an echo lasts while its level stays above this
   int64_t frame_ = -1;
 
   // The open echo.
