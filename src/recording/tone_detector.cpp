@@ -684,8 +684,10 @@ void ToneDetector::FollowEcho() {
       static_cast<double>(echoLastFrame_ - echoFirstFrame_) >= kLongEchoSeconds * framesPerSecond;
   // A new line away from this one, well above what is left of it there, is the next echo (a
   // line spreads to the bins beside it, but always weaker than itself).
-  const float own = Average(echoBin_, 4);
-  for (size_t w = 0; w < windowBins_.size(); ++w) {
+  // Not at the onset, whose first spectra spread the rise over the band.
+  const float own = std::max(Average(echoBin_, 4), Average(echoBin_, 1));
+  const bool settled = frame_ - echoFirstFrame_ >= 6;
+  for (size_t w = 0; w < windowBins_.size() && settled; ++w) {
     const int apart = static_cast<int>(w) - static_cast<int>(echoBin_);
     if (std::abs(apart) < kSplitBins) continue;
     const float level = history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)];

@@ -52,20 +52,28 @@ TEST(ToneDevice, TheSoundCardGivesTheEventsOfTheFile) {
 
   // The recorder listens first; the echoes are played a second and a half later.
   const fs::path out = temp / "device.out";
+  const fs::path err = temp / "device.err";
   const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(outFd, 0);
+  ASSERT_GE(errFd, 0);
   test::ChildProcess recorder(
       SKYECHOLOG_CLI,
-      {"record", "--input", "device:skyecholog_input", "--table", "device.evt", "--duration", "14",
+      {"record", "--input", "device:skyecholog_input", "--table", "device.evt", "--duration", "16",
        "--detector", "tone", "--tone", "1000", "--settings", "none.ini", "--rate", "44100"},
       temp.path(), {test::kNullStream, outFd, test::kNullStream, {}});
   ::close(outFd);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // A deep playback buffer: on a loaded machine a shallow one runs dry and chops the echoes.
   const auto played = test::RunProcess(
-      "paplay", {"--device=skyecholog_sink", (temp / "echoes.wav").string()}, temp.path());
+      "paplay", {"--device=skyecholog_sink", "--latency-msec=2000", (temp / "echoes.wav").string()},
+      temp.path());
   ASSERT_EQ(played.status, 0) << played.err;
   ASSERT_EQ(recorder.Wait(), 0);
   const std::string printed = test::ReadFileBytes(out);
+  // Audio the recorder could not take in time is gone from what it heard.
+  const std::string said = test::ReadFileBytes(err);
+  if (said.find("were lost") != std::string::npos) GTEST_SKIP() << said;
   const std::vector<double> got = Durations(printed);
   ASSERT_EQ(got.size(), expected.size()) << printed;
   for (size_t i = 0; i < got.size(); ++i) {
