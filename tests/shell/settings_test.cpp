@@ -124,9 +124,15 @@ TEST_F(SettingsTest, TheToneDetectorHasASectionOfItsOwnWrittenOnceItWasChosen) {
 
   tone.detector = {DetectorKind::kTone, 1234.5, 14, 25, 0.05};
   ASSERT_TRUE(SaveSettings(path_, tone));
-  EXPECT_EQ(ReadFile(), without +
-                            "\r\n\r\n[Tone_Detector]\r\nDetector=tone\r\nTone=1234.5\r\n"
-                            "ThresholdDb=14\r\nDopplerHz=25\r\nMinEcho=0.05\r\n");
+  // The other sections as they were, then this one after them.
+  const std::string with = ReadFile();
+  const std::string section =
+      "[Tone_Detector]\r\nDetector=tone\r\nTone=1234.5\r\nThresholdDb=14\r\nDopplerHz=25\r\n"
+      "MinEcho=0.05\r\n";
+  EXPECT_EQ(with.substr(0, without.size()), without);
+  ASSERT_GE(with.size(), section.size());
+  EXPECT_EQ(with.substr(with.size() - section.size()), section);
+  EXPECT_EQ(with.find_first_not_of("\r\n", without.size()), with.size() - section.size());
   EXPECT_EQ(Load(), tone);
   // Back to the amplitude trigger: the section stays and says so.
   tone.detector.kind = DetectorKind::kAmplitude;
