@@ -17,6 +17,7 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kHour = 3600.0;
 const QColor kBarColor(0x80, 0x80, 0xFF);  // 0xFF8080 as blue, green, red
 constexpr int kMarkLinePixels = 8;
+constexpr int kZoomStrip = 16;  // above the bars: the zoom control's place
 
 double AxisSeconds(double dateTime) { return (dateTime - kUnixEpochDays) * kSecondsPerDay; }
 
@@ -72,9 +73,18 @@ ChartPanel::ChartPanel(HourlyChart& model, QWidget* parent) : QWidget(parent), m
   series1_->setBrush(gradient);
   chart_->legend->setVisible(false);
 
-  // Panning along the time axis only; a pan keeps the page's width.
+  // Panning along the time axis only; a pan keeps the page's width. The wheel scrolls by a
+  // point (with Ctrl it zooms, as the arrows of UpDown7 do), the arrow keys turn pages.
   chart_->setInteractions(QCP::iRangeDrag);
   chart_->axisRect()->setRangeDrag(Qt::Horizontal);
+  chart_->setFocusPolicy(Qt::ClickFocus);
+  chart_->installEventFilter(this);
+  chart_->setToolTip(
+      "Колесо мыши: прокрутка по часам, Ctrl+колесо: масштаб; ← →, PgUp, PgDn: по страницам, "
+      "Home, End: первая и последняя страницы; можно тянуть мышью");
+  // A strip above the bars for the zoom control, off the axes and their labels.
+  chart_->axisRect()->setAutoMargins(QCP::msLeft | QCP::msRight | QCP::msBottom);
+  chart_->axisRect()->setMargins(QMargins(0, kZoomStrip, 0, 0));
   connect(chart_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           [this] { PlaceMarks(); });
 
@@ -82,7 +92,7 @@ ChartPanel::ChartPanel(HourlyChart& model, QWidget* parent) : QWidget(parent), m
   upDown7_->setObjectName("UpDown7");
   upDown7_->setAccessibleName("Масштабирование");
   upDown7_->setToolTip("Масштабирование");
-  upDown7_->setGeometry(4, 180, 25, 9);
+  upDown7_->setGeometry(4, 2, 25, 9);
   connect(upDown7_, &QAbstractSlider::valueChanged, this, [this](int value) {
     const int direction = value > lastZoom_ ? 1 : -1;
     lastZoom_ = value;
@@ -141,14 +151,74 @@ void ChartPanel::RedrawLast() {
   ShowPage(std::max(0, static_cast<int>(count) - model_.PointsPerPage()));
 }
 
-void ChartPanel::Refresh() {
-  FitPageToModel();
-  // The page keeps its first point; the zoom or the marks changed only.
+int ChartPanel::FirstPointInView() const {
   const auto& points = model_.Series1().Points();
   int first = 0;
   const double left = chart_->xAxis->range().lower;
   while (first < static_cast<int>(points.size()) && AxisSeconds(points[first].x) < left) ++first;
-  ShowPage(std::min(first, std::max(0, static_cast<int>(points.size()) - 1)));
+  return std::min(first, std::max(0, static_cast<int>(points.size()) - 1));
+}
+
+bool ChartPanel::NewestInView() const {
+  const auto& points = model_.Series1().Points();
+  return points.empty() || AxisSeconds(points.back().x) <= chart_->xAxis->range().upper;
+}
+
+void ChartPanel::Refresh() {
+  FitPageToModel();
+  // The zoom or the marks changed only: the page keeps its first point, or, when it showed the
+  // newest point, keeps that at its right edge, so that a larger page brings older hours in.
+  const int count = static_cast<int>(model_.Series1().Count());
+  ShowPage(NewestInView() ? std::max(0, count - model_.PointsPerPage()) : FirstPointInView());
+}
+
+void ChartPanel::Scroll(int points) {
+  const int count = static_cast<int>(model_.Series1().Count());
+  const int last = std::max(0, count - model_.PointsPerPage());
+  ShowPage(std::clamp(FirstPointInView() + points, 0, last));
+}
+
+bool ChartPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != chart_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->angleDelta();
+    wheelRest_ += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      if (wheel->modifiers() & Qt::ControlModifier) {
+        // Up shows fewer points, larger; down more of them.
+        upDown7_->setValue(upDown7_->value() + (notches > 0 ? -1 : 1));
+      } else {
+        // Up goes back in time, down forward.
+        Scroll(notches > 0 ? -1 : 1);
+      }
+    }
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    const int page = model_.PointsPerPage();
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_PageUp:
+        Scroll(-page);
+        return true;
+      case Qt::Key_Right:
+      case Qt::Key_PageDown:
+        Scroll(page);
+        return true;
+      case Qt::Key_Home:
+        ShowPage(0);
+        return true;
+      case Qt::Key_End:
+        Scroll(static_cast<int>(model_.Series1().Count()));
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ChartPanel::FitPageToModel() {

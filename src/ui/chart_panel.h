@@ -28,6 +28,8 @@ class ChartPanel final : public QWidget, private HourlyChartListener {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The wheel and the keys on the chart.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ChartChanged(ChartChange change) override;
@@ -37,6 +39,10 @@ class ChartPanel final : public QWidget, private HourlyChartListener {
   void RedrawLast();
   // The marks or the page size changed: the page keeps its first point.
   void Refresh();
+  // The page moved by a number of points, within the first and the newest page.
+  void Scroll(int points);
+  int FirstPointInView() const;
+  bool NewestInView() const;
   void ShowPage(int firstPoint);
   void FitPageToModel();
   void PlaceMarks();
@@ -46,6 +52,7 @@ class ChartPanel final : public QWidget, private HourlyChartListener {
   QCPBars* series1_;
   UpDown* upDown7_;
   int lastZoom_ = 0;
+  int wheelRest_ = 0;  // wheel turns of less than a notch, kept for the next
 };
 
 }  // namespace sky

@@ -101,6 +101,7 @@ class WindowStationTest : public QObject {
   void autoSaveAndShutdownTickOnTheWindow();
   void autoSaveNeverReplacesANonameEvtAnotherProgramWrote();
   void theWholeWindowIsDrawnBeforeTheSavesPause();
+  void theWheelScrollsAndZoomsAndTheArrowKeysTurnPages();
 
  private:
   std::unique_ptr<TForm1> Window(ScriptedDialogs& boxes, QStringList arguments = {}) {
@@ -343,6 +344,73 @@ void WindowStationTest::rebuiltChartShowsItsNewestPage() {
   window->DelEventClick();
   QCOMPARE(model.Series1().Count(), size_t{31});
   QVERIFY(newestPageInView());
+}
+
+// The hours in view, as the indexes of the first and last points the axis shows.
+std::pair<int, int> PointsInView(const QCustomPlot& plot, const HourlyChart& model) {
+  const QCPRange range = plot.xAxis->range();
+  const auto& points = model.Series1().Points();
+  int first = -1, last = -1;
+  for (int i = 0; i < static_cast<int>(points.size()); ++i) {
+    if (!range.contains((points[i].x - 25569.0) * 86400.0)) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  return {first, last};
+}
+
+void WindowStationTest::theWheelScrollsAndZoomsAndTheArrowKeysTurnPages() {
+  std::vector<std::string> names;
+  for (int hour = 0; hour < 30; ++hour) {
+    names.push_back(std::to_string(5 + hour / 24) + "_3_2004_" + std::to_string(hour % 24) +
+                    "-10_0");
+  }
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", names, {});
+  ScriptedDialogs boxes;
+  auto window = Window(boxes, {"obs.evt"});
+  window->show();
+  QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  auto* plot = window->findChild<QCustomPlot*>("Chart1");
+  QVERIFY(plot);
+  const HourlyChart& model = window->ChartModel();
+  // 32 points: the last run three times. The newest page: points 22 to 31.
+  QCOMPARE(model.Series1().Count(), size_t{32});
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(22, 31));
+  const QPoint middle = plot->rect().center();
+  const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent event(middle, plot->mapToGlobal(middle), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &event);
+  };
+  // The wheel turned up a notch: a point back (the newest hour, three points, stays in view);
+  // down again: forward.
+  wheel(120, Qt::NoModifier);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(21, 31));
+  wheel(-120, Qt::NoModifier);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(22, 31));
+  // With Ctrl turned down: two more points a page, older hours come in beside the newest.
+  wheel(-120, Qt::ControlModifier);
+  wheel(-120, Qt::ControlModifier);
+  QCOMPARE(model.PointsPerPage(), 12);
+  QCOMPARE(window->findChild<UpDown*>("UpDown7")->value(), 2);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(20, 31));
+  // The arrow keys turn whole pages, within the first and the newest.
+  plot->setFocus();
+  QTest::keyClick(plot, Qt::Key_Left);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(8, 19));
+  QTest::keyClick(plot, Qt::Key_Left);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(0, 11));
+  QTest::keyClick(plot, Qt::Key_Right);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(12, 23));
+  QTest::keyClick(plot, Qt::Key_End);
+  QCOMPARE(PointsInView(*plot, model), std::make_pair(20, 31));
+  // The zoom control lies above the axis rectangle, clear of the value labels at its top.
+  const QRect zoom = window->findChild<UpDown*>("UpDown7")->geometry();
+  QVERIFY2(
+      zoom.bottom() + 5 < plot->axisRect()->rect().top(),
+      qPrintable(
+          QString("zoom %1, axes from %2").arg(zoom.bottom()).arg(plot->axisRect()->rect().top())));
 }
 
 void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
