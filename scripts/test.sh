@@ -33,12 +33,14 @@ case $sanitize in
     build=${SKYECHOLOG_BUILD_DIR:-$root/build}-thread
     SKYECHOLOG_BUILD_DIR=$build "$root/scripts/build.sh" -DSKYECHOLOG_SANITIZE=thread \
       -DSKYECHOLOG_BENCH=OFF
+    # The reports from inside the sound server's client and Qt Multimedia are suppressed (see
+    # the file); the playback and bad-input tests run with that.
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
-    # Left out: the tests that open a sound card (DeviceTest.*, the refusal of an unknown device
-    # among the bad record inputs, the sound server out of reach) and the window's tests (ui_*).
-    # Their only reports come from inside PulseAudio, Qt Multimedia and the thread pool of Qt's
-    # GUI module, which are not built with ThreadSanitizer, so it cannot see their own locks.
-    exclude=(-E '^(DeviceTest\..*|RecordCommand\.BadInputIsRefusedAndChangesNothing|CliMessages\.ASoundServerOutOfReach.*|ui_.*)$')
+    # Left out: the recording tests of the sound card (DeviceTest.*) and the window's tests
+    # (ui_*). Their reports come from Qt's own cross-thread calls and the thread pool of its GUI
+    # module, which are not built with ThreadSanitizer, so it cannot see their locks; suppressing
+    # Qt Core would hide our own races too.
+    exclude=(-E '^(DeviceTest\..*|ui_.*)$')
     ;;
   *)
     echo "scripts/test.sh: --sanitize takes address or thread, not '$sanitize'" >&2
