@@ -3,7 +3,8 @@
 #   scripts/test.sh                      the normal build in ./build (or $SKYECHOLOG_BUILD_DIR)
 #   scripts/test.sh --sanitize address   AddressSanitizer + UndefinedBehaviorSanitizer, in BUILD-address
 #   scripts/test.sh --sanitize thread    ThreadSanitizer, in BUILD-thread
-# A sanitizer build stops at the first report, so any report fails its test.
+# A sanitizer build stops at the first report, so any report fails its test. On a shared
+# machine CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL limit the jobs (all cores by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -49,4 +50,4 @@ case $sanitize in
 esac
 
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "${exclude[@]}"
+ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" "${exclude[@]}"
