@@ -32,7 +32,9 @@ xvfb_start() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 "${XVFB_SCREEN:-1024x800x24}" \
     3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for i in $(seq 200); do
+  # Deadlines of a minute: on a loaded machine the server and the manager may take seconds;
+  # both loops end as soon as it is there or its process has gone.
+  for i in $(seq 1200); do
     [ -s "$dir/xvfb.display" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.05
@@ -57,7 +59,7 @@ xvfb_start() {
     >"$dir/openbox.log" 2>&1 &
   xvfb_wm_pid=$!
   # The manager announces itself on the root window when it has taken the screen.
-  for i in $(seq 200); do
+  for i in $(seq 1200); do
     case $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) in *"window id"*) return 0 ;; esac
     kill -0 "$xvfb_wm_pid" 2>/dev/null || break
     sleep 0.05
