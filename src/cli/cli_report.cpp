@@ -39,14 +39,21 @@ int RunReport(int argc, char** argv) {
   if (argv[1][0] == '-') return Usage("unknown option " + std::string(argv[1]));
   if (argc > 2) return Usage("one table file only");
   const std::filesystem::path table = AbsolutePath(argv[1]);
-  EventRows rows;
+  // The report is built as the rows are read: a table of up to a gigabyte is never held.
+  class ReportSink final : public TableRowSink {
+   public:
+    explicit ReportSink(std::string_view tableFileName) : builder(tableFileName) {}
+    void Take(EventRow& row) override { builder.Add(row[kNameColumn]); }
+    ObservationReportBuilder builder;
+  };
+  ReportSink sink(table.filename().string());
   std::string message;
-  if (!ReadTableRows(table, rows, message)) {
+  if (!ReadTableRows(table, sink, message)) {
     std::fprintf(stderr, "skyecholog-cli report: %s: %s\n", argv[1], message.c_str());
     return 1;
   }
   const ReportResult result =
-      WriteObservationReport(rows, table.parent_path(), table.filename().string());
+      WriteReportText(sink.builder.Finish(), table.parent_path(), table.filename().string());
   switch (result.status) {
     case ReportStatus::kWritten:
       std::printf("%s\n%s\n", result.message.c_str(), result.path.c_str());

@@ -90,13 +90,17 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   return out;
 }
 
-std::string Cp1251ToUtf8(std::string_view cp1251) {
-  std::string out;
-  out.reserve(cp1251.size() * 2);
+void AppendCp1251AsUtf8(std::string& out, std::string_view cp1251) {
   for (const char ch : cp1251) {
     const auto b = static_cast<uint8_t>(ch);
     AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kHighHalf[b - 0x80]});
   }
+}
+
+std::string Cp1251ToUtf8(std::string_view cp1251) {
+  std::string out;
+  out.reserve(cp1251.size() * 2);
+  AppendCp1251AsUtf8(out, cp1251);
   return out;
 }
 

@@ -13,5 +13,7 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // Every byte maps to a character; 0x98, unassigned in the code page, becomes U+0098, so that
 // Utf8ToCp1251 gives every byte back.
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The same, appended to out: a reader of millions of cells reuses one buffer.
+void AppendCp1251AsUtf8(std::string& out, std::string_view cp1251);
 
 }  // namespace sky

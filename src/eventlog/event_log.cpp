@@ -10,10 +10,15 @@
 #include "eventlog/audio_folder_files.h"
 #include "eventlog/event_name.h"
 #include "eventlog/table_file.h"
+#include "eventlog/table_reader.h"
 
 namespace sky {
 namespace fs = std::filesystem;
 namespace {
+
+std::string_view AudioMark(const AudioFolderFiles& present, std::string_view name) {
+  return IsEventName(name) && present.HasAudioFile(name) ? " +" : "";
+}
 
 LoadResult Failure(LoadStatus status) {
   LoadResult result;
@@ -46,25 +51,42 @@ std::optional<fs::path> EventLog::AudioPathOfRow(int row) const {
   return AudioFilePath(identity_.AudioFolder, table_.Cell(row, kNameColumn));
 }
 
-LoadResult EventLog::LoadTable(const fs::path& path) {
-  std::string image;
-  std::string reason;
-  if (!ReadWholeFile(path, image, &reason, kMaxTableFileBytes)) {
-    LoadResult result = Failure(LoadStatus::CannotOpen);
-    result.systemReason = std::move(reason);
-    return result;
-  }
+LoadResult EventLog::LoadTable(const fs::path& path) { return LoadTable(path, nullptr); }
+
+LoadResult EventLog::LoadTable(const fs::path& path, const AudioFolderFiles* present) {
+  // Read as the bytes come, with each row's mark set as it is read: the table is never held
+  // as a file image beside its rows, nor as a second store of marked rows.
+  class MarkingSink final : public EventRowsSink {
+   public:
+    MarkingSink(EventRows& rows, const AudioFolderFiles* present)
+        : EventRowsSink(rows), present_(present) {}
+    void Take(EventRow& row) override {
+      if (present_) row[kMarkColumn] = AudioMark(*present_, row[kNameColumn]);
+      EventRowsSink::Take(row);
+    }
+
+   private:
+    const AudioFolderFiles* present_;
+  };
   EventRows rows;
-  switch (ParseTableImage(image, rows)) {
-    case TableImageStatus::Ok:
+  MarkingSink sink(rows, present);
+  std::string reason;
+  const LoadStatus status = ReadTableFile(path, sink, &reason);
+  switch (status) {
+    case LoadStatus::Loaded:
       break;
-    case TableImageStatus::TooShort:
-      return Failure(LoadStatus::TooShort);
-    case TableImageStatus::NoRecords:
-      return Failure(LoadStatus::NoRecords);
-    case TableImageStatus::Damaged: {
+    case LoadStatus::CannotOpen: {
+      LoadResult result = Failure(status);
+      result.systemReason = std::move(reason);
+      return result;
+    }
+    case LoadStatus::TooShort:
+    case LoadStatus::NoRecords:
+      return Failure(status);
+    case LoadStatus::Damaged: {
       // No half-read table may stay, so that it cannot be saved over a file later.
-      LoadResult result = Failure(LoadStatus::Damaged);
+      rows.Clear();
+      LoadResult result = Failure(status);
       result.folderError = NewTable();
       return result;
     }
@@ -76,13 +98,18 @@ LoadResult EventLog::LoadTable(const fs::path& path) {
 OpenResult EventLog::OpenTable(const fs::path& path) {
   OpenResult result;
   const fs::path full = path.is_absolute() ? path : identity_.StartDir / path;
-  result.load = LoadTable(full);
+  const std::string name = AudioFolderName(full.string());
+  const fs::path audioFolder = full.parent_path() / name;
+  // One listing of the folder instead of one file lookup per row: a table of 10^6 events
+  // would otherwise take seconds to open. A folder still missing lists nothing, as the empty
+  // one made for it below would.
+  const AudioFolderFiles present(audioFolder);
+  result.load = LoadTable(full, &present);
   if (!result.load.ok()) return result;
   table_.EnableTableCommands();
   identity_.TableDir = full.parent_path();
   identity_.TableFileName = full.filename().string();
-  const std::string name = AudioFolderName(full.string());
-  identity_.AudioFolder = identity_.TableDir / name;
+  identity_.AudioFolder = audioFolder;
   std::error_code ec;
   if (!fs::is_directory(identity_.AudioFolder, ec)) {
     result.missingFolderWarning =
@@ -90,7 +117,6 @@ OpenResult EventLog::OpenTable(const fs::path& path) {
     result.folderError = EnsureFolder(identity_.AudioFolder);
     if (result.folderError) return result;
   }
-  MarkAudioFiles();
   table_.SetTableSaved(true);
   ownFile_ = StampOf(full);
   result.ok = true;
@@ -129,13 +155,9 @@ std::optional<FolderError> EventLog::NewTable() {
 }
 
 void EventLog::MarkAudioFiles() {
-  // One listing of the folder instead of one file lookup per row: a table of 10^6 events
-  // would otherwise take seconds to open.
   const AudioFolderFiles present(identity_.AudioFolder);
   table_.SetAudioMarks([&present](const EventRowView& row) -> std::string {
-    const std::string_view name = row[kNameColumn];
-    const bool exists = IsEventName(name) && present.HasAudioFile(name);
-    return exists ? " +" : "";
+    return std::string(AudioMark(present, row[kNameColumn]));
   });
 }
 

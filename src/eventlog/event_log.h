@@ -17,6 +17,8 @@ namespace sky {
 class EchoLog;
 
 // A folder that could not be created; ends the operation that needed it.
+class AudioFolderFiles;
+
 struct FolderError {
   std::filesystem::path folder;
   std::string reason;  // the system's reason
@@ -80,6 +82,9 @@ class EventLog {
   // ending inside a record (or announcing more records than it can hold) leaves the unnamed
   // empty table. Column 3 and TableSaved are left to the caller.
   LoadResult LoadTable(const std::filesystem::path& path);
+  // The same with column 3 of each row marked as it is read (see MarkAudioFiles) from the files
+  // of present.
+  LoadResult LoadTable(const std::filesystem::path& path, const AudioFolderFiles* present);
 
   // Loads path and makes it the current table with its audio folder beside it. A relative
   // path is taken relative to StartDir.

@@ -150,14 +150,12 @@ void EventTable::SetLoadedRows(EventRows rows) {
 
 void EventTable::SetAudioMarks(const std::function<std::string(const EventRowView&)>& markOf) {
   if (rows_.empty()) return;
-  // Written anew in one pass: a mark of another length would otherwise move every row once.
-  EventRows marked;
-  marked.Reserve(rows_.size());
-  for (const EventRowView row : rows_) {
-    const std::string mark = markOf(row);
-    marked.Append({row[kNumberColumn], row[kNameColumn], row[kDurationColumn], mark});
+  // In place: a mark of the same length is written over the old one, and only the rows whose
+  // mark changes length are written again, so no second store of the rows is built.
+  for (size_t index = 0; index < rows_.size(); ++index) {
+    const std::string mark = markOf(rows_[index]);
+    if (rows_.Cell(index, kMarkColumn) != mark) rows_.SetCell(index, kMarkColumn, mark);
   }
-  rows_ = std::move(marked);
   NotifyAfter(TableChange{TableChangeKind::CellChanged, 1, RowCount(), kMarkColumn});
 }
 

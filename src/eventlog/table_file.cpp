@@ -6,19 +6,15 @@
 #include "common/cp1251.h"
 #include "common/little_endian.h"
 #include "common/safe_file.h"
+#include "eventlog/table_reader.h"
 
 namespace sky {
 namespace {
 
 constexpr size_t kMaxCellBytes = 255;
-constexpr size_t kMinRecordBytes = 3;
 constexpr int kStoredColumns = 3;
 
 void PutCount(std::string& image, uint32_t count) { AppendLittleEndian(image, count, 4); }
-
-int32_t GetCount(std::string_view image) {
-  return static_cast<int32_t>(GetLittleEndian(image, 0, 4));
-}
 
 // Hands the image to sink in pieces of about kPieceBytes; false with the reason (when the sink
 // did not fail) as soon as a cell does not fit.
@@ -108,28 +104,13 @@ bool WriteTableRows(const EventTable& table, int32_t count, const std::filesyste
 }
 
 TableImageStatus ParseTableImage(std::string_view image, EventRows& rows) {
-  if (image.size() < 4) return TableImageStatus::TooShort;
-  const int32_t count = GetCount(image);
-  if (count == 0) return TableImageStatus::NoRecords;
-  size_t pos = 4;
-  if (count < 0 || static_cast<size_t>(count) > (image.size() - pos) / kMinRecordBytes) {
-    return TableImageStatus::Damaged;
-  }
   EventRows read;
-  read.Reserve(static_cast<size_t>(count));
-  EventRow row;
-  for (int32_t record = 0; record < count; ++record) {
-    for (int column = 0; column < kStoredColumns; ++column) {
-      if (pos >= image.size()) return TableImageStatus::Damaged;
-      const size_t length = static_cast<unsigned char>(image[pos++]);
-      if (image.size() - pos < length) return TableImageStatus::Damaged;
-      row[column] = Cp1251ToUtf8(image.substr(pos, length));
-      pos += length;
-    }
-    read.Append(row);
-  }
-  rows = std::move(read);
-  return TableImageStatus::Ok;
+  EventRowsSink sink(read);
+  TableImageReader reader(sink, image.size());
+  reader.Take(image);
+  const TableImageStatus status = reader.Finish();
+  if (status == TableImageStatus::Ok) rows = std::move(read);
+  return status;
 }
 
 }  // namespace sky

@@ -62,52 +62,63 @@ void Heading(std::string& out, std::string_view tableFileName) {
 
 }  // namespace
 
-ReportText BuildObservationReport(const EventRows& rows, std::string_view tableFileName) {
-  std::string text;
-  std::string error;
-  if (!rows.empty()) {
-    text.reserve(rows.size() * 8 + 1024);
-    try {
-      std::string current = EventDateHourText(rows[0][kNameColumn]);
-      std::string currentDate = EventDateText(rows[0][kNameColumn]);
-      uint64_t count = 0;
-      Heading(text, tableFileName);
-      DateLine(text, currentDate);
-      Line(text, kRule);
-      for (size_t j = 0; j < rows.size(); ++j) {
-        const std::string_view name = rows[j][kNameColumn];
-        // Most rows continue the current hour: compare in place before building any text.
-        const std::string_view rowHour = std::string_view(name).substr(0, current.size());
-        if (rowHour == current && name.size() > current.size() && name[current.size()] == '-' &&
-            name.find('-', current.size() + 1) == std::string::npos) {
-          ++count;
-        } else {
-          const std::string next = EventDateHourText(name);
-          if (next == current) {
-            ++count;
-          } else {
-            HourLine(text, current, count);
-            current = next;
-            count = 1;
-            std::string date = EventDateText(name);
-            if (date != currentDate) {
-              currentDate = std::move(date);
-              Line(text, kRule);
-              DateLine(text, currentDate);
-              Line(text, kRule);
-            }
-          }
-        }
-        if (j + 1 == rows.size()) {
-          HourLine(text, current, count);
-          Line(text, kRule);
-        }
-      }
-    } catch (const EventTimeError& e) {
-      error = e.what();
+ObservationReportBuilder::ObservationReportBuilder(std::string_view tableFileName)
+    : tableFileName_(tableFileName) {}
+
+void ObservationReportBuilder::Add(std::string_view name) {
+  if (!error_.empty()) return;
+  try {
+    if (!started_) {
+      current_ = EventDateHourText(name);
+      currentDate_ = EventDateText(name);
+      Heading(text_, tableFileName_);
+      DateLine(text_, currentDate_);
+      Line(text_, kRule);
+      started_ = true;
     }
+    // Most rows continue the current hour: compare in place before building any text.
+    const std::string_view rowHour = name.substr(0, current_.size());
+    if (rowHour == current_ && name.size() > current_.size() && name[current_.size()] == '-' &&
+        name.find('-', current_.size() + 1) == std::string::npos) {
+      ++count_;
+      return;
+    }
+    std::string next = EventDateHourText(name);
+    if (next == current_) {
+      ++count_;
+      return;
+    }
+    HourLine(text_, current_, count_);
+    current_ = std::move(next);
+    count_ = 1;
+    std::string date = EventDateText(name);
+    if (date != currentDate_) {
+      currentDate_ = std::move(date);
+      Line(text_, kRule);
+      DateLine(text_, currentDate_);
+      Line(text_, kRule);
+    }
+  } catch (const EventTimeError& e) {
+    error_ = e.what();
   }
-  return {Utf8ToCp1251(text), error};
+}
+
+ReportText ObservationReportBuilder::Finish() {
+  if (started_ && error_.empty()) {
+    HourLine(text_, current_, count_);
+    Line(text_, kRule);
+  }
+  ReportText report{Utf8ToCp1251(text_), std::move(error_)};
+  text_.clear();
+  error_.clear();
+  started_ = false;
+  return report;
+}
+
+ReportText BuildObservationReport(const EventRows& rows, std::string_view tableFileName) {
+  ObservationReportBuilder builder(tableFileName);
+  for (const EventRowView row : rows) builder.Add(row[kNameColumn]);
+  return builder.Finish();
 }
 
 std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDir,
@@ -115,14 +126,17 @@ std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDi
   return tableDir / (AudioFolderName(tableFileName) + ".rep");
 }
 
-ReportResult WriteObservationReport(const EventRows& rows,
-                                    const std::filesystem::path& tableDir,
+ReportResult WriteObservationReport(const EventRows& rows, const std::filesystem::path& tableDir,
                                     std::string_view tableFileName) {
+  if (rows.empty()) return {};
+  return WriteReportText(BuildObservationReport(rows, tableFileName), tableDir, tableFileName);
+}
+
+ReportResult WriteReportText(const ReportText& report, const std::filesystem::path& tableDir,
+                             std::string_view tableFileName) {
   ReportResult result;
-  if (rows.empty()) return result;
   result.path = ObservationReportPath(tableDir, tableFileName);
   const std::string shownName = AudioFolderName(tableFileName) + ".rep";
-  const ReportText report = BuildObservationReport(rows, tableFileName);
   if (!WriteFileReplacing(result.path, report.bytes, &result.reason)) {
     result.status = ReportStatus::kCannotOpen;
     result.message = "Невозможно открыть " + shownName;

@@ -2,6 +2,7 @@
 // text file X.rep beside the table file X.evt.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,26 @@ struct ReportText {
 
 // rows are the table's data rows, at least one; tableFileName is shown in the heading.
 ReportText BuildObservationReport(const EventRows& rows, std::string_view tableFileName);
+
+// The same report built row by row, for a table read as its bytes come: only the report's
+// text is held, never the rows.
+class ObservationReportBuilder {
+ public:
+  explicit ObservationReportBuilder(std::string_view tableFileName);
+  // The next row's name (column 1). Once a name cannot be read the rest are ignored.
+  void Add(std::string_view name);
+  // The report of the names added, which are then forgotten.
+  ReportText Finish();
+
+ private:
+  std::string tableFileName_;
+  std::string text_;
+  std::string error_;
+  std::string current_;      // the date and hour of the hour being counted
+  std::string currentDate_;  // the date of the last date line
+  uint64_t count_ = 0;
+  bool started_ = false;
+};
 
 // tableDir joined with the table file's base name and ".rep".
 std::filesystem::path ObservationReportPath(const std::filesystem::path& tableDir,
@@ -41,8 +62,10 @@ struct ReportResult {
 };
 
 // The "Отчет" command without its dialogs. Main thread.
-ReportResult WriteObservationReport(const EventRows& rows,
-                                    const std::filesystem::path& tableDir,
+ReportResult WriteObservationReport(const EventRows& rows, const std::filesystem::path& tableDir,
                                     std::string_view tableFileName);
+// The same for a report already built, from a table of at least one row.
+ReportResult WriteReportText(const ReportText& report, const std::filesystem::path& tableDir,
+                             std::string_view tableFileName);
 
 }  // namespace sky

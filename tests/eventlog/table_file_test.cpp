@@ -1,12 +1,16 @@
 #include "eventlog/table_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
 #include <vector>
 
+#include "common/piece_reader.h"
+#include "eventlog/table_reader.h"
 #include "eventlog/table_test_dir.h"
 
 namespace sky {
@@ -136,6 +140,28 @@ TEST_P(ParseTableImageTest, GivesTheStatusAndTouchesRowsOnlyOnSuccess) {
   }
 }
 
+// The image handed over in pieces of every size: the same status, and on success the rows
+// ParseTableImage gives from the whole image, whatever the cuts.
+TEST_P(ParseTableImageTest, PiecesOfAnySizeGiveWhatTheWholeImageGives) {
+  const ImageCase& c = GetParam();
+  EventRows whole;
+  ASSERT_EQ(ParseTableImage(c.image, whole), c.status) << c.label;
+  for (size_t pieceBytes = 1; pieceBytes <= c.image.size() + 1; ++pieceBytes) {
+    EventRows rows;
+    EventRowsSink sink(rows);
+    TableImageReader reader(sink, c.image.size());
+    for (size_t at = 0; at < c.image.size(); at += pieceBytes) {
+      if (!reader.Take(std::string_view(c.image).substr(at, pieceBytes))) break;
+    }
+    ASSERT_EQ(reader.Finish(), c.status) << c.label << ", pieces of " << pieceBytes;
+    if (c.status != TableImageStatus::Ok) continue;
+    ASSERT_EQ(rows.size(), whole.size()) << c.label << ", pieces of " << pieceBytes;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_TRUE(rows[i] == whole[i]) << c.label << ", pieces of " << pieceBytes << ", row " << i;
+    }
+  }
+}
+
 const std::string kRecord =
     Bytes({1}) + "1" + Bytes({15}) + "5_3_2004_7-12_0" + Bytes({5}) + " 0.35";
 
@@ -149,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"extra bytes", Bytes({1, 0, 0, 0}) + kRecord + "trailing", TableImageStatus::Ok,
                   1},
         ImageCase{"three empty cells", Bytes({1, 0, 0, 0, 0, 0, 0}), TableImageStatus::Ok, 1},
+        ImageCase{"Cyrillic and a cell of 255 bytes",
+                  Bytes({2, 0, 0, 0}) + kRecord + Bytes({4, 0xCD, 0xEE, 0xF7, 0xFC, 255}) +
+                      std::string(255, '\xB8') + Bytes({0}),
+                  TableImageStatus::Ok, 2},
         ImageCase{"cut in the last cell",
                   Bytes({1, 0, 0, 0}) + kRecord.substr(0, kRecord.size() - 1),
                   TableImageStatus::Damaged, 0},
@@ -206,6 +236,47 @@ TEST_F(TableFileTest, RowsWrittenPieceByPieceWhileMoreAreAppended) {
         return true;
       }));
   EXPECT_EQ(Read(path), bytes) << "the old file stays";
+}
+
+// A file of several reading pieces, written by the streaming writer: every cell comes back,
+// including those cut by a piece's end.
+TEST_F(TableFileTest, ATableOfManyPiecesReadsBackAsWritten) {
+  EventTable table;
+  std::vector<EventRow> written;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string name = "5_3_2004_" + std::to_string(i % 24) + "-" + std::to_string(i) + "_0";
+    const std::string duration = i % 7 == 0 ? std::string(255, 'x') : " 0.35 с";
+    written.push_back({std::to_string(i + 1), name, duration, ""});
+  }
+  table.SetLoadedRows(EventRows(written));
+  const auto path = dir_ / "many.evt";
+  ASSERT_TRUE(WriteTable(table, path));
+  ASSERT_GT(std::filesystem::file_size(path), 2 * PieceReader::kPieceBytes)
+      << "more than two pieces";
+
+  EventRows rows;
+  EventRowsSink sink(rows);
+  std::string reason;
+  ASSERT_EQ(ReadTableFile(path, sink, &reason), LoadStatus::Loaded) << reason;
+  ASSERT_EQ(rows.size(), written.size());
+  for (size_t i = 0; i < rows.size(); ++i) ASSERT_TRUE(rows[i] == written[i]) << "row " << i;
+}
+
+// A file over the limit is refused by its size, before anything of it is read; its holes
+// take no disk space.
+TEST_F(TableFileTest, AFileLargerThanTheLimitIsRefusedWithTheReason) {
+  const auto path = Put("huge.evt", Bytes({1, 0, 0, 0, 0, 0, 0}));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxTableFileBytes + 1)), 0);
+  class CountingSink final : public TableRowSink {
+   public:
+    void Take(EventRow&) override { ++rows; }
+    int rows = 0;
+  } sink;
+  std::string reason;
+  EXPECT_EQ(ReadTableFile(path, sink, &reason), LoadStatus::CannotOpen);
+  EXPECT_EQ(reason, path.string() + ": larger than " + std::to_string(kMaxTableFileBytes) +
+                        " bytes, more than a file of this kind can hold");
+  EXPECT_EQ(sink.rows, 0);
 }
 
 }  // namespace

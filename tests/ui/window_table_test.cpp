@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "common/safe_file.h"
 #include "eventlog/event_log.h"
 #include "eventlog/event_table.h"
 #include "ui/actions.h"
@@ -105,11 +106,17 @@ void WindowTableTest::modelAnnouncesEveryCellItChanges() {
   EventLog log(folder.Path());
   EventTableModel model(log.Table());
   AnnouncedCells announced(model);
-  // Opening marks the audio files in a pass after the rows are in.
+  // Opening marks the audio files as the rows are read: the reset brings the marks.
   QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
   QVERIFY(log.OpenTable(folder.Path() / "obs.evt").load.ok());
   QCOMPARE(resets.count(), 1);
   QCOMPARE(Column(model, 3), (QStringList{"", " +", "", " +"}));
+  // Marking again, with a file come for the first event, announces the whole column.
+  announced.Clear();
+  WriteFileReplacing(log.Identity().AudioFolder / (std::string(kNames[0]) + ".wav"), "RIFF");
+  log.MarkAudioFiles();
+  QCOMPARE(resets.count(), 1);
+  QCOMPARE(Column(model, 3), (QStringList{" +", " +", "", " +"}));
   for (int row = 0; row < 4; ++row)
     QVERIFY2(announced.Has(row, 3), qPrintable(QString::number(row)));
 
