@@ -104,5 +104,24 @@ TEST(EventRowsTest, RewrittenRowsDoNotPileUp) {
   EXPECT_EQ(rows[999][kNumberColumn], "999");
 }
 
+// The records of erased rows are waste like those of rewritten ones: a table thinned to a
+// quarter holds about a quarter of the memory, and the rows left keep their cells.
+TEST(EventRowsTest, AThinnedTableGivesItsMemoryBack) {
+  EventRows rows;
+  const auto rowOf = [](size_t i) {
+    return EventRow{std::to_string(i + 1), "15_12_2026_10-" + std::to_string(i) + "_0", " 0.20",
+                    " +"};
+  };
+  constexpr size_t kRows = 200000;
+  for (size_t i = 0; i < kRows; ++i) rows.Append(rowOf(i));
+  const size_t full = rows.StoredBytes();
+  // From the end, and from the front, where the erase moves every address after it.
+  while (rows.size() > kRows / 4 + 10) rows.Erase(rows.size() - 1);
+  for (int i = 0; i < 10; ++i) rows.Erase(0);
+  EXPECT_LT(rows.StoredBytes(), full / 2) << "of " << full << " bytes";
+  ASSERT_EQ(rows.size(), kRows / 4);
+  for (size_t i = 0; i < rows.size(); ++i) ASSERT_TRUE(rows[i] == rowOf(i + 10)) << "row " << i;
+}
+
 }  // namespace
 }  // namespace sky

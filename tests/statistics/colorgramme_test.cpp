@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/bitmap_font.h"
 #include "statistics/rmob_export.h"
 #include "statistics/table_exports.h"
 #include "support/table_bytes.h"
@@ -39,6 +41,118 @@ std::vector<std::vector<std::string>> TxtCells(const std::string& text, int days
 }
 
 double Lightness(Color c) { return 0.2126 * RedOf(c) + 0.7152 * GreenOf(c) + 0.0722 * BlueOf(c); }
+
+// The text pixels of a region, cut to their bounding box: one string a row, '#' for ink.
+using Ink = std::vector<std::string>;
+constexpr Color kInk = Rgb(0, 0, 0);
+
+Ink Trimmed(const PixelSurface& s, int x0, int y0, int x1, int y1) {
+  int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (s.Pixel(x, y) != kInk) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  Ink ink;
+  for (int y = top; y <= bottom; ++y) {
+    std::string row;
+    for (int x = left; x <= right; ++x) row += s.Pixel(x, y) == kInk ? '#' : '.';
+    ink.push_back(row);
+  }
+  return ink;
+}
+
+// What text looks like in the pictures' font at their scale, drawn on a surface of its own.
+Ink InkOf(std::string_view text) {
+  PixelSurface s(TextWidth(text, 2) + 4, 2 * kGlyphHeight + 4, Rgb(255, 255, 255));
+  DrawText(s, 2, 2, text, kInk, 2);
+  return Trimmed(s, 0, 0, s.Width(), s.Height());
+}
+
+// The lines of text between columns x0 and x1, top to bottom: runs of rows holding ink.
+std::vector<Ink> TextLines(const PixelSurface& s, int x0, int x1, int y0, int y1) {
+  std::vector<Ink> lines;
+  int start = -1;
+  for (int y = y0; y <= y1; ++y) {
+    bool inked = false;
+    for (int x = x0; y < y1 && x < x1 && !inked; ++x) inked = s.Pixel(x, y) == kInk;
+    if (inked && start < 0) start = y;
+    if (!inked && start >= 0) {
+      lines.push_back(Trimmed(s, x0, start, x1, y));
+      start = -1;
+    }
+  }
+  return lines;
+}
+
+// The title names the observer and the month; the legend beside the grid gives the month's
+// most (the last day included), half of it when that is a whole number, and 0; the cells
+// have the colours worked out by hand from the scale's samples.
+TEST(Colorgramme, TitleLegendAndCellsShowTheMonthAndItsMost) {
+  struct Case {
+    std::string label;
+    std::vector<std::string> names;
+    std::string title;
+    std::vector<std::string> legend;
+    int day, hour;
+    Color color;  // of that cell
+  };
+  const auto repeated = [](int n, const std::string& hour) {
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(hour + "-" + std::to_string(i) + "_0");
+    return names;
+  };
+  const auto joined = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      // 4 of 9: 4 * 16 / 9 = 7 1/9 of the way between samples 7 (35,129,141) and 8 (31,144,139).
+      {"odd most on the last day",
+       joined(repeated(4, "5_12_2026_3"), repeated(9, "31_12_2026_10")),
+       "Ivanov_A - December 2026 - events per UTC hour",
+       {"9", "0", "not observed"},
+       5,
+       3,
+       Rgb(35, 131, 141)},
+      // 3 of 12: exactly sample 4.
+      {"even most",
+       joined(repeated(12, "1_2_2027_0"), repeated(3, "28_2_2027_23")),
+       "Ivanov_A - February 2027 - events per UTC hour",
+       {"12", "6", "0", "not observed"},
+       28,
+       23,
+       Rgb(61, 82, 140)},
+      {"one event in January",
+       {"15_1_2027_12-0_0"},
+       "Ivanov_A - January 2027 - events per UTC hour",
+       {"1", "0", "not observed"},
+       15,
+       12,
+       Rgb(252, 231, 33)},
+  };
+  for (const Case& c : cases) {
+    const auto months = CountEventsByMonth(RowsNamed(c.names));
+    ASSERT_EQ(months.size(), 1u) << c.label;
+    const PixelSurface picture = DrawColorgramme(months[0], "Ivanov_A");
+    const PixelRect first = ColorgrammeCell(1, 0);
+    const std::vector<Ink> top = TextLines(picture, 0, picture.Width(), 0, first.y);
+    ASSERT_FALSE(top.empty()) << c.label;
+    EXPECT_EQ(top[0], InkOf(c.title)) << c.label << ": the title";
+
+    const PixelRect corner = ColorgrammeCell(1, 23);
+    const std::vector<Ink> legend =
+        TextLines(picture, corner.x + corner.width, picture.Width(), first.y, picture.Height());
+    ASSERT_EQ(legend.size(), c.legend.size()) << c.label;
+    for (size_t i = 0; i < legend.size(); ++i) {
+      EXPECT_EQ(legend[i], InkOf(c.legend[i])) << c.label << ": legend line " << i;
+    }
+    const PixelRect cell = ColorgrammeCell(c.day, c.hour);
+    EXPECT_EQ(picture.Pixel(cell.x + cell.width / 2, cell.y + cell.height / 2), c.color) << c.label;
+  }
+}
 
 TEST(Colorgramme, EveryCellShowsTheCountOfTheRmobTxtForThatHour) {
   // December 2026 observed from the 2nd 05:00 to the 30th 19:00, with a busy hour and quiet ones.
