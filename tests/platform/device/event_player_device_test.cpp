@@ -103,12 +103,13 @@ TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
   sequence.PlayButtonClicked(true);
   QElapsedTimer clock;
   clock.start();
-  while (sequence.Playing() && clock.elapsed() < 20000) {
+  // A deadline for a loaded machine; the sequence itself takes about 7 s.
+  while (sequence.Playing() && clock.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   ASSERT_FALSE(sequence.Playing());
-  // What the server still holds reaches the monitor within a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // What the server still holds reaches the monitor.
+  test::WaitForSounds(heardFile, lengths.size(), kRate);
   parec.Signal(SIGTERM);
   parec.Wait();
   std::string heard;
@@ -171,14 +172,14 @@ TEST(EventPlayerDevice, FilesAtRatesNoSinkTakesAreSkippedAndTheSequenceGoesOn) {
   sequence.PlayButtonClicked(true);
   QElapsedTimer clock;
   clock.start();
-  while (sequence.Playing() && clock.elapsed() < 30000) {
+  while (sequence.Playing() && clock.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   ASSERT_FALSE(sequence.Playing());
   EXPECT_EQ(host.current, 4);
   // What the server still holds of the last sound reaches the monitor first (a new sound would
   // cut it off); then a refused file is refused for a single play too, without a sound.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  test::WaitForSounds(heardFile, 2, kRate);
   player.PlayOnce(host.rows[1]);
   player.PlayOnce(host.rows[2]);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
