@@ -1,5 +1,8 @@
 #include "eventlog/autosave_event_log.h"
 
+#include <string>
+#include <vector>
+
 #include "eventlog/echo_log.h"
 
 namespace sky {
@@ -15,16 +18,30 @@ std::string EventLogTableWriter::TableName() const { return log_.Identity().Tabl
 
 bool EventLogTableWriter::WriteCurrentTable() {
   lastError_.clear();
+  changedMeanwhile_ = false;
   if (!log_.MayReplaceOwnFile(&lastError_)) return false;
   // The echoes file's lines that could not be written wait for the next write of the table.
   std::string echoError;
-  if (!WriteTableAndEchoes(log_, log_.Identity().TablePath(), &lastError_, &echoError)) {
-    return false;
+  if (!wait_) {
+    if (!WriteTableAndEchoes(log_, log_.Identity().TablePath(), &lastError_, &echoError)) {
+      return false;
+    }
+  } else {
+    const ServedWrite write =
+        WriteTableServing(log_.Table(), log_.Identity().TablePath(), wait_, &lastError_);
+    changedMeanwhile_ = write.changedMeanwhile;
+    if (!write.written) return false;
+    if (EchoLog* echoes = log_.Echoes()) {
+      std::vector<std::string> errors;
+      echoes->WriteAll(log_.Identity().TablePath(), &errors);
+    }
   }
   log_.NoteOwnFileWritten();
   return true;
 }
 
-void EventLogTableWriter::MarkTableSaved() { log_.Table().SetTableSaved(true); }
+void EventLogTableWriter::MarkTableSaved() {
+  if (!changedMeanwhile_) log_.Table().SetTableSaved(true);
+}
 
 }  // namespace sky

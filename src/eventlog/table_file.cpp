@@ -20,10 +20,10 @@ void PutCount(std::string& image, uint32_t count) { AppendLittleEndian(image, co
 // did not fail) as soon as a cell does not fit.
 // count: the rows written (all when negative); readRows, when given, runs each piece's reads
 // and may refuse (the table is gone).
-bool ProduceTableImage(const EventTable& table, const ByteSink& sink, std::string* error,
+bool ProduceTableImage(const EventRows& rows, const ByteSink& sink, std::string* error,
                        int32_t count = -1, const RowReader* readRows = nullptr) {
   constexpr size_t kPieceBytes = size_t{1} << 16;
-  const int events = count < 0 ? table.EventCount() : count;
+  const int events = count < 0 ? static_cast<int>(rows.size()) : count;
   std::string piece;
   piece.reserve(kPieceBytes + 4 * (kMaxCellBytes + 1));
   PutCount(piece, static_cast<uint32_t>(events));
@@ -32,7 +32,8 @@ bool ProduceTableImage(const EventTable& table, const ByteSink& sink, std::strin
   auto encodePiece = [&] {
     for (; row <= events && piece.size() < kPieceBytes; ++row) {
       for (int column = 0; column < kStoredColumns; ++column) {
-        const std::string text = Utf8ToCp1251(table.Cell(row, static_cast<EventColumn>(column)));
+        const std::string text = Utf8ToCp1251(
+            rows.Cell(static_cast<size_t>(row - 1), static_cast<EventColumn>(column)));
         if (text.size() > kMaxCellBytes) {
           if (error) {
             *error = "row " + std::to_string(row) + ", column " + std::to_string(column) +
@@ -71,7 +72,7 @@ bool ProduceTableImage(const EventTable& table, const ByteSink& sink, std::strin
 bool BuildTableImage(const EventTable& table, std::string& image, std::string* error) {
   image.clear();
   const bool built = ProduceTableImage(
-      table,
+      table.Rows(),
       [&image](std::string_view piece) {
         image += piece;
         return true;
@@ -82,10 +83,14 @@ bool BuildTableImage(const EventTable& table, std::string& image, std::string* e
 }
 
 bool WriteTable(const EventTable& table, const std::filesystem::path& path, std::string* error) {
+  return WriteTableCopy(table.Rows(), path, error);
+}
+
+bool WriteTableCopy(const EventRows& rows, const std::filesystem::path& path, std::string* error) {
   // Written as it is built: a table of millions of events is not held twice in memory.
   std::string reason;
   const bool written = WriteFileReplacing(
-      path, [&](const ByteSink& sink) { return ProduceTableImage(table, sink, &reason); }, error);
+      path, [&](const ByteSink& sink) { return ProduceTableImage(rows, sink, &reason); }, error);
   if (!written && !reason.empty() && error) *error = path.string() + ": " + reason;
   return written;
 }
@@ -96,7 +101,7 @@ bool WriteTableRows(const EventTable& table, int32_t count, const std::filesyste
   const bool written = WriteFileReplacing(
       path,
       [&](const ByteSink& sink) {
-        return ProduceTableImage(table, sink, &reason, count, &readRows);
+        return ProduceTableImage(table.Rows(), sink, &reason, count, &readRows);
       },
       error);
   if (!written && !reason.empty() && error) *error = path.string() + ": " + reason;

@@ -24,6 +24,9 @@ bool BuildTableImage(const EventTable& table, std::string& image, std::string* e
 // changes TableSaved.
 bool WriteTable(const EventTable& table, const std::filesystem::path& path,
                 std::string* error = nullptr);
+// The same for rows held apart from any table (a copy being written on a thread of its own).
+bool WriteTableCopy(const EventRows& rows, const std::filesystem::path& path,
+                    std::string* error = nullptr);
 
 // Runs read (which reads some rows of the table) while the rows may be read; false, without
 // running it, when the table is not the one any more.

@@ -349,8 +349,16 @@ void TForm1::mixbuttonClick() {
 
 void TForm1::Pause(int milliseconds) {
   if (options_.pause) return options_.pause(milliseconds);
-  // Holds the main thread as the blinks want; the sound input keeps buffering meanwhile.
-  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<uint16_t>(milliseconds)));
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<uint16_t>(milliseconds));
+  ServeWorkersUntil([until] { return std::chrono::steady_clock::now() >= until; });
+}
+
+void TForm1::ServeWorkersUntil(const std::function<bool()>& finished) {
+  while (!finished()) {
+    sync_->Calls().ServePending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace sky

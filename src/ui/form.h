@@ -70,6 +70,8 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   void stopSpeedButtonClick();
   void startrecord();
   void stoprecord();
+  // Holds the window (no user input, no repaint) for the time given, while the workers' calls
+  // are still served, so that a recording loses nothing to it.
   void Pause(int milliseconds);
   void N110251Click();
   void N220501Click();
@@ -153,6 +155,8 @@ class TForm1 final : public QWidget, private HourlyChartListener {
 
   void BuildWindow();
   void ConnectHandlers();
+  // Main thread: serves the workers' synchronised calls, and nothing else, until finished().
+  void ServeWorkersUntil(const std::function<bool()>& finished);
   bool CreateIndicator();
   // The unnamed empty table with its folder, made when missing (a start-up notice when it cannot
   // be).

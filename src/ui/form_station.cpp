@@ -102,7 +102,9 @@ void TForm1::CreateStation() {
     timer = (s.ownTimer = std::make_unique<QtPlayTimer>([this] { PlayTimerTimer(); })).get();
   s.playback = std::make_unique<SequentialPlayback>(*s.playbackHost, *timer, *player);
 
-  s.writer = std::make_unique<EventLogTableWriter>(log_);
+  // Auto-save and the save before a shutdown write a copy while the recorder's calls are served.
+  s.writer = std::make_unique<EventLogTableWriter>(
+      log_, [this](const std::function<bool()>& finished) { ServeWorkersUntil(finished); });
   s.history = std::make_unique<FolderHistory>(*clock_, [this] { return log_.Identity().TableDir; });
   s.stopControl = std::make_unique<StopButtonControl>([this] {
     controlPanel_->stopSpeedButton->setChecked(true);

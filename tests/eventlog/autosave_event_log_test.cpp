@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "support/autosave_fakes.h"
 #include "common/cp1251.h"
 #include "eventlog/autosave_timer.h"
@@ -59,6 +62,39 @@ TEST_F(AutoSaveEventLogTest, TableThatCannotBeWrittenStaysUnsavedWithAReason) {
   EXPECT_FALSE(table.TableSaved());
   EXPECT_EQ(table.EventCount(), 1u);
   EXPECT_EQ(table.TableName(), "noname");
+}
+
+// A table written from a copy while the host serves the recorder: rows that the recorder
+// appends meanwhile stay in the table, the file holds the table as it was, and the table is not
+// marked saved; without such rows it is. The wait runs on the writing call's thread, with the
+// copy being written.
+TEST_F(AutoSaveEventLogTest, ACopyIsWrittenWhileTheRecorderIsServedAndItsNewRowsStayUnsaved) {
+  struct Case {
+    int rowsMeanwhile;
+    bool savedAfter;
+  };
+  for (const Case c : {Case{0, true}, Case{2, false}}) {
+    const std::filesystem::path dir = dir_ / std::to_string(c.rowsMeanwhile);
+    std::filesystem::create_directories(dir);
+    EventLog eventLog(dir);
+    eventLog.Table().AppendEventRow("1_5_2024_9-40_0", "1.5", std::nullopt);
+    int waits = 0;
+    EventLogTableWriter table(eventLog, [&](const std::function<bool()>& finished) {
+      ++waits;
+      for (int i = 1; i <= c.rowsMeanwhile; ++i) {
+        eventLog.Table().AppendEventRow("1_5_2024_9-41_" + std::to_string(i), "0.5", std::nullopt);
+      }
+      while (!finished()) std::this_thread::yield();
+    });
+    ASSERT_TRUE(table.WriteCurrentTable());
+    table.MarkTableSaved();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(eventLog.Table().EventCount(), 1 + c.rowsMeanwhile);
+    EXPECT_EQ(eventLog.Table().TableSaved(), c.savedAfter) << c.rowsMeanwhile;
+    EventLog reread(dir);
+    ASSERT_TRUE(reread.LoadTable(dir / "noname.evt").ok());
+    EXPECT_EQ(reread.Table().EventCount(), 1);
+  }
 }
 
 }  // namespace

@@ -1,16 +1,25 @@
 // Recording in the window from the test sound server: bursts played into its sink come back as
 // rows, files and the view of the first event; a stop during an event keeps nothing of it; the
-// label blinks hold the window but lose no audio.
+// label blinks hold the window but lose no audio, and neither do an auto-save and the save
+// before a scheduled shutdown of a large table on a slow disk.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include <cstdlib>
 #include <fstream>
 
+#include "eventlog/system_power.h"
+#include "eventlog/table_file.h"
 #include "shell/indicator.h"
+#include "support/fixed_time.h"
 #include "ui/actions.h"
 #include "ui/event_table_panel.h"
 #include "ui/recording_panel.h"
@@ -78,6 +87,7 @@ class WindowRecordingTest : public QObject {
   void recordOnTheCommandLineStartsAfterTheTableIsShown();
   void recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart_data();
   void recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart();
+  void savesOfALargeTableOnASlowDiskLoseNoAudio();
 };
 
 void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
@@ -232,10 +242,134 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   QVERIFY(fs::exists(folder.Path() / "obs" /
                      (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
   window.ControlPanel().stopSpeedButton->click();
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
+  player->waitForFinished();
+}
+
+namespace {
+
+class RefusedPower final : public SystemPower {
+ public:
+  bool PowerOff(std::string& error) override {
+    ++requests;
+    error = "refused by the test";
+    return false;
+  }
+  int requests = 0;
+};
+
+// The bytes the preloaded slow disk has held back so far.
+unsigned long long SlowedBytes() {
+  const auto* bytes =
+      static_cast<std::atomic<unsigned long long>*>(dlsym(RTLD_DEFAULT, "sky_slow_write_bytes"));
+  return bytes ? bytes->load() : 0;
+}
+
+// Rows of no file of their own, as many as a long observation gives.
+void WriteLargeTable(const fs::path& path, int rows) {
+  EventRows table;
+  table.Reserve(static_cast<size_t>(rows));
+  for (int i = 1; i <= rows; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string name = "4_3_2004_" + std::to_string(i % 24) + "-0_" + number;
+    table.Append(std::array<std::string_view, 4>{number, name, " 0.50", ""});
+  }
+  std::string error;
+  if (!WriteTableCopy(table, path, &error)) qFatal("%s", error.c_str());
+}
+
+int RowsInFile(const fs::path& path) {
+  std::string bytes;
+  EventRows rows;
+  if (!ReadWholeFile(path, bytes) || ParseTableImage(bytes, rows) != TableImageStatus::Ok)
+    return -1;
+  return static_cast<int>(rows.size());
+}
+
+}  // namespace
+
+void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
+  QVERIFY2(std::getenv("SKY_SLOW_WRITE_PRELOADED"), "the slow disk is not preloaded");
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini",
+               "[Record_Options]\nAutoLevel=Off\nTimeStop=1\n"
+               "[Other_Options]\nAutoSave=On\nAutoSavePeriod=5\n");
+  constexpr int kRows = 200000;  // 7.7 MB: about 4 s to write on this disk
+  WriteLargeTable(folder.Path() / "big.evt", kRows);
+  fs::create_directory(folder.Path() / "big");
+  ScriptedDialogs boxes;
+  FixedClock clock;
+  clock.now = At(2004, 3, 5, 7, 9, 30);
+  RefusedPower power;
+  FormOptions options;
+  options.arguments = {"big.evt"};
+  options.dialogs = &boxes;
+  options.clock = &clock;
+  options.power = &power;
+  options.openMixer = [] { return false; };
+  // The real pauses (the blinks, the auto-save's, the shutdown's), not a test's.
+  TForm1 window(std::move(options));
+  window.show();
+  QCOMPARE(window.Log().Table().EventCount(), kRows);
+  RecordingPanel& p = window.ControlPanel();
+  p.recordSpeedButton->click();
+  QCOMPARE(window.CurrentActivity(), Activity::kRecording);
+  WaitUntilListening(window);
+  // An echo every 2 s for 16 s: events close while each save is written.
+  std::vector<std::pair<double, double>> bursts;
+  for (double at = 1.0; at < 16.0; at += 2.0) bursts.push_back({at, 0.3});
+  const auto player = Play(WriteBursts(folder.Path(), bursts, 17.0));
+  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == kRows + 1, 20000);
+
+  setenv("SKY_SLOW_WRITE_KIB_PER_S", "2048", 1);
+  setenv("SKY_SLOW_WRITE_NAME", "big.evt", 1);
+  // The auto-save, due at 07:14.
+  clock.now.minute = 14;
+  const int before = window.Log().Table().EventCount();
+  const unsigned long long slowedBefore = SlowedBytes();
+  window.AutoSaveTimerTimer();
+  QVERIFY(SlowedBytes() - slowedBefore > 6000000);
+  const int afterAutoSave = window.Log().Table().EventCount();
+  QVERIFY2(afterAutoSave > before, "no event was recorded while the table was written");
+  QCOMPARE(RowsInFile(folder.Path() / "big.evt"), before);
+  // Rows came while the copy was written: the table is not saved.
+  QVERIFY(!window.Log().Table().TableSaved());
+
+  // The scheduled shutdown at 07 on 5 March: its blinks, the save, the stop.
+  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() > afterAutoSave, 20000);
+  p.ShutDownCheckBox->setChecked(true);
+  p.DayComboBox->setCurrentIndex(4);
+  p.MonthComboBox->setCurrentIndex(2);
+  p.HourComboBox->setCurrentIndex(7);
+  const int beforeShutdown = window.Log().Table().EventCount();
+  window.AutoSaveTimerTimer();
+  unsetenv("SKY_SLOW_WRITE_NAME");
+  QCOMPARE(power.requests, 1);
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
+  QVERIFY(RowsInFile(folder.Path() / "big.evt") >= beforeShutdown);
+  QCOMPARE(window.LostAudioBytes(), uint64_t(0));
+  player->kill();
   player->waitForFinished();
 }
 
 }  // namespace sky::test
 
-QTEST_MAIN(sky::test::WindowRecordingTest)
+// The slow disk is a preloaded library: the test starts itself again with it.
+int main(int argc, char** argv) {
+  if (!std::getenv("SKY_SLOW_WRITE_PRELOADED")) {
+    std::string preload = SKYECHOLOG_SLOW_WRITE_PRELOAD;
+    if (const char* other = std::getenv("LD_PRELOAD")) preload += std::string(":") + other;
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    setenv("SKY_SLOW_WRITE_PRELOADED", "1", 1);
+    // The sanitizers' runtime then is not the first library; it works all the same.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);
+    execv("/proc/self/exe", argv);
+    std::perror("execv");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  sky::test::WindowRecordingTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "window_recording_test.moc"
