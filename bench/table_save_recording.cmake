@@ -1,0 +1,4 @@
+skyecholog_bench(table_save_recording sky_recording sky_eventlog sky_test_support)
+target_compile_definitions(bench_table_save_recording PRIVATE
+  SKYECHOLOG_SLOW_WRITE_PRELOAD="$<TARGET_FILE:slow_write_preload>")
+add_dependencies(bench_table_save_recording slow_write_preload)
