@@ -253,6 +253,7 @@ int RunRecord(int argc, char** argv) {
     return 1;
   }
   if (!loaded.notice.empty()) Error(loaded.notice);
+  for (const std::string& warning : loaded.rangeWarnings) Error(warning);
   ApplyOverrides(args, settings);
 
   if (std::string reason; args.metricsPath && !MayReplaceFile(*args.metricsPath, &reason)) {
@@ -376,7 +377,7 @@ int RunRecord(int argc, char** argv) {
   }
 
   SharedRecordingState shared;
-  shared.triggerLevel.store(static_cast<uint8_t>(std::clamp<int>(settings.triggerLevel, 1, 127)));
+  shared.triggerLevel.store(BoundTriggerLevelSetting(settings.triggerLevel));
   const PublishedOptions options(RecordingOptionsFromSettings(settings));
   HeadlessHost host(clock, [&log] { return log.Identity().TableDir; });
   LockedSyncCall sync;
@@ -448,6 +449,12 @@ int RunRecord(int argc, char** argv) {
     std::string historyError;
     if (!AppendHistory(startDir, HistoryLabel::kStart, wall.NowUtc(), &historyError)) {
       Error("history log: " + historyError);
+    }
+    // The settings that were out of range, where a station's log keeps them.
+    for (const std::string& warning : loaded.rangeWarnings) {
+      if (!AppendHistoryText(startDir, FormatWarningLine(wall.NowUtc(), warning), &historyError)) {
+        Error("history log: " + historyError);
+      }
     }
   };
 

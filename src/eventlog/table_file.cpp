@@ -32,8 +32,8 @@ bool ProduceTableImage(const EventRows& rows, const ByteSink& sink, std::string*
   auto encodePiece = [&] {
     for (; row <= events && piece.size() < kPieceBytes; ++row) {
       for (int column = 0; column < kStoredColumns; ++column) {
-        const std::string text = Utf8ToCp1251(
-            rows.Cell(static_cast<size_t>(row - 1), static_cast<EventColumn>(column)));
+        const std::string text =
+            Utf8ToCp1251(rows.Cell(static_cast<size_t>(row - 1), static_cast<EventColumn>(column)));
         if (text.size() > kMaxCellBytes) {
           if (error) {
             *error = "row " + std::to_string(row) + ", column " + std::to_string(column) +

@@ -57,6 +57,31 @@ const char* WaveViewWord(ViewMode mode) {
   return "";
 }
 
+// The number of a control with a range: a value outside it is brought in and said so.
+int InRange(int value, int low, int high, const char* key, const std::filesystem::path& path,
+            SettingsLoadResult& result) {
+  const int used = std::clamp(value, low, high);
+  if (used != value) {
+    result.rangeWarnings.push_back(std::string(key) + " " + std::to_string(value) + " in " +
+                                   path.string() + " is outside " + std::to_string(low) + ".." +
+                                   std::to_string(high) + ", the range of its control; " +
+                                   std::to_string(used) + " is used");
+  }
+  return used;
+}
+
+// A list's entry from a stored number: outside the list no entry is chosen, and that is said.
+int ListIndexSaid(int value, int first, int last, const char* key,
+                  const std::filesystem::path& path, SettingsLoadResult& result) {
+  const int index = ListIndex(value, first, last);
+  if (index < 0) {
+    result.rangeWarnings.push_back(std::string(key) + " " + std::to_string(value) + " in " +
+                                   path.string() + " is outside " + std::to_string(first) + ".." +
+                                   std::to_string(last) + "; no entry of its list is chosen");
+  }
+  return index;
+}
+
 }  // namespace
 
 std::string FormatDetectorNumber(double value) {
@@ -96,14 +121,31 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
                                           : FilterChoice::kNone;
   settings.filter = ini.ReadSwitch(kRecord, "Filter", false);
   const int filterLevel = ini.ReadInteger(kRecordLower, "FilterLevel", 2);
-  if (filterLevel >= 1 && filterLevel <= 3) settings.filterLevel = filterLevel;
+  if (filterLevel >= 1 && filterLevel <= 3) {
+    settings.filterLevel = filterLevel;
+  } else {
+    result.rangeWarnings.push_back("FilterLevel " + std::to_string(filterLevel) + " in " +
+                                   path.string() + " is outside 1..3; " +
+                                   std::to_string(settings.filterLevel) + " is used");
+  }
   settings.autoLevel = ini.ReadSwitch(kRecord, "AutoLevel", true);
-  settings.autoLevelShift = std::clamp(ini.ReadInteger(kRecordLower, "AutoLevelShift", 0), -25, 15);
+  settings.autoLevelShift = InRange(ini.ReadInteger(kRecordLower, "AutoLevelShift", 0), -25, 15,
+                                    "AutoLevelShift", path, result);
   settings.ignoreLongSignal = ini.ReadSwitch(kRecord, "IgnoreLongSignal", false);
-  settings.timeIgnore = std::clamp(ini.ReadInteger(kRecord, "TimeIgnore", 3), 3, 600);
-  settings.timeStop = std::clamp(ini.ReadInteger(kRecord, "TimeStop", 2), 1, 4);
+  settings.timeIgnore =
+      InRange(ini.ReadInteger(kRecord, "TimeIgnore", 3), 3, 600, "TimeIgnore", path, result);
+  settings.timeStop =
+      InRange(ini.ReadInteger(kRecord, "TimeStop", 2), 1, 4, "TimeStop", path, result);
   settings.noSaveFiles = ini.ReadSwitch(kRecord, "NoSaveFiles", false);
-  settings.triggerLevel = static_cast<uint8_t>(ini.ReadInteger(kRecord, "TriggerLevel", 20));
+  // The variable keeps the low 8 bits of what is stored; its control then holds it within 1..127.
+  const int triggerLevel = ini.ReadInteger(kRecord, "TriggerLevel", 20);
+  settings.triggerLevel = static_cast<uint8_t>(triggerLevel);
+  if (triggerLevel < 1 || triggerLevel > 127) {
+    result.rangeWarnings.push_back(
+        "TriggerLevel " + std::to_string(triggerLevel) + " in " + path.string() +
+        " is outside 1..127, the range of its control; " +
+        std::to_string(BoundTriggerLevelSetting(settings.triggerLevel)) + " is used");
+  }
 
   settings.autoFillChart = ini.ReadSwitch(kOther, "AutoFillChart", false);
   settings.markerVisible = ini.ReadSwitch(kOther, "MarkerVisible", true);
@@ -112,15 +154,18 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
   if (view == kOscilloscope) settings.waveViewMode = ViewMode::kOscillogram;
   if (view == kSpectrograph) settings.waveViewMode = ViewMode::kSpectrogram;
   if (view == kSpectroscope) settings.waveViewMode = ViewMode::kSpectrum;
-  settings.contrastOfSpectrogramma =
-      std::clamp(ini.ReadInteger(kOther, "ContrastOfSpectrogramma", 10), 1, 99);
+  settings.contrastOfSpectrogramma = InRange(ini.ReadInteger(kOther, "ContrastOfSpectrogramma", 10),
+                                             1, 99, "ContrastOfSpectrogramma", path, result);
   settings.deleteEventFiles = ini.ReadSwitch(kOther, "DeleteEventFiles", false);
   settings.autoSave = ini.ReadSwitch(kOther, "AutoSave", false);
-  settings.autoSavePeriod = std::clamp(ini.ReadInteger(kOther, "AutoSavePeriod", 30), 5, 60);
+  settings.autoSavePeriod =
+      InRange(ini.ReadInteger(kOther, "AutoSavePeriod", 30), 5, 60, "AutoSavePeriod", path, result);
   settings.shutDownEnable = ini.ReadSwitch(kOther, "ShutDownEnable", false);
-  settings.dayIndex = ListIndex(ini.ReadInteger(kOther, "Day", 1), 1, 31);
-  settings.monthIndex = ListIndex(ini.ReadInteger(kOther, "Month", 1), 1, 12);
-  settings.hourIndex = ListIndex(ini.ReadInteger(kOther, "Hour", 0), 0, 23);
+  settings.dayIndex = ListIndexSaid(ini.ReadInteger(kOther, "Day", 1), 1, 31, "Day", path, result);
+  settings.monthIndex =
+      ListIndexSaid(ini.ReadInteger(kOther, "Month", 1), 1, 12, "Month", path, result);
+  settings.hourIndex =
+      ListIndexSaid(ini.ReadInteger(kOther, "Hour", 0), 0, 23, "Hour", path, result);
 
   DetectorSettings& d = settings.detector;
   if (ini.HasKey(kDetector, "Detector")) {
@@ -140,6 +185,10 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
   ReadNumber(ini, "DopplerHz", d.dopplerHz, result.notice);
   ReadNumber(ini, "MinEcho", d.minEchoSeconds, result.notice);
   return result;
+}
+
+uint8_t BoundTriggerLevelSetting(uint8_t level) {
+  return static_cast<uint8_t>(std::clamp<int>(level, 1, 127));
 }
 
 bool SaveSettings(const std::filesystem::path& path, const Settings& settings, std::string* error) {

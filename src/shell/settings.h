@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "recording/filter_choice.h"
 #include "viewer/view_mode.h"
@@ -65,6 +66,9 @@ struct SettingsLoadResult {
   std::string error;
   // A value that was read but not taken, said so the user can be told; reading went on.
   std::string notice;
+  // A value outside the range of its control, one line each naming the key, the value read and
+  // the value used; reading went on.
+  std::vector<std::string> rangeWarnings;
 };
 
 // A number of the tone section as it is written ("%g").
@@ -73,6 +77,10 @@ std::string FormatDetectorNumber(double value);
 // Reads the keys in file order into settings. A missing file or key leaves the default of the
 // key. Main thread.
 SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& settings);
+
+// The trigger level a stored value gives once its control (1..127) holds it: both front ends use
+// this, the window's spin control and the headless recorder alike.
+uint8_t BoundTriggerLevelSetting(uint8_t level);
 
 // Writes every key. The file is replaced as a whole, so a refused write leaves the old file
 // untouched; the error is "Unable to write to <path>". Main thread.

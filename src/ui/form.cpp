@@ -218,6 +218,7 @@ void TForm1::FormCreate() {
     return;
   }
   if (!settings.notice.empty()) StartupNotice(settings.notice);
+  for (const std::string& warning : settings.rangeWarnings) StartupNotice(warning);
   if (firstStart) N16Click();
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
   chart_.SetAutoUpdate(actions_->ChartAutoUpdate());

@@ -254,6 +254,64 @@ TEST_F(SettingsTest, ValuesOutsideTheChoicesFollowTheirControls) {
   EXPECT_EQ(s.autoSavePeriod, 60);
 }
 
+TEST_F(SettingsTest, AValueOutsideItsControlsRangeIsSaidWithTheValueUsed) {
+  struct Case {
+    const char* line;     // under its section
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"[Record_Options]\r\nTriggerLevel=300",
+       "TriggerLevel 300 in PATH is outside 1..127, the "
+       "range of its control; 44 is used"},
+      {"[Record_Options]\r\nTriggerLevel=200",
+       "TriggerLevel 200 in PATH is outside 1..127, the "
+       "range of its control; 127 is used"},
+      {"[Record_Options]\r\nTriggerLevel=0",
+       "TriggerLevel 0 in PATH is outside 1..127, the "
+       "range of its control; 1 is used"},
+      {"[Record_Options]\r\nTriggerLevel=127", ""},
+      {"[Record_Options]\r\nTriggerLevel=1", ""},
+      {"[Record_Options]\r\nTimeStop=9",
+       "TimeStop 9 in PATH is outside 1..4, the range of its "
+       "control; 4 is used"},
+      {"[Record_Options]\r\nTimeIgnore=2",
+       "TimeIgnore 2 in PATH is outside 3..600, the range of "
+       "its control; 3 is used"},
+      {"[Record_Options]\r\nAutoLevelShift=16",
+       "AutoLevelShift 16 in PATH is outside -25..15, "
+       "the range of its control; 15 is used"},
+      {"[Record_Options]\r\nFilterLevel=0", "FilterLevel 0 in PATH is outside 1..3; 2 is used"},
+      {"[Other_Options]\r\nAutoSavePeriod=4",
+       "AutoSavePeriod 4 in PATH is outside 5..60, the "
+       "range of its control; 5 is used"},
+      {"[Other_Options]\r\nContrastOfSpectrogramma=100",
+       "ContrastOfSpectrogramma 100 in PATH is outside 1..99, the range of its control; 99 is "
+       "used"},
+      {"[Other_Options]\r\nMonth=13",
+       "Month 13 in PATH is outside 1..12; no entry of its list "
+       "is chosen"},
+      {"[Other_Options]\r\nHour=23", ""},
+  };
+  for (const auto& c : cases) {
+    WriteFile(std::string(c.line) + "\r\n");
+    Settings settings;
+    const SettingsLoadResult result = LoadSettings(path_, settings);
+    std::vector<std::string> expected;
+    if (*c.warning != '\0') {
+      std::string text = c.warning;
+      text.replace(text.find("PATH"), 4, path_.string());
+      expected.push_back(text);
+    }
+    EXPECT_EQ(result.rangeWarnings, expected) << c.line;
+  }
+  // What is kept is the low 8 bits, as before; the control and the recorder take it in range.
+  WriteFile("[Record_Options]\r\nTriggerLevel=300\r\n");
+  EXPECT_EQ(Load().triggerLevel, 44);
+  EXPECT_EQ(BoundTriggerLevelSetting(44), 44);
+  EXPECT_EQ(BoundTriggerLevelSetting(200), 127);
+  EXPECT_EQ(BoundTriggerLevelSetting(0), 1);
+}
+
 TEST_F(SettingsTest, StopAfterLoadsWithinOneToFour) {
   const struct {
     const char* text;

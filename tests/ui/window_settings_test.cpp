@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest>
+#include <fstream>
+#include <sstream>
 
+#include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/recording_panel.h"
 #include "ui/settings_binding.h"
@@ -28,9 +32,18 @@ class WindowSettingsTest : public QObject {
   void closingAsksOnlyWhenSomethingChanged();
   void closingAnswers_data();
   void closingAnswers();
+  void aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLevelAgree_data();
+  void aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLevelAgree();
 };
 
 namespace {
+
+std::string ReadTextFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // Every option away from its default, set as a user would.
 void ChangeEverything(TForm1& w) {
@@ -176,6 +189,36 @@ void WindowSettingsTest::closingAnswers() {
   Settings file;
   LoadSettings(window->SettingsPath(), file);
   QCOMPARE(file.noSaveFiles, saved);
+}
+
+void WindowSettingsTest::aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLevelAgree_data() {
+  QTest::addColumn<QString>("stored");
+  QTest::addColumn<int>("level");  // the spin control's, the dial's and the recorder's
+  QTest::addColumn<bool>("said");
+  QTest::newRow("low 8 bits in range") << "300" << 44 << true;
+  QTest::newRow("low 8 bits above") << "200" << 127 << true;
+  QTest::newRow("the spin control's own maximum") << "383" << 127 << true;
+  QTest::newRow("zero") << "0" << 1 << true;
+  QTest::newRow("in range") << "50" << 50 << false;
+}
+
+void WindowSettingsTest::aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLevelAgree() {
+  QFETCH(QString, stored);
+  QFETCH(int, level);
+  QFETCH(bool, said);
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini", "[Record_Options]\r\nAutoLevel=Off\r\nTriggerLevel=" +
+                                     stored.toStdString() + "\r\n");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(window->ControlPanel().UpDown3->value(), level);
+  QCOMPARE(int(window->Shared().triggerLevel.load()), level);
+  QCOMPARE(int(window->Indicator()->CompareLevel()), level);
+  const QString status = Control<QLabel>(*window, "Label_message")->text();
+  QCOMPARE(status.contains("TriggerLevel " + stored), said);
+  const std::string history = ReadTextFile(folder.Path() / "Skyecholog.hst");
+  QCOMPARE(history.find("TriggerLevel " + stored.toStdString()) != std::string::npos, said);
 }
 
 }  // namespace sky::test
