@@ -409,12 +409,15 @@ int RunRecord(int argc, char** argv) {
   if (tone) {
     station.SetToneDetector(true);
     log.SetEchoLog(&echoes);
-    recording.onToneMeasurement = [&log, &echoes, &host](const ToneMeasurement& m,
-                                                         std::string_view name) {
+    recording.onToneMeasurement = [&log, &echoes, &host, &web](const ToneMeasurement& m,
+                                                               std::string_view name) {
       const ToneFinding& f = m.finding;
       echoes.Add(log.Identity().TablePath(), {std::string(name), m.start, m.seconds, f.peakSnrDb,
                                               f.dopplerHz, EchoClassName(f.kind), f.kept});
       if (!f.kept) host.CountRejected(f.kind);
+      if (web && f.kept && !name.empty()) {
+        web->Measured(name, {EchoClassName(f.kind), f.peakSnrDb, f.dopplerHz});
+      }
     };
   }
   if (args.durationSeconds) {

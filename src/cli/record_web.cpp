@@ -8,8 +8,8 @@
 
 namespace sky {
 
-RecordWeb::RecordWeb(EventLog& log, WebSiteServices services)
-    : feed_(log), site_([&] {
+RecordWeb::RecordWeb(EventLog& log, EchoMeasures measures, WebSiteServices services)
+    : feed_(log, std::move(measures)), site_([&] {
         services.snapshot = [this] { return feed_.Current(); };
         services.space = &space_;
         return std::move(services);
@@ -42,7 +42,16 @@ std::unique_ptr<RecordWeb> RecordWeb::Start(const RecordWebOptions& options, Eve
   services.encodePng = [](const PixelSurface& surface, std::string& bytes) {
     return EncodePng(surface, bytes);
   };
-  std::unique_ptr<RecordWeb> web(new RecordWeb(log, std::move(services)));
+  // A table recorded with the tone detector before: its events' measurements, from the file
+  // beside it.
+  EchoMeasures measures;
+  if (std::string reason; !ReadEchoMeasures(log.Identity().TablePath(), measures, &reason)) {
+    std::fprintf(stderr,
+                 "skyecholog-cli record: %s; the web page shows no measurements of the table's "
+                 "earlier events\n",
+                 reason.c_str());
+  }
+  std::unique_ptr<RecordWeb> web(new RecordWeb(log, std::move(measures), std::move(services)));
   web->server_ = WebServer::Start(web->site_, options.address, WebServerLimits{}, error);
   if (!web->server_) return nullptr;
   std::fprintf(stderr, "skyecholog-cli record: the web page is at http://%s:%d/\n",

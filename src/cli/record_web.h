@@ -6,12 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "cli/headless_host.h"
 #include "common/free_space.h"
 #include "eventlog/event_log.h"
 #include "recording/recording_clock.h"
 #include "recording/shared_state.h"
+#include "web/echo_measures.h"
 #include "web/listen_address.h"
 #include "web/table_snapshot.h"
 #include "web/web_server.h"
@@ -36,8 +39,14 @@ class RecordWeb {
 
   int Port() const { return server_->Port(); }
 
+  // The recorder's side, inside the row append, just before the event's row: what the tone
+  // detector measured of it.
+  void Measured(std::string_view name, EchoMeasure measure) {
+    feed_.Measured(name, std::move(measure));
+  }
+
  private:
-  RecordWeb(EventLog& log, WebSiteServices services);
+  RecordWeb(EventLog& log, EchoMeasures measures, WebSiteServices services);
 
   SnapshotFeed feed_;
   StatvfsFreeSpace space_;

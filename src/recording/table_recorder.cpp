@@ -94,13 +94,14 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
       if (services_.chooser) {
         if (const auto fields = ParseEventName(c.Name())) Choose(fields->Start());
       }
+      // The measurement goes first, so that whoever follows the table has it with the row.
+      if (report) report(c.measurement, c.Name());
       EventTable& table = services_.log.Table();
       const auto mark = EventMark(c.saveFiles, c.fileSaved);
       table.AppendEventRow(std::string(c.Name()), DurationCellText(c.duration, input_.sampleRate),
                            mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
       if (c.saveFiles && !c.fileSaved) owner_.filesLost_.fetch_add(1);
       if (!c.saveFiles && heldBack_) owner_.filesHeldBack_.fetch_add(1);
-      if (report) report(c.measurement, c.Name());
     }
     rejectUpTo(UINT64_MAX);
   }

@@ -54,7 +54,8 @@ struct TableRecordingInput {
   // The tone detector's options when it finds the events; empty for the amplitude trigger.
   std::optional<ToneOptions> tone;
   // Host's side, inside the row append: each echo the tone detector measured (kept or not), in
-  // order; not called for the amplitude trigger.
+  // order, a counted echo's just before its row (after its month's table was chosen); not
+  // called for the amplitude trigger.
   std::function<void(const ToneMeasurement&, std::string_view eventName)> onToneMeasurement;
 };
 

@@ -15,6 +15,7 @@
 #include "eventlog/event_log.h"
 #include "eventlog/event_row.h"
 #include "eventlog/event_table_observer.h"
+#include "web/echo_measures.h"
 
 namespace sky {
 
@@ -23,6 +24,7 @@ struct WebRow {
   std::string name;
   std::string duration;
   std::string mark;
+  std::optional<EchoMeasure> echo;  // with the tone detector, when known
 };
 
 class TableSnapshot {
@@ -52,7 +54,8 @@ class TableSnapshot {
 class SnapshotFeed final : private EventTableListener {
  public:
   // The table's thread, before recording: takes the first snapshot and follows the table.
-  explicit SnapshotFeed(EventLog& log);
+  // measures: those of the loaded table's events (from its echoes file).
+  explicit SnapshotFeed(EventLog& log, EchoMeasures measures = {});
   // The table's thread, after recording.
   ~SnapshotFeed() override;
   SnapshotFeed(const SnapshotFeed&) = delete;
@@ -61,17 +64,27 @@ class SnapshotFeed final : private EventTableListener {
   // Any thread.
   std::shared_ptr<const TableSnapshot> Current() const;
 
+  // The table's thread, inside the row append, just before the row of the event named name is
+  // appended: what the tone detector measured of it, published with the row, so that no reader
+  // sees the row without it.
+  void Measured(std::string_view name, EchoMeasure measure);
+
  private:
   // Where the table changes: the capture worker inside its synchronised call (the workers' lock
   // held), or the main thread. Copies memory only.
   void TableChanged(const TableChange& change) override;
   void Rebuild();
   void Append(int first, int count);
+  std::optional<EchoMeasure> TakeWaiting(std::string_view name);
   void Publish(std::shared_ptr<TableSnapshot> next);
 
   EventLog& log_;
   uint64_t version_ = 0;
   std::shared_ptr<const TableSnapshot> latest_;  // the table's thread's own copy
+  // The table's thread's: measurements whose rows are about to come (gone once they have come),
+  // and those of the loaded table, until the first snapshot holds them.
+  std::vector<std::pair<std::string, EchoMeasure>> waiting_;
+  EchoMeasures loaded_;
   // Held only to copy or replace the pointer: never across a request, never for I/O.
   mutable std::mutex currentMutex_;
   std::shared_ptr<const TableSnapshot> current_;

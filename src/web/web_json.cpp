@@ -23,6 +23,13 @@ std::optional<double> DurationSeconds(std::string_view cell) {
   return seconds;
 }
 
+// One decimal, as the echoes file writes them, so that both say the same.
+std::string Tenths(double value) {
+  char text[320];  // room for the largest double
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 }  // namespace
@@ -62,10 +69,15 @@ std::string RowJson(const WebRow& row, size_t index) {
   if (!number.empty() && ec == std::errc() && end == number.data() + number.size()) n = written;
   const auto start = EventStartUnix(row.name);
   const auto duration = DurationSeconds(row.duration);
-  return "{\"n\":" + std::to_string(n) + ",\"name\":" + JsonText(row.name) +
-         ",\"start\":" + (start ? JsonText(IsoUtc(*start)) : "null") +
-         ",\"duration\":" + (duration ? Number(*duration) : "null") +
-         ",\"file\":" + (MarksWrittenFile(row.mark) ? "true" : "false") + "}";
+  std::string out = "{\"n\":" + std::to_string(n) + ",\"name\":" + JsonText(row.name) +
+                    ",\"start\":" + (start ? JsonText(IsoUtc(*start)) : "null") +
+                    ",\"duration\":" + (duration ? Number(*duration) : "null") +
+                    ",\"file\":" + (MarksWrittenFile(row.mark) ? "true" : "false");
+  if (row.echo) {
+    out += ",\"class\":" + JsonText(row.echo->kind) + ",\"snr_db\":" + Tenths(row.echo->snrDb) +
+           ",\"doppler_hz\":" + Tenths(row.echo->dopplerHz);
+  }
+  return out + "}";
 }
 
 std::string RowsJson(const TableSnapshot& snapshot, size_t first) {

@@ -17,7 +17,8 @@ std::string JsonText(std::string_view text);
 // "YYYY-MM-DDTHH:MM:SSZ".
 std::string IsoUtc(int64_t unixSeconds);
 
-// {"n", "name", "start" (or null), "duration" (seconds, or null), "file" (the file was written)}.
+// {"n", "name", "start" (or null), "duration" (seconds, or null), "file" (the file was written),
+// and with a measurement of the tone detector "class", "snr_db" and "doppler_hz"}.
 std::string RowJson(const WebRow& row, size_t index);
 // The rows from index first on, as an array.
 std::string RowsJson(const TableSnapshot& snapshot, size_t first);

@@ -76,6 +76,14 @@ const std::string_view kPageScript = R"js("use strict";
     title.textContent = e.n + ". " + e.name + "  " + when(e.start) +
       (e.duration === null ? "" : "  " + e.duration.toFixed(2) + " s");
     li.appendChild(title);
+    if (e.class !== undefined) {
+      const echo = document.createElement("div");
+      echo.className = "echo " + e.class;
+      const signed = (x) => (x > 0 ? "+" : "") + x.toFixed(1);
+      echo.textContent = e.class + ", SNR " + e.snr_db.toFixed(1) + " dB, Doppler " +
+        signed(e.doppler_hz) + " Hz";
+      li.appendChild(echo);
+    }
     if (e.file) {
       const img = document.createElement("img");
       img.className = "picture";
@@ -235,6 +243,8 @@ meter { width: 160px; vertical-align: middle; }
 .event img { display: block; max-width: 100%; }
 .event audio { width: 100%; max-width: 399px; margin-top: 4px; }
 .nofile { color: #777; margin: 0; }
+.event .echo { font-size: 0.9em; color: #345; margin-bottom: 4px; }
+.event .echo.overdense { color: #a05000; font-weight: bold; }
 select { font-size: 0.8em; }
 )css";
 

@@ -2,6 +2,9 @@
 // before stay as they were, and any other change is taken in whole.
 #include <gtest/gtest.h>
 
+#include "eventlog/echo_log.h"
+#include "support/files.h"
+#include "web/echo_measures.h"
 #include "web/web_fixture.h"
 
 namespace sky {
@@ -63,6 +66,65 @@ TEST(SnapshotFeed, OtherChangesAreTakenWhole) {
   EXPECT_EQ(Names(*f.feed->Current()), std::vector<std::string>{"1_1_2027_0-0_0"});
   f.log.Table().Clear();
   EXPECT_EQ(f.feed->Current()->size(), 0u);
+}
+
+// The tone detector's measurement of an event comes just before its row and is in the same
+// snapshot as the row; it stays with the row through later changes of the table.
+TEST(SnapshotFeed, MeasurementsComeWithTheirRows) {
+  test::WebFixture f;
+  const EchoMeasure measured{"underdense", 14.5, -3.25};
+  f.feed->Measured("25_12_2026_9-1_0", measured);
+  EXPECT_TRUE(f.feed->Current()->empty()) << "a row was published before it came";
+  f.AddEvent("25_12_2026_9-1_0", false);
+  const auto withRow = f.feed->Current();
+  ASSERT_EQ(withRow->size(), 1u);
+  EXPECT_EQ((*withRow)[0].echo, measured);
+  // A measurement whose row did not follow it goes to no other row.
+  f.feed->Measured("25_12_2026_9-2_0", {"overdense", 30, 1});
+  f.AddEvent("25_12_2026_9-3_0", false);
+  EXPECT_FALSE((*f.feed->Current())[1].echo);
+  f.AddEvent("25_12_2026_9-2_0", false);
+  EXPECT_FALSE((*f.feed->Current())[2].echo);
+  // A change taken whole keeps the measurements of the rows that stay.
+  f.log.Table().SetCurrentRow(2);
+  ASSERT_TRUE(f.log.Table().DeleteCurrentRow());
+  f.log.MarkAudioFiles();
+  const auto after = f.feed->Current();
+  ASSERT_EQ(after->size(), 2u);
+  EXPECT_EQ((*after)[0].echo, measured);
+  EXPECT_FALSE((*after)[1].echo);
+}
+
+// A table recorded with the tone detector before: its events' measurements come from the echoes
+// file beside it, the rejected interference and malformed lines not.
+TEST(SnapshotFeed, ALoadedTableHasTheMeasurementsOfItsEchoesFile) {
+  test::WebFixture f;
+  f.AddEvent("25_12_2026_9-1_0", false);
+  f.AddEvent("25_12_2026_9-1_1", false);
+  f.AddEvent("25_12_2026_9-1_2", false);
+  const std::filesystem::path table = f.log.Identity().TablePath();
+  test::WriteFileBytes(
+      EchoFilePath(table),
+      std::string(kEchoFileHeader) +
+          "\n"
+          "25_12_2026_9-1_0,2026-12-25T09:01:03.250Z,0.410,17.2,-6.4,underdense,1\r\n"
+          ",2026-12-25T09:01:04.000Z,0.020,25.0,0.0,lightning,0\n"
+          "25_12_2026_9-1_1,2026-12-25T09:01:05.000Z,0.4,9.9,1.0,meteor,1\n"
+          "25_12_2026_9-1_2,2026-12-25T09:01:20.500Z,4.800,31.0,2.5,overdense,1");
+  EchoMeasures measures;
+  std::string error;
+  ASSERT_TRUE(ReadEchoMeasures(table, measures, &error)) << error;
+  EXPECT_EQ(measures.size(), 2u);
+  SnapshotFeed feed(f.log, std::move(measures));
+  const auto s = feed.Current();
+  ASSERT_EQ(s->size(), 3u);
+  EXPECT_EQ((*s)[0].echo, (EchoMeasure{"underdense", 17.2, -6.4}));
+  EXPECT_FALSE((*s)[1].echo);
+  EXPECT_EQ((*s)[2].echo, (EchoMeasure{"overdense", 31.0, 2.5}));
+  // Without a file there is nothing to read, and that is no error.
+  std::filesystem::remove(EchoFilePath(table));
+  EXPECT_TRUE(ReadEchoMeasures(table, measures, &error));
+  EXPECT_TRUE(measures.empty());
 }
 
 }  // namespace

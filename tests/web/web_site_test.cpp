@@ -70,6 +70,29 @@ TEST(WebSite, EventsAfterANameAreTheTableRowsAfterIt) {
   EXPECT_EQ(f.Get("/api/events", {{"last", "-1"}}).status, 400);
 }
 
+// With the tone detector a row also has its class, SNR and Doppler, to a tenth as the echoes
+// file has them; a row without a measurement has none of the three.
+TEST(WebSite, RowsHaveTheirMeasurementsWhereKnown) {
+  WebFixture f;
+  f.feed->Measured("25_12_2026_9-1_0", {"underdense", 12.349, -0.04});
+  f.AddEvent("25_12_2026_9-1_0", false);
+  f.AddEvent("25_12_2026_9-2_0", false);
+  f.feed->Measured("25_12_2026_9-3_0", {"overdense", 31, 17.25});
+  f.AddEvent("25_12_2026_9-3_0", false);
+  EXPECT_EQ(f.Get("/api/events").body,
+            "[{\"n\":1,\"name\":\"25_12_2026_9-1_0\",\"start\":\"2026-12-25T09:01:00Z\","
+            "\"duration\":1,\"file\":false,\"class\":\"underdense\",\"snr_db\":12.3,"
+            "\"doppler_hz\":-0.0},"
+            "{\"n\":2,\"name\":\"25_12_2026_9-2_0\",\"start\":\"2026-12-25T09:02:00Z\","
+            "\"duration\":1,\"file\":false},"
+            "{\"n\":3,\"name\":\"25_12_2026_9-3_0\",\"start\":\"2026-12-25T09:03:00Z\","
+            "\"duration\":1,\"file\":false,\"class\":\"overdense\",\"snr_db\":31.0,"
+            "\"doppler_hz\":17.2}]");
+  EXPECT_NE(f.Get("/api/status").body.find("\"file\":false,\"class\":\"overdense\""),
+            std::string::npos)
+      << "the last event has its measurement";
+}
+
 TEST(WebSite, HoursGiveEveryHourOfTheLastDaysUpToNow) {
   WebFixture f;
   f.AddEvent("24_12_2026_23-10_0", false);
