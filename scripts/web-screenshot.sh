@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# A screenshot of the station's web page (docs/web-page.png): the demo recording recorded at
-# several UTC hours of three days into one table, then a recording from standard input that
-# serves the page while headless Chromium takes its picture.
+# A screenshot of the station's web page (docs/web-page.png): made-up receiver recordings (with
+# echoes of a carrier at 1000 Hz and interference) recorded with the tone detector at several UTC
+# hours of three days into one table, then a recording from standard input that serves the page,
+# with the events' measurements from the table's echoes file, while headless Chromium takes its
+# picture.
 #   scripts/web-screenshot.sh OUT.png [WIDTHxHEIGHT]
 # Builds nothing: uses $SKYECHOLOG_BUILD_DIR (default build/). Needs chromium.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SKYECHOLOG_BUILD_DIR:-$root/build}
 cli=$build/src/cli/skyecholog-cli
+make_recording=$build/tools/make-echo-recordings
 out=$(realpath -m "${1:?usage: web-screenshot.sh OUT.png [WIDTHxHEIGHT]}")
 size=${2:-900x2200}
 work=$(mktemp -d)
@@ -19,16 +22,19 @@ cleanup() {
 trap cleanup EXIT
 cd "$work"
 printf '[Skyecholog]\n' >Skyecholog.ini
+seed=0
 for start in 2026-12-23T19:00:00Z 2026-12-23T23:00:00Z 2026-12-24T02:00:00Z \
   2026-12-24T03:00:00Z 2026-12-24T05:00:00Z 2026-12-24T21:00:00Z 2026-12-25T01:00:00Z \
   2026-12-25T03:00:00Z 2026-12-25T04:00:00Z 2026-12-25T06:00:00Z; do
-  "$cli" record --input "$root/data/demo-11025.wav" --table obs.evt --start-time "$start" \
-    >/dev/null 2>&1
+  seed=$((seed + 1))
+  "$make_recording" --kind mixed --seed "$seed" --minutes 8 --tone 1000 rec.wav >/dev/null
+  "$cli" record --input rec.wav --table obs.evt --start-time "$start" --detector tone \
+    --tone 1000 >/dev/null 2>&1
 done
 # The recording goes on from standard input (quiet) while the page is taken.
 mkfifo audio
 "$cli" record --input - --rate 11025 --table obs.evt --start-time 2026-12-25T07:10:00Z \
-  --http 0 <audio >/dev/null 2>err.txt &
+  --detector tone --tone 1000 --http 0 <audio >/dev/null 2>err.txt &
 recorder=$!
 (while true; do head -c 11025 /dev/zero | tr '\0' '\200'; sleep 0.2; done) >audio &
 feeder=$!
