@@ -37,11 +37,12 @@ case $sanitize in
     # The reports from inside the sound server's client and Qt Multimedia are suppressed (see
     # the file); the playback and bad-input tests run with that.
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
-    # Left out: the recording tests of the sound card (DeviceTest.*) and the window's tests
-    # (ui_*). Their reports come from Qt's own cross-thread calls and the thread pool of its GUI
-    # module, which are not built with ThreadSanitizer, so it cannot see their locks; suppressing
-    # Qt Core would hide our own races too.
-    exclude=(-E '^(DeviceTest\..*|ui_.*)$')
+    # Left out: the recording tests of the sound card (DeviceTest.*, ToneDevice.*), the system
+    # bus's (LogindSystemPowerTest.*) and the window's tests (ui_*). Their reports come from Qt's
+    # own cross-thread calls (posted events, D-Bus's connection thread) and the thread pool of
+    # its GUI module, which are not built with ThreadSanitizer, so it cannot see their locks;
+    # suppressing Qt Core would hide our own races too.
+    exclude=(-E '^(DeviceTest\..*|ToneDevice\..*|LogindSystemPowerTest\..*|ui_.*)$')
     ;;
   *)
     echo "scripts/test.sh: --sanitize takes address or thread, not '$sanitize'" >&2
