@@ -404,7 +404,6 @@ int RunRecord(int argc, char** argv) {
   recording.wave = &input->Input();
   recording.sampleRate = rate;
   recording.streamLength = [&input] { return input->StreamLength(); };
-  recording.tone = tone;
   EchoLog echoes;
   if (tone) {
     station.SetToneDetector(true);

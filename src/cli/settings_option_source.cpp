@@ -13,6 +13,9 @@ RecordingOptions RecordingOptionsFromSettings(const Settings& settings) {
   options.longSignal = {settings.ignoreLongSignal, settings.timeIgnore};
   options.noSaveFiles = settings.noSaveFiles;
   options.autoLevel = {settings.autoLevel, settings.autoLevelShift};
+  const DetectorSettings& d = settings.detector;
+  options.toneDetector = d.kind == DetectorKind::kTone;
+  options.tone = {d.toneHz, d.thresholdDb, d.dopplerHz, d.minEchoSeconds};
   return options;
 }
 

@@ -41,6 +41,10 @@ class PublishedOptionSource final : public RecorderOptionSource {
   int ReadStopAfter() override { return options_.Latest().stopAfter; }
   LongSignalControls ReadLongSignal() override { return options_.Latest().longSignal; }
   bool ReadSaveOption() override { return options_.Latest().noSaveFiles; }
+  std::optional<ToneOptions> ReadToneDetector() override {
+    const RecordingOptions latest = options_.Latest();
+    return latest.toneDetector ? std::optional<ToneOptions>(latest.tone) : std::nullopt;
+  }
 
  private:
   const PublishedOptions& options_;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "recording/filter_choice.h"
+#include "recording/tone_options.h"
 
 namespace sky {
 
@@ -45,6 +46,9 @@ class RecorderOptionSource {
   virtual LongSignalControls ReadLongSignal() = 0;
   // When an event opens from waiting: true when "Не сохранять аудио файлы" is checked.
   virtual bool ReadSaveOption() = 0;
+  // When a recording starts: the tone detector's options when it finds the events, none for
+  // the amplitude trigger.
+  virtual std::optional<ToneOptions> ReadToneDetector() { return std::nullopt; }
 };
 
 // The folder the current table's WAV files go to. Called on the capture worker when an event's

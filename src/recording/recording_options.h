@@ -9,6 +9,7 @@
 #include "recording/filter_choice.h"
 #include "recording/level_monitor_meter.h"
 #include "recording/recorder_options.h"
+#include "recording/tone_options.h"
 
 namespace sky {
 
@@ -20,6 +21,10 @@ struct RecordingOptions {
   LongSignalControls longSignal;
   bool noSaveFiles = false;  // "Не сохранять аудио файлы"
   AutoLevelOptions autoLevel;
+  // The detector, taken when a recording starts: the tone detector with its options, or (when
+  // off) the amplitude trigger.
+  bool toneDetector = false;
+  ToneOptions tone;
 
   bool operator==(const RecordingOptions&) const = default;
 };

@@ -25,8 +25,9 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
     RecorderConfig config;
     config.sampleRate = input_.sampleRate;
     const RecorderServices services{*this, *this, services_.clock, services_.shared, files_};
-    if (input_.tone) {
-      tone_ = std::make_unique<ToneEventRecorder>(config, *input_.tone, owner_.run_, services);
+    // The detector is chosen once, for the whole recording.
+    if (const std::optional<ToneOptions> tone = options_.ReadToneDetector()) {
+      tone_ = std::make_unique<ToneEventRecorder>(config, *tone, owner_.run_, services);
     } else {
       recorder_ = std::make_unique<EventRecorder>(config, owner_.run_, services);
     }
@@ -138,6 +139,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   PulseControls ReadPulseOptions() override { return options_.ReadPulseOptions(); }
   int ReadStopAfter() override { return options_.ReadStopAfter(); }
   LongSignalControls ReadLongSignal() override { return options_.ReadLongSignal(); }
+  std::optional<ToneOptions> ReadToneDetector() override { return options_.ReadToneDetector(); }
   bool ReadSaveOption() override {
     heldBack_ = false;
     if (options_.ReadSaveOption()) return true;

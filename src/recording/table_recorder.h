@@ -51,8 +51,6 @@ struct TableRecordingInput {
   // after the last of them.
   std::optional<uint64_t> maxBuffers;
   std::function<void()> onLimitReached;
-  // The tone detector's options when it finds the events; empty for the amplitude trigger.
-  std::optional<ToneOptions> tone;
   // Host's side, inside the row append: each echo the tone detector measured (kept or not), in
   // order, a counted echo's just before its row (after its month's table was chosen); not
   // called for the amplitude trigger.

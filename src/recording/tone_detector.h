@@ -18,26 +18,9 @@
 #include <vector>
 
 #include "recording/small_fft.h"
+#include "recording/tone_options.h"
 
 namespace sky {
-
-// What a detector is set to; checked by ToneOptionsError.
-struct ToneOptions {
-  double toneHz = 1000;       // the carrier's audio frequency
-  double thresholdDb = 11.5;  // an echo's peak over the noise floor
-  double dopplerHz = 30;      // half-width of the band searched around the carrier
-  double minSeconds = 0.03;   // shorter lines are not counted as echoes
-};
-
-inline constexpr double kMinToneThresholdDb = 3;
-inline constexpr double kMaxToneThresholdDb = 30;
-inline constexpr double kMinDopplerHz = 5;
-inline constexpr double kMaxDopplerHz = 150;
-inline constexpr double kMinToneSeconds = 0;
-inline constexpr double kMaxToneSeconds = 2;
-
-// Empty when the options suit the sample rate; else what is wrong, for the user.
-std::string ToneOptionsError(const ToneOptions& options, int32_t sampleRate);
 
 enum class EchoClass : uint8_t { kUnderdense, kOverdense, kAircraft, kLightning, kBurst, kOther };
 // "underdense", "overdense", "aircraft", "lightning", "burst", "other".

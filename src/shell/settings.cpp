@@ -222,9 +222,11 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
   ini.WriteInteger(kOther, "Day", settings.dayIndex + 1);
   ini.WriteInteger(kOther, "Month", settings.monthIndex + 1);
   ini.WriteInteger(kOther, "Hour", settings.hourIndex);
-  // A file that never chose the tone detector stays as it was.
+  // Only options away from the defaults are written: a file that never chose the tone detector
+  // stays as it was, and so does one whose section a front end without these options (the
+  // window) saves over.
   const DetectorSettings& d = settings.detector;
-  if (d.kind == DetectorKind::kTone || ini.HasKey(kDetector, "Detector")) {
+  if (d != DetectorSettings{}) {
     ini.WriteString(kDetector, "Detector", d.kind == DetectorKind::kTone ? "tone" : "amplitude");
     ini.WriteString(kDetector, "Tone", FormatDetectorNumber(d.toneHz));
     ini.WriteString(kDetector, "ThresholdDb", FormatDetectorNumber(d.thresholdDb));

@@ -16,7 +16,7 @@ namespace sky {
 inline constexpr char kSettingsFileName[] = "Skyecholog.ini";
 
 // Which detector finds the events, and the tone detector's options: a section of its own
-// ("Tone_Detector"), written only once the tone detector was chosen or the section exists.
+// ("Tone_Detector"), written only when they are not the defaults.
 enum class DetectorKind : uint8_t { kAmplitude, kTone };
 struct DetectorSettings {
   DetectorKind kind = DetectorKind::kAmplitude;

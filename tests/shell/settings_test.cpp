@@ -141,6 +141,19 @@ TEST_F(SettingsTest, TheToneDetectorHasASectionOfItsOwnWrittenOnceItWasChosen) {
   EXPECT_EQ(Load(), tone);
 }
 
+TEST_F(SettingsTest, ASaveWithoutToneOptionsKeepsTheFilesToneSection) {
+  // The window has no tone detector controls: its save must not undo the choice.
+  const std::string section =
+      "[Tone_Detector]\r\nDetector=tone\r\nTone=1300\r\nThresholdDb=12\r\nDopplerHz=30\r\n"
+      "MinEcho=0.03\r\n";
+  WriteFile(section);
+  ASSERT_TRUE(SaveSettings(path_, Settings{}));
+  const std::string saved = ReadFile();
+  EXPECT_EQ(saved.substr(0, section.size()), section);
+  EXPECT_EQ(Load().detector.kind, DetectorKind::kTone);
+  EXPECT_EQ(Load().detector.toneHz, 1300);
+}
+
 TEST_F(SettingsTest, AToneSettingThatIsNoNumberKeepsItsDefaultAndSaysSo) {
   WriteFile("[Tone_Detector]\r\nDetector=tones\r\nTone=1k\r\nDopplerHz=20\r\n");
   Settings s;
