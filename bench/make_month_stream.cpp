@@ -2,10 +2,10 @@
 // samples per second, for `record --input -`: quiet receiver noise with one 0.2 s echo at second
 // 10 of every minute, so a 31-day month (2 678 400 s) holds 44 640 events.
 //   make-month-stream [SECONDS]   (default 2678400)
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     v = static_cast<uint8_t>(128 + static_cast<int>((state >> 16) % 7) - 3);
   }
   for (int i = 10 * kRate; i < 10 * kRate + kRate / 5; ++i) {
-    minute[i] = static_cast<uint8_t>(128 + std::lround(60 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
+    minute[i] =
+        static_cast<uint8_t>(128 + std::lround(60 * std::sin(2 * M_PI * 1000.0 * i / kRate)));
   }
   for (long long done = 0; done < seconds; done += 60) {
     const long long n = std::min<long long>(60, seconds - done);

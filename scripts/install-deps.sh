@@ -9,7 +9,7 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libsimpleini-dev libsndfile1-dev libsoxr-dev libcivetweb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   pulseaudio pulseaudio-utils
   fonts-dejavu-core
   xvfb xauth x11-utils x11-apps xdotool imagemagick

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "recording/producer_wave_input.h"
 #include "platform/qt_wave_input.h"
+#include "recording/producer_wave_input.h"
 #include "recording/sample_source.h"
 #include "recording/wave_input.h"
 

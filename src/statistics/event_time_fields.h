@@ -3,7 +3,8 @@
 //
 // Errors (EventTimeError): a field that is no decimal integer gives
 // "'TEXT' is not a valid integer value"; a name that lacks the "-" or one of the "_" that a scan
-// looks for gives "'NAME' is not a valid integer value" (every scan stops at the start of the text).
+// looks for gives "'NAME' is not a valid integer value" (every scan stops at the start of the
+// text).
 #pragma once
 
 #include <string>

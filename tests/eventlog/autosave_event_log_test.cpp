@@ -5,9 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "support/autosave_fakes.h"
 #include "common/cp1251.h"
 #include "eventlog/autosave_timer.h"
+#include "support/autosave_fakes.h"
 #include "table_test_dir.h"
 
 namespace sky {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "support/autosave_fakes.h"
 #include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "eventlog/autosave_timer.h"
+#include "support/autosave_fakes.h"
 #include "support/fixed_time.h"
 #include "support/temp_folder.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/autosave_fakes.h"
 #include "eventlog/autosave_timer.h"
+#include "support/autosave_fakes.h"
 
 namespace sky {
 namespace {

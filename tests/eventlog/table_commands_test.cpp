@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scripted_table_ui.h"
 #include "eventlog/table_file.h"
 #include "eventlog/table_test_dir.h"
+#include "support/scripted_table_ui.h"
 #include "support/temp_folder.h"
 
 namespace sky {
