@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
+#include <QDoubleSpinBox>
 #include <QRadioButton>
 
 #include "common/mode_captions.h"
@@ -30,6 +32,8 @@ RecordingOptions RecordingLink::OptionsOfControls() const {
   options.longSignal = panel.LongSignal();
   options.noSaveFiles = panel.NoSaveFiles();
   options.autoLevel = {panel.AutoLevelCheckBox->isChecked(), panel.UpDown5->value()};
+  options.toneDetector = panel.ToneDetector();
+  options.tone = panel.Tone();
   return options;
 }
 
@@ -46,6 +50,10 @@ void RecordingLink::WatchOptionControls() {
   }
   for (UpDown* number : {p.UpDown5, p.UpDown2, p.UpDown1}) {
     QObject::connect(number, &QAbstractSlider::valueChanged, &p, publish);
+  }
+  QObject::connect(p.DetectorComboBox, &QComboBox::currentIndexChanged, &p, publish);
+  for (QDoubleSpinBox* number : {p.ToneSpinBox, p.ToneThresholdSpinBox, p.DopplerSpinBox}) {
+    QObject::connect(number, &QDoubleSpinBox::valueChanged, &p, publish);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -55,6 +56,29 @@ UpDown* NumberWithUpDown(QWidget* parent, const char* editName, const char* upDo
   upDown->setValue(position);
   upDown->SetBuddy(edit);
   return upDown;
+}
+
+// The highest tone every sample rate of the window accepts (400 Hz below half of 11025).
+constexpr double kMaxWindowToneHz = 5100;
+// The detector's row ends where the push-down buttons begin.
+constexpr int kDetectorRowTop = 74;
+constexpr int kDetectorRowHeight = 14;
+
+QDoubleSpinBox* DetectorNumber(QWidget* parent, const char* name, const QString& accessibleName,
+                               double minimum, double maximum, int decimals, double value, int x,
+                               int width) {
+  auto* number = new QDoubleSpinBox(parent);
+  number->setObjectName(name);
+  number->setAccessibleName(accessibleName);
+  number->setToolTip(accessibleName);
+  number->setRange(minimum, maximum);
+  number->setDecimals(decimals);
+  number->setValue(value);
+  number->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  number->setAlignment(Qt::AlignRight);
+  number->setGeometry(x, kDetectorRowTop, width, kDetectorRowHeight);
+  number->setEnabled(false);
+  return number;
 }
 
 QComboBox* List(QWidget* parent, const char* name, const QString& description, int x, int width,
@@ -175,6 +199,30 @@ RecordingPanel::RecordingPanel(QWidget* parent) : QWidget(parent) {
   connect(PlaycontinueSpeedButton, &QToolButton::toggled, this,
           &RecordingPanel::PlaycontinueSpeedButtonClicked);
 
+  // The detector's row, under the table options: the wide window only.
+  const ToneOptions tone;
+  DetectorComboBox = new QComboBox(this);
+  DetectorComboBox->setObjectName("DetectorComboBox");
+  DetectorComboBox->setAccessibleName("Детектор");
+  // A list's name is its current entry; the description says what it chooses.
+  DetectorComboBox->setAccessibleDescription("Детектор");
+  DetectorComboBox->setToolTip(
+      "Детектор: по уровню включения записи или тональный (эхо несущей, тон в Гц)");
+  DetectorComboBox->addItems({"по уровню", "тональный"});
+  DetectorComboBox->setGeometry(382, kDetectorRowTop, 78, kDetectorRowHeight);
+  ToneSpinBox = DetectorNumber(this, "ToneSpinBox", "Тон несущей, Гц", 200, kMaxWindowToneHz, 1,
+                               tone.toneHz, 462, 46);
+  ToneThresholdSpinBox =
+      DetectorNumber(this, "ToneThresholdSpinBox", "Порог над шумом, дБ", kMinToneThresholdDb,
+                     kMaxToneThresholdDb, 1, tone.thresholdDb, 516, 34);
+  Unit("дБ", ToneThresholdSpinBox);
+  DopplerSpinBox = DetectorNumber(this, "DopplerSpinBox", "Доплер ±, Гц", kMinDopplerHz,
+                                  kMaxDopplerHz, 0, tone.dopplerHz, 566, 28);
+  Unit("Гц", DopplerSpinBox);
+  connect(DetectorComboBox, &QComboBox::currentIndexChanged, this,
+          &RecordingPanel::DetectorComboBoxChange);
+  DetectorComboBoxChange();
+
   // A check box set from code runs its rule too (the settings rely on that).
   connect(longsignalCheckBox, &QCheckBox::toggled, this, &RecordingPanel::longsignalCheckBoxClick);
   connect(shortsignalCheckBox, &QCheckBox::toggled, this,
@@ -239,9 +287,10 @@ void RecordingPanel::PlaceDial(QWidget* dial) {
 QPoint RecordingPanel::DialPlace() const { return {UpDown3->x() + UpDown3->width() + 1, 7}; }
 
 void RecordingPanel::ShowWideControls(bool show) {
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{DelEventFileCheckBox, AutoSaveCheckBox, ShutDownCheckBox,
-                                       DayComboBox, MonthComboBox, PlaycontinueSpeedButton}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           DelEventFileCheckBox, AutoSaveCheckBox, ShutDownCheckBox, DayComboBox, MonthComboBox,
+           PlaycontinueSpeedButton, DetectorComboBox, ToneSpinBox, ToneThresholdSpinBox,
+           DopplerSpinBox}) {
     w->setVisible(show);
   }
 }
@@ -258,6 +307,35 @@ LongSignalControls RecordingPanel::LongSignal() const {
 int RecordingPanel::StopAfter() const { return UpDown1->value(); }
 
 bool RecordingPanel::NoSaveFiles() const { return NoSaveCheckBox->isChecked(); }
+
+bool RecordingPanel::ToneDetector() const { return DetectorComboBox->currentIndex() == 1; }
+
+ToneOptions RecordingPanel::Tone() const {
+  return {ToneSpinBox->value(), ToneThresholdSpinBox->value(), DopplerSpinBox->value(),
+          minEchoSeconds_};
+}
+
+void RecordingPanel::SetDetector(bool tone, const ToneOptions& options) {
+  ToneSpinBox->setValue(options.toneHz);
+  ToneThresholdSpinBox->setValue(options.thresholdDb);
+  DopplerSpinBox->setValue(options.dopplerHz);
+  minEchoSeconds_ = options.minSeconds;
+  DetectorComboBox->setCurrentIndex(tone ? 1 : 0);
+}
+
+void RecordingPanel::DetectorComboBoxChange() {
+  const bool tone = ToneDetector();
+  for (QDoubleSpinBox* number : {ToneSpinBox, ToneThresholdSpinBox, DopplerSpinBox}) {
+    number->setEnabled(tone);
+  }
+  // The trigger level starts a recording only for the amplitude detector.
+  const QString meaning = tone ? "Уровень вкл. записи: тональным детектором не используется"
+                               : "Уровень вкл. записи: запись начинается, когда сигнал выше";
+  for (QWidget* level : std::initializer_list<QWidget*>{UpDown3, AutoLevelCheckBox}) {
+    level->setAccessibleDescription(meaning);
+  }
+  UpDown3->setToolTip(meaning);
+}
 
 void RecordingPanel::longsignalCheckBoxClick() {
   const bool on = longsignalCheckBox->isChecked();

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include "recording/recorder_options.h"
+#include "recording/tone_options.h"
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -39,6 +41,10 @@ class RecordingPanel final : public QWidget {
   LongSignalControls LongSignal() const;
   int StopAfter() const;
   bool NoSaveFiles() const;
+  // The detector a recording takes at its start: true for the tone detector, with its options.
+  bool ToneDetector() const;
+  ToneOptions Tone() const;
+  void SetDetector(bool tone, const ToneOptions& options);
 
   // Handlers of the controls' own rules.
   void longsignalCheckBoxClick();
@@ -46,6 +52,7 @@ class RecordingPanel final : public QWidget {
   void AutoLevelCheckBoxClick();
   void AutoSaveCheckBoxClick();
   void ShutDownCheckBoxClick();
+  void DetectorComboBoxChange();
 
   QCheckBox* shortsignalCheckBox;
   QRadioButton* RadioButton1;
@@ -75,6 +82,11 @@ class RecordingPanel final : public QWidget {
   QToolButton* recordSpeedButton;
   QToolButton* stopSpeedButton;
   QToolButton* PlaycontinueSpeedButton;
+  // The detector: amplitude (the trigger level) or tone, and the tone detector's options.
+  QComboBox* DetectorComboBox;
+  QDoubleSpinBox* ToneSpinBox;
+  QDoubleSpinBox* ToneThresholdSpinBox;
+  QDoubleSpinBox* DopplerSpinBox;
 
  signals:
   // A user's click (or assistive technology's toggle) on a push-down button; the group has
@@ -87,6 +99,8 @@ class RecordingPanel final : public QWidget {
   QToolButton* SpeedButton(const char* name, const QString& accessibleName, int x, int picture);
   void PressedInGroup(QToolButton* pressed);
   QLabel* Unit(const QString& text, QWidget* after);
+  // Has no control; kept so that a loaded value goes back to the file and to the recording.
+  double minEchoSeconds_ = ToneOptions{}.minSeconds;
 };
 
 }  // namespace sky

@@ -63,6 +63,9 @@ void ApplySettings(const Settings& s, SettingsControls& c) {
   panel.DayComboBox->setCurrentIndex(s.dayIndex);
   panel.MonthComboBox->setCurrentIndex(s.monthIndex);
   panel.HourComboBox->setCurrentIndex(s.hourIndex);
+  const DetectorSettings& d = s.detector;
+  panel.SetDetector(d.kind == DetectorKind::kTone,
+                    {d.toneHz, d.thresholdDb, d.dopplerHz, d.minEchoSeconds});
 }
 
 Settings ReadControls(const SettingsControls& c) {
@@ -92,6 +95,9 @@ Settings ReadControls(const SettingsControls& c) {
   s.dayIndex = panel.DayComboBox->currentIndex();
   s.monthIndex = panel.MonthComboBox->currentIndex();
   s.hourIndex = panel.HourComboBox->currentIndex();
+  const ToneOptions tone = panel.Tone();
+  s.detector = {panel.ToneDetector() ? DetectorKind::kTone : DetectorKind::kAmplitude, tone.toneHz,
+                tone.thresholdDb, tone.dopplerHz, tone.minSeconds};
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,9 +67,10 @@ void WindowLayoutTest::resizeRules() {
   window->resize(width, height);
   QCOMPARE(window->size(), QSize(width, height));
   const RecordingPanel& p = window->ControlPanel();
-  for (QWidget* w : std::initializer_list<QWidget*>{p.DelEventFileCheckBox, p.AutoSaveCheckBox,
-                                                    p.ShutDownCheckBox, p.DayComboBox,
-                                                    p.MonthComboBox, p.PlaycontinueSpeedButton}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           p.DelEventFileCheckBox, p.AutoSaveCheckBox, p.ShutDownCheckBox, p.DayComboBox,
+           p.MonthComboBox, p.PlaycontinueSpeedButton, p.DetectorComboBox, p.ToneSpinBox,
+           p.ToneThresholdSpinBox, p.DopplerSpinBox}) {
     QCOMPARE(w->isVisible(), wide);
   }
   const QRect chart = Control(*window, "ChartPanel")->geometry();
@@ -314,6 +316,9 @@ void WindowLayoutTest::controlsHaveTheirAccessibleNames() {
       {"RadioButton2", "средний"},
       {"shortsignalCheckBox", "Фильтр импульсных помех"},
       {"NoSaveCheckBox", "Не сохранять аудио файлы "},
+      {"ToneSpinBox", "Тон несущей, Гц"},
+      {"ToneThresholdSpinBox", "Порог над шумом, дБ"},
+      {"DopplerSpinBox", "Доплер ±, Гц"},
   };
   for (const auto& [object, name] : names) {
     auto* widget = window->findChild<QWidget*>(object);
@@ -322,8 +327,10 @@ void WindowLayoutTest::controlsHaveTheirAccessibleNames() {
     QVERIFY2(accessible, qPrintable(object));
     QCOMPARE(accessible->text(QAccessible::Name), name);
   }
-  const QList<QPair<QString, QString>> descriptions = {
-      {"DayComboBox", "День"}, {"MonthComboBox", "Месяц"}, {"HourComboBox", "Час"}};
+  const QList<QPair<QString, QString>> descriptions = {{"DayComboBox", "День"},
+                                                       {"MonthComboBox", "Месяц"},
+                                                       {"HourComboBox", "Час"},
+                                                       {"DetectorComboBox", "Детектор"}};
   for (const auto& [object, description] : descriptions) {
     auto* widget = window->findChild<QWidget*>(object);
     QVERIFY(widget);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QProcess>
 #include <QTableView>
@@ -15,6 +16,7 @@
 #include <QtTest>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "eventlog/system_power.h"
 #include "eventlog/table_file.h"
@@ -24,6 +26,7 @@
 #include "ui/event_table_panel.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
+#include "ui/up_down.h"
 #include "window_fixture.h"
 
 namespace sky::test {
@@ -45,6 +48,27 @@ fs::path WriteBursts(const fs::path& folder, const std::vector<std::pair<double,
     }
   }
   const fs::path path = folder / "bursts.wav";
+  std::ofstream(path, std::ios::binary) << WavBytes(kRate, samples);
+  return path;
+}
+
+// Receiver noise (RMS 6 counts) with two fading echoes of a 1200 Hz carrier at an amplitude of
+// 40, far under a trigger level of 127: only the tone detector can find them.
+fs::path WriteToneEchoes(const fs::path& folder, double seconds) {
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0, 6);
+  std::vector<uint8_t> samples(static_cast<size_t>(seconds * kRate));
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    double value = 128 + noise(random);
+    for (const double start : {1.5, 4.5}) {
+      if (t >= start && t < start + 0.8) {
+        value += 40 * std::exp(-(t - start) / 0.25) * std::sin(2 * M_PI * 1200.0 * t);
+      }
+    }
+    samples[i] = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+  }
+  const fs::path path = folder / "echoes.wav";
   std::ofstream(path, std::ios::binary) << WavBytes(kRate, samples);
   return path;
 }
@@ -88,6 +112,7 @@ class WindowRecordingTest : public QObject {
   void recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart_data();
   void recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart();
   void savesOfALargeTableOnASlowDiskLoseNoAudio();
+  void theToneDetectorChosenOnThePanelFindsTheEchoes();
 };
 
 void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
@@ -350,6 +375,33 @@ void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
   QCOMPARE(window.LostAudioBytes(), uint64_t(0));
   player->kill();
   player->waitForFinished();
+}
+
+void WindowRecordingTest::theToneDetectorChosenOnThePanelFindsTheEchoes() {
+  WorkingFolder folder;
+  WriteSettings(folder);
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  RecordingPanel& p = window->ControlPanel();
+  QVERIFY(!p.ToneSpinBox->isEnabled());
+  QVERIFY(!p.UpDown3->accessibleDescription().contains("не используется"));
+  p.UpDown3->setValue(127);
+  p.DetectorComboBox->setCurrentIndex(1);
+  QVERIFY(p.ToneSpinBox->isEnabled() && p.DopplerSpinBox->isEnabled());
+  QVERIFY(p.UpDown3->accessibleDescription().contains("не используется"));
+  p.ToneSpinBox->setValue(1200);
+  p.recordSpeedButton->click();
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(window->CurrentActivity(), Activity::kRecording);
+  WaitUntilListening(*window);
+  const auto player = Play(WriteToneEchoes(folder.Path(), 8.0));
+  QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 2, 30000);
+  QVERIFY(player->waitForFinished(30000));
+  QTest::qWait(1500);
+  p.stopSpeedButton->click();
+  QCOMPARE(window->Log().Table().EventCount(), 2);
+  QCOMPARE(WavFiles(folder.Path() / "noname").size(), size_t(2));
 }
 
 }  // namespace sky::test

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,6 +29,7 @@ class WindowSettingsTest : public QObject {
   Q_OBJECT
  private slots:
   void everyOptionSurvivesASaveAndALoadThroughTheControls();
+  void theToneDetectorOptionsGoThroughTheirSection();
   void closingAsksOnlyWhenSomethingChanged_data();
   void closingAsksOnlyWhenSomethingChanged();
   void closingAnswers_data();
@@ -135,6 +137,42 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
               *window->findChild<SignalView*>("Panel1"), [&] { return window->SampleRate(); },
               [](int) {}, [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {},
               [](ViewMode) {}, [](int) {}, [](bool) {}, [](bool) {}}) == expected);
+  QVERIFY(window->FormCloseQuery());
+  QCOMPARE(boxes.asked.size(), size_t(0));
+}
+
+void WindowSettingsTest::theToneDetectorOptionsGoThroughTheirSection() {
+  WorkingFolder folder;
+  {
+    // Defaults: the window's save adds no section.
+    ScriptedDialogs boxes;
+    auto window = MakeWindow(boxes);
+    window->N4Click();
+    QVERIFY(ReadTextFile(window->SettingsPath()).find("Tone_Detector") == std::string::npos);
+  }
+  folder.Write("Skyecholog.ini",
+               "[Tone_Detector]\r\nDetector=tone\r\nTone=1234.5\r\nThresholdDb=14\r\n"
+               "DopplerHz=25\r\nMinEcho=0.05\r\n");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  RecordingPanel& p = window->ControlPanel();
+  QCOMPARE(p.DetectorComboBox->currentIndex(), 1);
+  QVERIFY(p.ToneThresholdSpinBox->isEnabled());
+  QCOMPARE(p.ToneSpinBox->value(), 1234.5);
+  QCOMPARE(p.ToneThresholdSpinBox->value(), 14.0);
+  QCOMPARE(p.DopplerSpinBox->value(), 25.0);
+  p.ToneThresholdSpinBox->setValue(9.5);
+  p.DopplerSpinBox->setValue(60);
+  window->N4Click();
+  Settings file;
+  QVERIFY(LoadSettings(window->SettingsPath(), file).complete);
+  QVERIFY(file.detector == (DetectorSettings{DetectorKind::kTone, 1234.5, 9.5, 60, 0.05}));
+  // Back to the amplitude trigger: said in the section, the tone's options kept.
+  p.DetectorComboBox->setCurrentIndex(0);
+  QVERIFY(!p.ToneThresholdSpinBox->isEnabled());
+  window->N4Click();
+  QVERIFY(LoadSettings(window->SettingsPath(), file).complete);
+  QVERIFY(file.detector == (DetectorSettings{DetectorKind::kAmplitude, 1234.5, 9.5, 60, 0.05}));
   QVERIFY(window->FormCloseQuery());
   QCOMPARE(boxes.asked.size(), size_t(0));
 }
