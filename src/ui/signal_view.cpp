@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "eventlog/echo_of_event.h"
 #include "eventlog/event_log.h"
 #include "platform/surface_image.h"
 #include "ui/up_down.h"
@@ -69,7 +70,24 @@ SignalView::SignalView(WaveView& view, EventLog& log, QWidget* parent)
 SignalView::~SignalView() { log_.Table().RemoveListener(this); }
 
 void SignalView::CurrentRowChosen(int row) {
-  if (const auto path = log_.AudioPathOfRow(row)) FileView(*path);
+  const auto path = log_.AudioPathOfRow(row);
+  ShowEchoSummary({});
+  if (!path || FileView(*path) == WaveReadResult::kNoFile) return;
+  // A table recorded with the tone detector has its measurements beside it: the chosen event's
+  // class, SNR and Doppler follow its file's name.
+  const auto echo = EchoOfEvent(log_.Identity().TablePath(), log_.Table().Cell(row, kNameColumn));
+  const QString summary = echo ? QString::fromStdString(EchoSummary(*echo)) : QString();
+  if (echo) {
+    labelName_->setText(labelName_->text() + "  " +
+                        QString::fromStdString(EchoSummary(*echo, true)));
+    labelName_->adjustSize();
+  }
+  ShowEchoSummary(summary);
+}
+
+void SignalView::ShowEchoSummary(const QString& summary) {
+  labelName_->setToolTip(summary);
+  waveBox_->setAccessibleDescription(summary);
 }
 
 void SignalView::TableAboutToChange(const TableChange&) {
@@ -120,6 +138,7 @@ WaveReadResult SignalView::FileView(const std::filesystem::path& path) {
 
 void SignalView::WavBoxClear() {
   view_.Clear();
+  ShowEchoSummary({});
   ShowLabels(true);
   Repaint();
 }

@@ -70,6 +70,8 @@ class SignalView final : public QWidget, private EventTableListener {
 
  private:
   void CurrentRowChosen(int row) override;
+  // The chosen event's measurements in full, as its tooltip and description; empty for none.
+  void ShowEchoSummary(const QString& summary);
   void TableAboutToChange(const TableChange& change) override;
   void TableChanged(const TableChange& change) override;
   void ShowLabels(bool all);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "common/safe_file.h"
+#include "eventlog/echo_log.h"
 #include "eventlog/event_log.h"
 #include "eventlog/event_table.h"
 #include "ui/actions.h"
@@ -41,6 +42,7 @@ class WindowTableTest : public QObject {
   void modelKeepsQtsRulesThroughEveryChange();
   void modelAnnouncesEveryCellItChanges();
   void firstAppendFillsRowOneAndShowsItsFile();
+  void theChosenEventsEchoMeasurementsFollowItsFileName();
   void deletingTheOnlyEventLeavesOneEmptyRow_data();
   void deletingTheOnlyEventLeavesOneEmptyRow();
   void deletingAMiddleRowRenumbersTheRowsBelow_data();
@@ -127,6 +129,41 @@ void WindowTableTest::modelAnnouncesEveryCellItChanges() {
   QVERIFY(!announced.Has(0, 0));
   QVERIFY(announced.Has(1, 0));
   QVERIFY(announced.Has(2, 0));
+}
+
+void WindowTableTest::theChosenEventsEchoMeasurementsFollowItsFileName() {
+  WorkingFolder folder;
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  for (const char* name : {kNames[0], kNames[1], kNames[2]}) {
+    std::ofstream(folder.Path() / "noname" / (std::string(name) + ".wav"), std::ios::binary)
+        << ToneWav(11025, 5766);
+  }
+  const UtcTime at{2004, 3, 5, 7, 12, 3, 250, 5};
+  std::ofstream echoes(EchoFilePath(folder.Path() / "noname.evt"), std::ios::binary);
+  echoes << kEchoFileHeader << "\r\n"
+         << FormatEchoLine({kNames[0], at, 0.52, 18.24, -3.4, "underdense", true}) << "\r\n"
+         << FormatEchoLine({"", at, 0.01, 25, 0, "lightning", false}) << "\r\n"
+         << kNames[1] << ",not a time,1,2,3,overdense,1\r\n"
+         << FormatEchoLine({kNames[2], at, 2.5, 21, 12.5, "overdense", true}) << "\r\n";
+  echoes.close();
+  struct Case {
+    const char* name;
+    QString shown;  // beside the file's name
+    QString said;   // its tooltip
+  };
+  const Case cases[] = {
+      {kNames[0], "  underdense, 18.2 дБ, -3.4 Гц", "underdense, ОСШ 18.2 дБ, Доплер -3.4 Гц"},
+      {kNames[1], "", ""},  // its line is malformed
+      {kNames[2], "  overdense, 21.0 дБ, +12.5 Гц", "overdense, ОСШ 21.0 дБ, Доплер +12.5 Гц"},
+  };
+  for (const Case& c : cases) {
+    window->Log().Table().AppendEventRow(c.name, " 0.52", "+");
+    QCOMPARE(Control<QLabel>(*window, "LabelName")->text(),
+             QString("Файл: ") + c.name + ".wav" + c.shown);
+    QCOMPARE(Control<QLabel>(*window, "LabelName")->toolTip(), c.said);
+    QCOMPARE(Control(*window, "Звуковой файл")->accessibleDescription(), c.said);
+  }
 }
 
 void WindowTableTest::firstAppendFillsRowOneAndShowsItsFile() {
