@@ -222,11 +222,10 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
   ini.WriteInteger(kOther, "Day", settings.dayIndex + 1);
   ini.WriteInteger(kOther, "Month", settings.monthIndex + 1);
   ini.WriteInteger(kOther, "Hour", settings.hourIndex);
-  // Only options away from the defaults are written: a file that never chose the tone detector
-  // stays as it was, and so does one whose section a front end without these options (the
-  // window) saves over.
+  // A file that never chose the tone detector stays as it was; once it has the section, every
+  // save writes it, so that a return to the trigger (or to the defaults) is kept too.
   const DetectorSettings& d = settings.detector;
-  if (d != DetectorSettings{}) {
+  if (d != DetectorSettings{} || ini.HasKey(kDetector, "Detector")) {
     ini.WriteString(kDetector, "Detector", d.kind == DetectorKind::kTone ? "tone" : "amplitude");
     ini.WriteString(kDetector, "Tone", FormatDetectorNumber(d.toneHz));
     ini.WriteString(kDetector, "ThresholdDb", FormatDetectorNumber(d.thresholdDb));

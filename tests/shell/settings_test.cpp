@@ -141,17 +141,19 @@ TEST_F(SettingsTest, TheToneDetectorHasASectionOfItsOwnWrittenOnceItWasChosen) {
   EXPECT_EQ(Load(), tone);
 }
 
-TEST_F(SettingsTest, ASaveWithoutToneOptionsKeepsTheFilesToneSection) {
-  // The window has no tone detector controls: its save must not undo the choice.
-  const std::string section =
-      "[Tone_Detector]\r\nDetector=tone\r\nTone=1300\r\nThresholdDb=12\r\nDopplerHz=30\r\n"
-      "MinEcho=0.03\r\n";
-  WriteFile(section);
+TEST_F(SettingsTest, ASaveBackToTheTriggerIsKeptOnceTheFileHasAToneSection) {
+  // The tone detector chosen with every other value at its default: choosing the amplitude
+  // trigger again and saving must not leave the old choice in the file.
+  WriteFile("[Tone_Detector]\r\nDetector=tone\r\nTone=1000\r\n");
+  ASSERT_EQ(Load().detector.kind, DetectorKind::kTone);
   ASSERT_TRUE(SaveSettings(path_, Settings{}));
-  const std::string saved = ReadFile();
-  EXPECT_EQ(saved.substr(0, section.size()), section);
-  EXPECT_EQ(Load().detector.kind, DetectorKind::kTone);
-  EXPECT_EQ(Load().detector.toneHz, 1300);
+  EXPECT_EQ(Load().detector.kind, DetectorKind::kAmplitude);
+  EXPECT_NE(ReadFile().find("Detector=amplitude"), std::string::npos) << ReadFile();
+
+  // A file without the section gets none from a save of the defaults.
+  std::filesystem::remove(path_);
+  ASSERT_TRUE(SaveSettings(path_, Settings{}));
+  EXPECT_EQ(ReadFile().find("Tone_Detector"), std::string::npos) << ReadFile();
 }
 
 TEST_F(SettingsTest, AToneSettingThatIsNoNumberKeepsItsDefaultAndSaysSo) {
