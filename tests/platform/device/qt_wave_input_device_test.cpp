@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <numbers>
 #include <thread>
 
@@ -110,7 +111,16 @@ TEST_F(DeviceTest, PlayedBurstsComeBackWithTheirLengthsAndSpacing) {
               << name << " burst " << i;
         }
       }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+      // A sanitizer build runs several times slower than the real thing, so keeping up with the
+      // card in real time is checked in the normal build only.
+      if (session.LostBytes() > 0) {
+        std::cout << name << " " << rate << ": " << session.LostBytes()
+                  << " bytes lost in a sanitizer build\n";
+      }
+#else
       EXPECT_EQ(session.LostBytes(), 0u);
+#endif
       EXPECT_GT(host.polls, 0);  // the dial followed the input
     }
   }
