@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string_view text = fuzz::Text(bytes, size);
   StationInfo station;
   std::string error;
-  const bool read = ParseStationFile(text, station, error);
+  const bool read = ParseStationFile(text, station, &error);
   fuzz::Require(read || !error.empty(), "a refusal says why");
   if (read) {
     for (const auto& [key, value] : station.values) {

@@ -137,7 +137,7 @@ int RunExport(int argc, char** argv) {
   if (stationArg) {
     std::string text, error;
     if (!ReadWholeFile(stationArg, text, &error, kMaxStationFileBytes)) return Fail(error);
-    if (!ParseStationFile(text, request.station, error)) {
+    if (!ParseStationFile(text, request.station, &error)) {
       return Fail(std::string(stationArg) + ": " + error);
     }
   }
@@ -160,7 +160,7 @@ int RunExport(int argc, char** argv) {
 
   EventRows rows;
   std::string message;
-  if (!ReadTableRows(request.tablePath, rows, message)) {
+  if (!ReadTableRows(request.tablePath, rows, &message)) {
     return Fail(std::string(tableArg) + ": " + message);
   }
   std::vector<ExportFile> files;
@@ -188,7 +188,7 @@ int RunExport(int argc, char** argv) {
     }
   }
   std::vector<fs::path> written;
-  const bool ok = WriteExports(files, force, written, message);
+  const bool ok = WriteExports(files, force, written, &message);
   for (const fs::path& path : written) std::printf("%s\n", path.c_str());
   return ok ? 0 : Fail(message);
 }

@@ -48,7 +48,7 @@ int RunReport(int argc, char** argv) {
   };
   ReportSink sink(table.filename().string());
   std::string message;
-  if (!ReadTableRows(table, sink, message)) {
+  if (!ReadTableRows(table, sink, &message)) {
     std::fprintf(stderr, "skyecholog-cli report: %s: %s\n", argv[1], message.c_str());
     return 1;
   }

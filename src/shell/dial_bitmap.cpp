@@ -45,15 +45,15 @@ bool DecodeDialBitmap(const std::string& b, PixelSurface& picture) {
   return true;
 }
 
-bool LoadDialBitmap(const std::filesystem::path& file, PixelSurface& picture, std::string& error) {
+bool LoadDialBitmap(const std::filesystem::path& file, PixelSurface& picture, std::string* error) {
   // Regular files only: a FIFO in place of the picture would hold up the start for ever.
   std::string bytes;
   if (!ReadWholeFile(file, bytes)) {
-    error = "Cannot open file " + file.string();
+    if (error) *error = "Cannot open file " + file.string();
     return false;
   }
   if (!DecodeDialBitmap(bytes, picture)) {
-    error = "Bitmap image is not valid";
+    if (error) *error = "Bitmap image is not valid";
     return false;
   }
   return true;

@@ -64,7 +64,7 @@ void TraceLine(int x0, int y0, int x1, int y1, HandPoints& points) {
 }
 
 std::unique_ptr<TIndicator> TIndicator::Create(const std::filesystem::path& file,
-                                               std::string& error) {
+                                               std::string* error) {
   PixelSurface picture;
   if (!LoadDialBitmap(file, picture, error)) return nullptr;
   return std::make_unique<TIndicator>(std::move(picture));

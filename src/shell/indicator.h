@@ -35,7 +35,8 @@ class TIndicator {
  public:
   // Loads the dial from file (for the window, the "ind1.bmp" that FindDataFile finds). Null with
   // "Cannot open file <name>" or "Bitmap image is not valid" in error when it cannot.
-  static std::unique_ptr<TIndicator> Create(const std::filesystem::path& file, std::string& error);
+  static std::unique_ptr<TIndicator> Create(const std::filesystem::path& file,
+                                            std::string* error = nullptr);
 
   // repaint runs after a hand moved: the window shows the picture again before it returns.
   explicit TIndicator(PixelSurface picture, std::function<void()> repaint = {});

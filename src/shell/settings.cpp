@@ -200,6 +200,10 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
     return false;
   }
   ini.WriteInteger(kRecord, "Frequency", settings.frequency);
+  // TypeFilter holds the choice's number, as the reading above takes it back.
+  static_assert(static_cast<int>(FilterChoice::kNone) == 0 &&
+                static_cast<int>(FilterChoice::kBandPass) == 1 &&
+                static_cast<int>(FilterChoice::kReject50Hz) == 2);
   ini.WriteInteger(kRecordLower, "TypeFilter", static_cast<int>(settings.typeFilter));
   ini.WriteSwitch(kRecord, "Filter", settings.filter);
   ini.WriteInteger(kRecordLower, "FilterLevel", settings.filterLevel);

@@ -20,7 +20,7 @@ std::string StationInfo::Value(std::string_view key) const {
   return it == values.end() ? std::string() : it->second;
 }
 
-bool ParseStationFile(std::string_view text, StationInfo& station, std::string& error) {
+bool ParseStationFile(std::string_view text, StationInfo& station, std::string* error) {
   StationInfo read;
   int number = 0;
   while (!text.empty()) {
@@ -32,7 +32,7 @@ bool ParseStationFile(std::string_view text, StationInfo& station, std::string& 
     const std::string where = "line " + std::to_string(number) + ": ";
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      error = where + "expected Key = Value";
+      if (error) *error = where + "expected Key = Value";
       return false;
     }
     const std::string_view key = Trim(line.substr(0, equals));
@@ -41,11 +41,12 @@ bool ParseStationFile(std::string_view text, StationInfo& station, std::string& 
         std::find_if(kRmobFooterKeys.begin(), kRmobFooterKeys.end(),
                      [&](std::string_view k) { return SameIgnoringAsciiCase(k, key); });
     if (known == kRmobFooterKeys.end()) {
-      error = where + "unknown key '" + std::string(key) + "'";
+      if (error) *error = where + "unknown key '" + std::string(key) + "'";
       return false;
     }
     if (!IsPrintableAscii(value)) {
-      error = where + "the value of " + std::string(*known) + " must be plain ASCII text";
+      if (error)
+        *error = where + "the value of " + std::string(*known) + " must be plain ASCII text";
       return false;
     }
     read.values[std::string(*known)] = std::string(value);

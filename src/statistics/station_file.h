@@ -28,7 +28,7 @@ struct StationInfo {
 
 // False with a message naming the line when a line is no "Key = Value" of a known key or its
 // value is not printable ASCII.
-bool ParseStationFile(std::string_view text, StationInfo& station, std::string& error);
+bool ParseStationFile(std::string_view text, StationInfo& station, std::string* error = nullptr);
 
 // An observer name fit for the table's file name and footer: ASCII letters, digits, "_", "-"
 // and ".", not starting with "." and at most 64 characters.

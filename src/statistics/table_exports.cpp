@@ -38,26 +38,26 @@ std::vector<ExportFile> BuildExports(const EventRows& rows, const ExportRequest&
 }
 
 bool WriteExports(const std::vector<ExportFile>& files, bool overwrite,
-                  std::vector<std::filesystem::path>& written, std::string& error) {
+                  std::vector<std::filesystem::path>& written, std::string* error) {
   written.clear();
   if (!overwrite) {
     for (const ExportFile& file : files) {
       std::error_code ec;
       if (std::filesystem::exists(file.path, ec) || ec) {
-        error = file.path.string() + " exists already; nothing was written";
+        if (error) *error = file.path.string() + " exists already; nothing was written";
         return false;
       }
     }
   }
   // A protected or special target anywhere refuses the whole export, as one that exists does.
   for (const ExportFile& file : files) {
-    if (!MayReplaceFile(file.path, &error)) {
-      error += "; nothing was written";
+    if (std::string reason; !MayReplaceFile(file.path, &reason)) {
+      if (error) *error = reason + "; nothing was written";
       return false;
     }
   }
   for (const ExportFile& file : files) {
-    if (!WriteFileReplacing(file.path, file.bytes, &error)) return false;
+    if (!WriteFileReplacing(file.path, file.bytes, error)) return false;
     written.push_back(file.path);
   }
   return true;

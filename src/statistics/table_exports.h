@@ -39,6 +39,6 @@ std::vector<ExportFile> BuildExports(const EventRows& rows, const ExportRequest&
 // written when any of them exists already. False with a message when a file could not be written
 // or existed; written lists what was written before that.
 bool WriteExports(const std::vector<ExportFile>& files, bool overwrite,
-                  std::vector<std::filesystem::path>& written, std::string& error);
+                  std::vector<std::filesystem::path>& written, std::string* error = nullptr);
 
 }  // namespace sky

@@ -4,7 +4,7 @@
 
 namespace sky {
 
-bool ReadTableRows(const std::filesystem::path& path, TableRowSink& sink, std::string& message) {
+bool ReadTableRows(const std::filesystem::path& path, TableRowSink& sink, std::string* error) {
   std::string reason;
   const LoadStatus status = ReadTableFile(path, sink, &reason);
   if (status == LoadStatus::Loaded) return true;
@@ -12,14 +12,14 @@ bool ReadTableRows(const std::filesystem::path& path, TableRowSink& sink, std::s
   if (const std::string named = path.string() + ": "; reason.starts_with(named)) {
     reason.erase(0, named.size());
   }
-  message = TableLoadLine(status, reason);
+  if (error) *error = TableLoadLine(status, reason);
   return false;
 }
 
-bool ReadTableRows(const std::filesystem::path& path, EventRows& rows, std::string& message) {
+bool ReadTableRows(const std::filesystem::path& path, EventRows& rows, std::string* error) {
   EventRows read;
   EventRowsSink sink(read);
-  if (!ReadTableRows(path, sink, message)) return false;
+  if (!ReadTableRows(path, sink, error)) return false;
   rows = std::move(read);
   return true;
 }

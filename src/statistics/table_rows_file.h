@@ -13,10 +13,12 @@ namespace sky {
 
 // False with the load messages of the window ("Невозможно открыть файл", ...) and, for a file
 // that cannot be read, the system's reason.
-bool ReadTableRows(const std::filesystem::path& path, EventRows& rows, std::string& message);
+bool ReadTableRows(const std::filesystem::path& path, EventRows& rows,
+                   std::string* error = nullptr);
 
 // The same with each row handed to sink as it is read, so that a command that needs each row
 // once holds none of them. The sink may have taken rows before a damaged end is found.
-bool ReadTableRows(const std::filesystem::path& path, TableRowSink& sink, std::string& message);
+bool ReadTableRows(const std::filesystem::path& path, TableRowSink& sink,
+                   std::string* error = nullptr);
 
 }  // namespace sky

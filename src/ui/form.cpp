@@ -262,7 +262,7 @@ bool TForm1::CreateIndicator() {
   PixelSurface picture;
   std::string error;
   // The working folder's own dial first, else the one installed with the program.
-  if (!LoadDialBitmap(FindDataFile("ind1.bmp"), picture, error)) {
+  if (!LoadDialBitmap(FindDataFile("ind1.bmp"), picture, &error)) {
     Error(QString::fromStdString(error));
     return false;
   }

@@ -276,16 +276,16 @@ TEST(DialBitmapTest, CreateNamesTheMissingFileOrRejectsAnInvalidOne) {
   const test::TempFolder temp("sky_dial");
   const auto dir = temp.path();
   std::string error;
-  EXPECT_EQ(TIndicator::Create(dir / "nope.bmp", error), nullptr);
+  EXPECT_EQ(TIndicator::Create(dir / "nope.bmp", &error), nullptr);
   EXPECT_EQ(error, "Cannot open file " + (dir / "nope.bmp").string());
   { std::ofstream(dir / "bad.bmp") << "not a bitmap"; }
-  EXPECT_EQ(TIndicator::Create(dir / "bad.bmp", error), nullptr);
+  EXPECT_EQ(TIndicator::Create(dir / "bad.bmp", &error), nullptr);
   EXPECT_EQ(error, "Bitmap image is not valid");
   // A folder or a FIFO in place of the picture is no file to open (a FIFO would block the start).
   std::filesystem::create_directory(dir / "folder.bmp");
   ASSERT_EQ(::mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
   for (const char* name : {"folder.bmp", "fifo.bmp"}) {
-    EXPECT_EQ(TIndicator::Create(dir / name, error), nullptr) << name;
+    EXPECT_EQ(TIndicator::Create(dir / name, &error), nullptr) << name;
     EXPECT_EQ(error, "Cannot open file " + (dir / name).string());
   }
 }
@@ -293,7 +293,7 @@ TEST(DialBitmapTest, CreateNamesTheMissingFileOrRejectsAnInvalidOne) {
 TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {
   std::string error;
   const auto dial =
-      TIndicator::Create(std::filesystem::path(SKYECHOLOG_SOURCE_DIR) / "data/ind1.bmp", error);
+      TIndicator::Create(std::filesystem::path(SKYECHOLOG_SOURCE_DIR) / "data/ind1.bmp", &error);
   ASSERT_NE(dial, nullptr) << error;
   EXPECT_EQ(dial->Picture().Width(), 120);
   EXPECT_EQ(dial->Picture().Height(), 70);
@@ -322,7 +322,7 @@ TEST(DialBitmapTest, ShippedDialHoldsTheDefaultHands) {
 TEST(DialBitmapTest, ShippedDialsNumbersLieBeyondTheHands) {
   std::string error;
   const auto dial =
-      TIndicator::Create(std::filesystem::path(SKYECHOLOG_SOURCE_DIR) / "data/ind1.bmp", error);
+      TIndicator::Create(std::filesystem::path(SKYECHOLOG_SOURCE_DIR) / "data/ind1.bmp", &error);
   ASSERT_NE(dial, nullptr) << error;
   dial->SetCompareLevelColor1(0xFFFFFF);
   dial->SetCompareLevelColor2(0x800080);

@@ -114,7 +114,7 @@ TEST(StationFile, ReadsKnownKeysInAnyCase) {
   ASSERT_TRUE(
       ParseStationFile("# my station\r\n\r\ncountry = Russia\r\n; old\n"
                        "AZIMUT ANTENNA=  45 \nObserver=Ivanov_A",
-                       station, error))
+                       station, &error))
       << error;
   EXPECT_EQ(station.Value("Country"), "Russia");
   EXPECT_EQ(station.Value("Azimut Antenna"), "45");
@@ -135,7 +135,7 @@ TEST(StationFile, RefusesWhatItCannotPlaceAndKeepsTheOldValues) {
     StationInfo station;
     station.values["City"] = "before";
     std::string error;
-    EXPECT_FALSE(ParseStationFile(c.text, station, error)) << c.text;
+    EXPECT_FALSE(ParseStationFile(c.text, station, &error)) << c.text;
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(station.Value("City"), "before");
   }
@@ -226,21 +226,21 @@ TEST_F(ExportFilesTest, BuildsOneFileOfEachKindPerMonthAndNeverOverwritesUnasked
   ASSERT_TRUE(WriteFileReplacing(dir_ / "RMOB-200402.dat", "earlier export"));
   std::vector<fs::path> written;
   std::string error;
-  EXPECT_FALSE(WriteExports(files, false, written, error));
+  EXPECT_FALSE(WriteExports(files, false, written, &error));
   EXPECT_EQ(error, (dir_ / "RMOB-200402.dat").string() + " exists already; nothing was written");
   EXPECT_TRUE(written.empty());
   EXPECT_FALSE(fs::exists(dir_ / "RMOB-200401.dat"));
 
   // Even when replacing is allowed, a write-protected target refuses the whole export.
   fs::permissions(dir_ / "RMOB-200402.dat", fs::perms::owner_read);
-  EXPECT_FALSE(WriteExports(files, true, written, error));
+  EXPECT_FALSE(WriteExports(files, true, written, &error));
   EXPECT_EQ(error, (dir_ / "RMOB-200402.dat").string() +
                        ": write-protected (mode 0400); nothing was written");
   EXPECT_TRUE(written.empty());
   EXPECT_FALSE(fs::exists(dir_ / "RMOB-200401.dat"));
   fs::permissions(dir_ / "RMOB-200402.dat", fs::perms::owner_read | fs::perms::owner_write);
 
-  ASSERT_TRUE(WriteExports(files, true, written, error)) << error;
+  ASSERT_TRUE(WriteExports(files, true, written, &error)) << error;
   EXPECT_EQ(written.size(), files.size());
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(dir_ / "RMOB-200402.dat", bytes));

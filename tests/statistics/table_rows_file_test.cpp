@@ -36,7 +36,7 @@ TEST(TableRowsFileTest, ATableThatCannotBeReadGivesTheLoadMessageInOneLine) {
     if (!c.bytes.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
     EventRows rows{EventRow{}};
     std::string message;
-    EXPECT_FALSE(ReadTableRows(path, rows, message)) << c.name;
+    EXPECT_FALSE(ReadTableRows(path, rows, &message)) << c.name;
     EXPECT_EQ(message.substr(0, c.line.size()), c.line) << c.name;
     if (c.line.back() == '(')
       EXPECT_EQ(message.back(), ')') << "the reason closes the line";
