@@ -23,15 +23,18 @@
 #include "shell/indicator.h"
 #include "ui/about_box.h"
 #include "ui/actions.h"
+#include "ui/chart_controller.h"
 #include "ui/chart_panel.h"
 #include "ui/dial_widget.h"
 #include "ui/event_table_model.h"
 #include "ui/event_table_panel.h"
 #include "ui/form_parts.h"
+#include "ui/playback_controller.h"
 #include "ui/qt_dialogs.h"
 #include "ui/recording_panel.h"
 #include "ui/settings_binding.h"
 #include "ui/signal_view.h"
+#include "ui/table_controller.h"
 #include "ui/ui_sync_call.h"
 #include "ui/up_down.h"
 #include "ui/window_accessibility.h"
@@ -63,8 +66,7 @@ TForm1::TForm1(FormOptions options)
       settingsPath_(SettingsFileInWorkingFolder()),
       startDir_(settingsPath_.parent_path()),
       log_(startDir_),
-      waveView_(std::make_unique<WaveView>()),
-      chart_(log_.Table()) {
+      waveView_(std::make_unique<WaveView>()) {
   if (options_.dialogs) {
     dialogs_ = options_.dialogs;
   } else {
@@ -78,8 +80,8 @@ TForm1::TForm1(FormOptions options)
 }
 
 // The members go in the order that keeps each whole for those still using it: the recording,
-// then the station (the player's sound sinks run the event loop once as they go, so the views
-// must still be whole then), then the panels, then the models they listen to.
+// then the table and playback controllers (the player's sound sinks run the event loop once as they
+// go, so the views must still be whole then), then the panels, then the models they listen to.
 TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::BuildWindow() {
@@ -100,8 +102,8 @@ void TForm1::BuildWindow() {
   signalView_->move(0, 0);
   tablePanel_ = std::make_unique<EventTablePanel>(log_.Table(), this);
   controlPanel_ = new RecordingPanel(this);
-  chartPanel_ = std::make_unique<ChartPanel>(chart_, this);
-  chart_.AddListener(this);
+  chart_ = std::make_unique<ChartController>(log_.Table(), *this,
+                                             [this](const QString& text) { Error(text); });
   sync_ = new UiSyncCall(this);
 
   // The popup menu opens over the table, the control panel and the audio view; the shortcuts
@@ -131,10 +133,10 @@ void TForm1::BuildWindow() {
       },
       [this](int contrast) { waveView_->SetContrast(contrast); },
       [this](bool on) { waveView_->SetFillMode(on); },
-      [this](bool on) { chart_.SetMarksVisible(on); },
+      [this](bool on) { chart_->SetMarksVisible(on); },
   });
   CreateRecording();
-  CreateStation();
+  CreateControllers();
   FormResize();
 }
 
@@ -160,7 +162,7 @@ void TForm1::ConnectHandlers() {
   connect(&a, &MainActions::reportChosen, this, &TForm1::ReportClick);
   connect(&a, &MainActions::chartAutoUpdateToggled, this, &TForm1::N21Click);
   connect(&a, &MainActions::chartMarksToggled, this, &TForm1::N22Click);
-  connect(chartPanel_.get(), &ChartPanel::zoomPressed, this, &TForm1::UpDown7Click);
+  connect(&chart_->Panel(), &ChartPanel::zoomPressed, this, &TForm1::UpDown7Click);
   connect(tablePanel_.get(), &EventTablePanel::rowActivated, this, &TForm1::eventtableDblClick);
 
   RecordingPanel& p = *controlPanel_;
@@ -221,7 +223,7 @@ void TForm1::FormCreate() {
   for (const std::string& warning : settings.rangeWarnings) StartupNotice(warning);
   if (firstStart) N16Click();
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
-  chart_.SetAutoUpdate(actions_->ChartAutoUpdate());
+  chart_->SetAutoUpdate(actions_->ChartAutoUpdate());
   snapshotTaken_ = true;
   // Step 12.
   indicator_->SetCompareLevel(shared_.triggerLevel.load());
@@ -323,8 +325,9 @@ void TForm1::FormResize() {
   const int w = width();
   controlPanel_->ShowWideControls(w >= kWideFrom);
   signalView_->FitWidth(w);
-  chartPanel_->setGeometry(0, height() - kChartHeight, w, kChartHeight);
-  controlPanel_->setGeometry(0, chartPanel_->y() - controlPanel_->height() - 1, w,
+  ChartPanel& chart = chart_->Panel();
+  chart.setGeometry(0, height() - kChartHeight, w, kChartHeight);
+  controlPanel_->setGeometry(0, chart.y() - controlPanel_->height() - 1, w,
                              controlPanel_->height());
   tablePanel_->Place(kTableTop, controlPanel_->y(), w);
   signalView_->ShowCurrentRowFile();

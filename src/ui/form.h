@@ -14,7 +14,6 @@
 #include "recording/shared_state.h"
 #include "shell/activity.h"
 #include "shell/settings.h"
-#include "statistics/hourly_chart.h"
 #include "viewer/view_mode.h"
 
 namespace sky {
@@ -25,13 +24,15 @@ class SystemPower;
 class TIndicator;
 class WaveInput;
 class WaveView;
-class ChartPanel;
+class ChartController;
 class DialWidget;
 class Dialogs;
 class EventTablePanel;
 class MainActions;
+class PlaybackController;
 class RecordingPanel;
 class SignalView;
+class TableController;
 class TForm5;
 class UiSyncCall;
 struct SettingsControls;
@@ -57,7 +58,7 @@ struct FormOptions {
   SystemPower* power = nullptr;
 };
 
-class TForm1 final : public QWidget, private HourlyChartListener {
+class TForm1 final : public QWidget {
   Q_OBJECT
  public:
   explicit TForm1(FormOptions options = {});
@@ -141,18 +142,16 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   const std::filesystem::path& SettingsPath() const { return settingsPath_; }
   bool HasSavedSnapshot() const { return snapshotTaken_; }
   RecordingPanel& ControlPanel() const { return *controlPanel_; }
-  const HourlyChart& ChartModel() const { return chart_; }
-  // The next auto-save's UTC minute, -1 while none is due.
-  int AutoSaveMinute() const;
+  // The controllers, for the tests.
+  PlaybackController& Playback() const { return *playback_; }
+  TableController& Table() const { return *table_; }
+  ChartController& Chart() const { return *chart_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // A name the chart could not read is shown as the error it is.
-  void ChartNameUnreadable(const std::string& message) override;
-
   void BuildWindow();
   void ConnectHandlers();
   // Main thread: serves the workers' synchronised calls, and nothing else, until finished().
@@ -183,7 +182,6 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   std::filesystem::path startDir_;
   EventLog log_;
   std::unique_ptr<WaveView> waveView_;
-  HourlyChart chart_;
   SharedRecordingState shared_;
   int sampleRate_ = 44100;
   int burstWindow_ = 4410;
@@ -195,19 +193,20 @@ class TForm1 final : public QWidget, private HourlyChartListener {
   std::unique_ptr<TIndicator> indicator_;
   DialWidget* dial_ = nullptr;
   // The panels that listen to the core's models go before the models do (members after them),
-  // and after the recording and the station below, whose last steps may still reach them.
+  // and after the recording and the controllers below, whose last steps may still reach them.
   std::unique_ptr<MainActions> actions_;
   std::unique_ptr<SignalView> signalView_;
   std::unique_ptr<EventTablePanel> tablePanel_;
-  std::unique_ptr<ChartPanel> chartPanel_;
+  std::unique_ptr<ChartController> chart_;
   RecordingPanel* controlPanel_ = nullptr;
   TForm5* about_ = nullptr;
   UiSyncCall* sync_ = nullptr;
   std::unique_ptr<SettingsControls> settingsControls_;
-  // The table commands, playback, auto-save and shutdown with the window's side of each.
-  struct Station;
-  void CreateStation();
-  std::unique_ptr<Station> station_;
+  // The open table with auto-save and the shutdown, and playback; the player's sound sinks run
+  // the event loop once as they go, so the views must still be whole then.
+  void CreateControllers();
+  std::unique_ptr<TableController> table_;
+  std::unique_ptr<PlaybackController> playback_;
   // Goes first. The recording: the core's table recorder, its clock, the window's side of the
   // workers and the sound input, made at start-up and kept for the whole run.
   struct Recording;

@@ -1,13 +1,60 @@
-// TForm1: the event table's handlers.
+// TForm1: the event table's handlers, the commands on the table as a whole, auto-save and the
+// scheduled shutdown, and the wiring of the table and playback controllers.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 
 #include "ui/actions.h"
+#include "ui/chart_controller.h"
 #include "ui/dialogs.h"
 #include "ui/form.h"
+#include "ui/playback_controller.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
+#include "ui/table_controller.h"
+#include "ui/up_down.h"
 
 namespace sky {
+
+void TForm1::CreateControllers() {
+  RecordingPanel& p = *controlPanel_;
+  table_ = std::make_unique<TableController>(TableController::Parts{
+      *this,
+      *dialogs_,
+      *tablePanel_,
+      log_,
+      *clock_,
+      *chart_,
+      options_.power,
+      [this](int ms) { Pause(ms); },
+      [this](const std::function<bool()>& finished) { ServeWorkersUntil(finished); },
+      [this] { return activity_ == Activity::kRecording; },
+      [this] { stoprecord(); },
+      [this] {
+        controlPanel_->stopSpeedButton->setChecked(true);
+        stopSpeedButtonClick();
+      },
+      [this] { AutoSaveTimerTimer(); },
+      [&p] { return p.AutoSaveCheckBox->isChecked(); },
+      [&p] { return p.UpDown6->value(); },
+      [&p] {
+        return ShutdownSchedule{p.ShutDownCheckBox->isChecked(), p.DayComboBox->currentIndex(),
+                                p.MonthComboBox->currentIndex(), p.HourComboBox->currentIndex()};
+      },
+  });
+  playback_ = std::make_unique<PlaybackController>(PlaybackController::Parts{
+      log_,
+      *tablePanel_,
+      options_.player,
+      options_.playTimer,
+      [this] { PlayTimerTimer(); },
+      [this](const QString& text) { ShowMode(text); },
+      [this](bool playing) { activity_ = playing ? Activity::kPlayback : Activity::kNone; },
+      [this] { return activity_ == Activity::kRecording; },
+      [this] { stoprecord(); },
+      [&p] { p.PlaycontinueSpeedButton->setChecked(false); },
+  });
+}
 
 void TForm1::DelEventClick() {
   if (log_.Table().EventCount() < 1) return;
@@ -23,10 +70,26 @@ void TForm1::DelEventClick() {
   if (log_.DeleteCurrentEvent(controlPanel_->DelEventFileCheckBox->isChecked())) Fillchart();
 }
 
+void TForm1::DelAllEventClick() { table_->NewTable(); }
+
+void TForm1::LoadfileClick() { table_->Load(); }
+
+void TForm1::SaveFileClick() { table_->Save(); }
+
+void TForm1::ReportClick() { table_->Report(); }
+
+bool TForm1::FormClose() {
+  return table_->Close({SettingsDiffer(), [this] { SaveSettings(); }});
+}
+
 void TForm1::eventtableClick() { log_.Table().ChooseCurrentRowAgain(); }
 
 void TForm1::popupenable() { log_.Table().EnableTableCommands(); }
 
 void TForm1::popupdisable() { log_.Table().DisableTableCommands(); }
+
+void TForm1::AutoSaveCheckBoxClick() { table_->ScheduleAutoSave(); }
+
+void TForm1::AutoSaveTimerTimer() { table_->TimerTick(); }
 
 }  // namespace sky

@@ -18,10 +18,12 @@
 #include "support/fixed_time.h"
 #include "support/process.h"
 #include "ui/actions.h"
+#include "ui/chart_controller.h"
 #include "ui/chart_panel.h"
 #include "ui/event_table_panel.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
+#include "ui/table_controller.h"
 #include "ui/up_down.h"
 #include "viewer/sequential_playback.h"
 #include "viewer/wave_view.h"
@@ -173,7 +175,7 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
   boxes.fileNames = {"shown.evt"};
   a("Загрузить таблицу из файла")->trigger();
   QVERIFY(window->Wave().WaveLoaded());
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{3});
+  QCOMPARE(window->Chart().Model().Series1().Count(), size_t{3});
   // A table whose files are missing shows no picture of the table before.
   boxes.fileNames = {"good.evt"};
   a("Загрузить таблицу из файла")->trigger();
@@ -183,7 +185,7 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
   QCOMPARE(boxes.fileDialogs, (QStringList{"Загрузить таблицу", "Загрузить таблицу"}));
   QVERIFY(!window->Wave().WaveLoaded());
   QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл:"));
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+  QCOMPARE(window->Chart().Model().Series1().Count(), size_t{4});
   // The damaged table below replaces a table with bars and a picture.
   boxes.fileNames = {"shown.evt"};
   a("Загрузить таблицу из файла")->trigger();
@@ -199,7 +201,7 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
   QCOMPARE(boxes.asked.back().text, QString("Невозможно открыть файл"));
   QCOMPARE(window->Log().Table().EventCount(), 0);
   // Nothing of the table before is left on screen: no bars, no picture.
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{0});
+  QCOMPARE(window->Chart().Model().Series1().Count(), size_t{0});
   QCOMPARE(qobject_cast<QCPBars*>(Control<QCustomPlot>(*window, "Диаграмма")->plottable(0))
                ->data()
                ->size(),
@@ -246,9 +248,9 @@ void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
   auto window = Window(boxes, {"obs.evt"});
   // Drawn at start-up from the table named on the command line: (07:30, 2) and the last run
   // three times. A later event leaves it while the automatic update is off.
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+  QCOMPARE(window->Chart().Model().Series1().Count(), size_t{4});
   window->Log().Table().AppendEventRow(withLater.back(), " 1.00", "");
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{4});
+  QCOMPARE(window->Chart().Model().Series1().Count(), size_t{4});
 
   MenuItem(*window, "Отчет")->trigger();
 
@@ -258,7 +260,7 @@ void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
   QCOMPARE(cli.status, 0);
   QCOMPARE(Read(folder.Path() / "obs.rep"), Read(folder.Path() / "cli" / "obs.rep"));
   // The report rebuilds the chart: (07:30, 2), (09:30, 1) and the last run three times.
-  QCOMPARE(window->ChartModel().Series1().Count(), size_t{5});
+  QCOMPARE(window->Chart().Model().Series1().Count(), size_t{5});
 }
 
 void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
@@ -269,7 +271,7 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   boxes.fileNames = {"obs.evt"};
   MenuItem(*window, "Загрузить таблицу из файла")->trigger();
   QCPBars& bars = *qobject_cast<QCPBars*>(Control<QCustomPlot>(*window, "Диаграмма")->plottable(0));
-  const HourlyChart& model = window->ChartModel();
+  const HourlyChart& model = window->Chart().Model();
   const auto same = [&] {
     if (static_cast<size_t>(bars.data()->size()) != model.Series1().Count()) return false;
     size_t i = 0;
@@ -324,7 +326,7 @@ void WindowStationTest::rebuiltChartShowsItsNewestPage() {
   auto window = Window(boxes);
   const auto* plot = window->findChild<QCustomPlot*>("Chart1");
   QVERIFY(plot);
-  const HourlyChart& model = window->ChartModel();
+  const HourlyChart& model = window->Chart().Model();
   const auto seconds = [](double dateTime) { return (dateTime - 25569.0) * 86400.0; };
   const auto newestPageInView = [&] {
     const QCPRange range = plot->xAxis->range();
@@ -373,7 +375,7 @@ void WindowStationTest::theWheelScrollsAndZoomsAndTheArrowKeysTurnPages() {
   QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   auto* plot = window->findChild<QCustomPlot*>("Chart1");
   QVERIFY(plot);
-  const HourlyChart& model = window->ChartModel();
+  const HourlyChart& model = window->Chart().Model();
   // 32 points: the last run three times. The newest page: points 22 to 31.
   QCOMPARE(model.Series1().Count(), size_t{32});
   QCOMPARE(PointsInView(*plot, model), std::make_pair(22, 31));
@@ -475,7 +477,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   window->resize(612, 667);
   RecordingPanel& panel = window->ControlPanel();
   panel.AutoSaveCheckBox->setChecked(true);
-  QCOMPARE(window->AutoSaveMinute(), 39);  // period 30 from minute 9
+  QCOMPARE(window->Table().AutoSaveMinute(), 39);  // period 30 from minute 9
 
   window->AutoSaveTimerTimer();  // not recording: nothing
   panel.recordSpeedButton->click();
@@ -487,7 +489,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   QVERIFY(window->Log().Table().TableSaved());
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(),
            QString("noname - последнее автосохранение в 7:39"));
-  QCOMPARE(window->AutoSaveMinute(), 9);
+  QCOMPARE(window->Table().AutoSaveMinute(), 9);
 
   // The shutdown at today's hour: the table saved, recording stopped, the line, the request.
   window->Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
