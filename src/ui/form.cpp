@@ -170,9 +170,9 @@ void TForm1::ConnectHandlers() {
   connect(&p, &RecordingPanel::stopSpeedButtonClicked, this, &TForm1::stopSpeedButtonClick);
   connect(&p, &RecordingPanel::PlaycontinueSpeedButtonClicked, this,
           &TForm1::PlaycontinueSpeedButtonClick);
-  connect(p.AutoSaveCheckBox, &QCheckBox::toggled, this, &TForm1::AutoSaveCheckBoxClick);
-  connect(p.UpDown3, &UpDown::valueChanged, this, &TForm1::UpDown3ChangingEx);
-  connect(p.mixbutton, &QToolButton::clicked, this, &TForm1::mixbuttonClick);
+  connect(&p, &RecordingPanel::autoSaveToggled, this, &TForm1::AutoSaveCheckBoxClick);
+  connect(&p, &RecordingPanel::triggerLevelEdited, this, &TForm1::UpDown3ChangingEx);
+  connect(&p, &RecordingPanel::mixerChosen, this, &TForm1::mixbuttonClick);
   connect(signalView_.get(), &SignalView::contrastChanged, this, &TForm1::UpDown8Changing);
 }
 
@@ -201,9 +201,7 @@ void TForm1::FormCreate() {
   ShowMode(kModeStop);
   // Step 9: the shutdown selectors at today's UTC date and hour.
   const UtcTime now = clock_->NowUtc();
-  controlPanel_->DayComboBox->setCurrentIndex(now.day - 1);
-  controlPanel_->MonthComboBox->setCurrentIndex(now.month - 1);
-  controlPanel_->HourComboBox->setCurrentIndex(now.hour);
+  controlPanel_->ShowShutdownTime(now.day - 1, now.month - 1, now.hour);
   // Step 10.
   if (!CreateIndicator()) {
     if (tableNamed) MakeUnnamedFolder();
@@ -225,16 +223,19 @@ void TForm1::FormCreate() {
   TakeSnapshotOfControls(*settingsControls_, savedSnapshot_);
   chart_->SetAutoUpdate(actions_->ChartAutoUpdate());
   snapshotTaken_ = true;
-  // Step 12.
-  indicator_->SetCompareLevel(shared_.triggerLevel.load());
-  controlPanel_->UpDown3->setValue(indicator_->CompareLevel());
+  // Step 12: TriggerLevel holds the level; the dial and the control show it, within the
+  // control's range.
+  const uint8_t level = BoundTriggerLevelSetting(shared_.triggerLevel.load());
+  shared_.triggerLevel.store(level);
+  indicator_->SetCompareLevel(level);
+  controlPanel_->ShowTriggerLevel(level);
   // Step 13.
   if (tableNamed) {
     const bool record = args.size() > 1 && args[1] == "/record";
     OpenCommandLineTable(args[0], /*unattended=*/record);
     if (log_.Identity().IsUnnamed()) MakeUnnamedFolder();
     if (record) {
-      controlPanel_->SetDown(controlPanel_->recordSpeedButton, true);
+      controlPanel_->SetDown(RecordingPanel::PushButton::kRecord, true);
       recordSpeedButtonClick();
     }
   }

@@ -8,7 +8,7 @@
 namespace sky {
 
 void TForm1::PlaycontinueSpeedButtonClick() {
-  playback_->PlayButtonClicked(controlPanel_->PlaycontinueSpeedButton->isChecked());
+  playback_->PlayButtonClicked(controlPanel_->IsDown(RecordingPanel::PushButton::kPlayContinue));
 }
 
 void TForm1::startplay() { playback_->Start(); }

@@ -22,7 +22,7 @@ void TForm1::ShowMode(const QString& caption, bool fuchsia, bool now) {
 }
 
 void TForm1::recordSpeedButtonClick() {
-  if (!controlPanel_->recordSpeedButton->isChecked()) {
+  if (!controlPanel_->IsDown(RecordingPanel::PushButton::kRecord)) {
     ShowMode(kModeStop);
     stoprecord();
     popupenable();
@@ -43,7 +43,7 @@ void TForm1::stopSpeedButtonClick() {
   if (activity_ == Activity::kRecording) stoprecord();
   if (activity_ == Activity::kPlayback) stopplay();
   activity_ = Activity::kNone;
-  controlPanel_->SetDown(controlPanel_->stopSpeedButton, false);
+  controlPanel_->SetDown(RecordingPanel::PushButton::kStop, false);
   ShowMode(kModeStop);
   popupenable();
 }
@@ -61,12 +61,10 @@ void TForm1::SetSampleRate(int rate) {
 }
 
 void TForm1::UpDown3ChangingEx(int value) {
-  if (indicator_) {
-    indicator_->SetCompareLevel(static_cast<uint16_t>(value));
-    shared_.triggerLevel.store(static_cast<uint8_t>(indicator_->CompareLevel()));
-  } else {
-    shared_.triggerLevel.store(static_cast<uint8_t>(value));
-  }
+  // The user's edit: TriggerLevel takes it, once, and the dial shows it.
+  const auto level = static_cast<uint8_t>(value);
+  shared_.triggerLevel.store(level);
+  if (indicator_) indicator_->SetCompareLevel(level);
 }
 
 }  // namespace sky

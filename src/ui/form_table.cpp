@@ -31,16 +31,13 @@ void TForm1::CreateControllers() {
       [this] { return activity_ == Activity::kRecording; },
       [this] { stoprecord(); },
       [this] {
-        controlPanel_->stopSpeedButton->setChecked(true);
+        controlPanel_->Toggle(RecordingPanel::PushButton::kStop, true);
         stopSpeedButtonClick();
       },
       [this] { AutoSaveTimerTimer(); },
-      [&p] { return p.AutoSaveCheckBox->isChecked(); },
-      [&p] { return p.UpDown6->value(); },
-      [&p] {
-        return ShutdownSchedule{p.ShutDownCheckBox->isChecked(), p.DayComboBox->currentIndex(),
-                                p.MonthComboBox->currentIndex(), p.HourComboBox->currentIndex()};
-      },
+      [&p] { return p.AutoSaveEnabled(); },
+      [&p] { return p.AutoSavePeriod(); },
+      [&p] { return p.Shutdown(); },
   });
   playback_ = std::make_unique<PlaybackController>(PlaybackController::Parts{
       log_,
@@ -52,7 +49,7 @@ void TForm1::CreateControllers() {
       [this](bool playing) { activity_ = playing ? Activity::kPlayback : Activity::kNone; },
       [this] { return activity_ == Activity::kRecording; },
       [this] { stoprecord(); },
-      [&p] { p.PlaycontinueSpeedButton->setChecked(false); },
+      [&p] { p.Toggle(RecordingPanel::PushButton::kPlayContinue, false); },
   });
 }
 
@@ -67,7 +64,7 @@ void TForm1::DelEventClick() {
       Answer::Yes) {
     return;
   }
-  if (log_.DeleteCurrentEvent(controlPanel_->DelEventFileCheckBox->isChecked())) Fillchart();
+  if (log_.DeleteCurrentEvent(controlPanel_->DeleteEventFiles())) Fillchart();
 }
 
 void TForm1::DelAllEventClick() { table_->NewTable(); }

@@ -1,11 +1,6 @@
 #include "ui/recording_link.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDebug>
-#include <QDoubleSpinBox>
-#include <QRadioButton>
 
 #include "common/mode_captions.h"
 #include "eventlog/event_log.h"
@@ -14,7 +9,6 @@
 #include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/recording_panel.h"
-#include "ui/up_down.h"
 
 namespace sky {
 
@@ -31,7 +25,7 @@ RecordingOptions RecordingLink::OptionsOfControls() const {
   options.stopAfter = panel.StopAfter();
   options.longSignal = panel.LongSignal();
   options.noSaveFiles = panel.NoSaveFiles();
-  options.autoLevel = {panel.AutoLevelCheckBox->isChecked(), panel.UpDown5->value()};
+  options.autoLevel = panel.AutoLevel();
   options.toneDetector = panel.ToneDetector();
   options.tone = panel.Tone();
   return options;
@@ -43,18 +37,7 @@ void RecordingLink::WatchOptionControls() {
   RecordingPanel& p = parts_.panel;
   auto publish = [this] { PublishOptions(); };
   QObject::connect(&parts_.actions, &MainActions::filterChanged, &p, publish);
-  for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
-           p.shortsignalCheckBox, p.RadioButton1, p.RadioButton2, p.RadioButton3,
-           p.AutoLevelCheckBox, p.longsignalCheckBox, p.NoSaveCheckBox}) {
-    QObject::connect(box, &QAbstractButton::toggled, &p, publish);
-  }
-  for (UpDown* number : {p.UpDown5, p.UpDown2, p.UpDown1}) {
-    QObject::connect(number, &QAbstractSlider::valueChanged, &p, publish);
-  }
-  QObject::connect(p.DetectorComboBox, &QComboBox::currentIndexChanged, &p, publish);
-  for (QDoubleSpinBox* number : {p.ToneSpinBox, p.ToneThresholdSpinBox, p.DopplerSpinBox}) {
-    QObject::connect(number, &QDoubleSpinBox::valueChanged, &p, publish);
-  }
+  QObject::connect(&p, &RecordingPanel::optionsChanged, &p, publish);
 }
 
 void RecordingLink::ShowLevel(uint32_t displayLevel) {
@@ -67,8 +50,8 @@ void RecordingLink::ShowRecorderMode(uint8_t recorderMode) {
 }
 
 void RecordingLink::ApplyAutoLevel(uint8_t triggerLevel) {
-  // The spin control's handler moves the dial's compare hand and keeps TriggerLevel.
-  parts_.panel.UpDown3->setValue(triggerLevel);
+  // The level monitor has already moved TriggerLevel; the control and the dial only show it.
+  parts_.panel.ShowTriggerLevel(triggerLevel);
   if (TIndicator* dial = parts_.dial()) dial->SetCompareLevel(triggerLevel);
 }
 

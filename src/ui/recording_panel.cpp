@@ -230,6 +230,27 @@ RecordingPanel::RecordingPanel(QWidget* parent) : QWidget(parent) {
   connect(AutoLevelCheckBox, &QCheckBox::toggled, this, &RecordingPanel::AutoLevelCheckBoxClick);
   connect(AutoSaveCheckBox, &QCheckBox::toggled, this, &RecordingPanel::AutoSaveCheckBoxClick);
   connect(ShutDownCheckBox, &QCheckBox::toggled, this, &RecordingPanel::ShutDownCheckBoxClick);
+
+  // What the recorder reads: every change is told, from code too, so that the published
+  // options always match what the controls show.
+  const auto changed = [this] { emit optionsChanged(); };
+  for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
+           shortsignalCheckBox, RadioButton1, RadioButton2, RadioButton3, AutoLevelCheckBox,
+           longsignalCheckBox, NoSaveCheckBox}) {
+    connect(box, &QAbstractButton::toggled, this, changed);
+  }
+  for (UpDown* number : {UpDown5, UpDown2, UpDown1}) {
+    connect(number, &QAbstractSlider::valueChanged, this, changed);
+  }
+  connect(DetectorComboBox, &QComboBox::currentIndexChanged, this, changed);
+  for (QDoubleSpinBox* number : {ToneSpinBox, ToneThresholdSpinBox, DopplerSpinBox}) {
+    connect(number, &QDoubleSpinBox::valueChanged, this, changed);
+  }
+  connect(AutoSaveCheckBox, &QCheckBox::toggled, this, &RecordingPanel::autoSaveToggled);
+  connect(UpDown3, &QAbstractSlider::valueChanged, this, [this](int level) {
+    if (!showingLevel_) emit triggerLevelEdited(level);
+  });
+  connect(mixbutton, &QToolButton::clicked, this, &RecordingPanel::mixerChosen);
 }
 
 QLabel* RecordingPanel::Unit(const QString& text, QWidget* after) {
@@ -261,11 +282,28 @@ QToolButton* RecordingPanel::SpeedButton(const char* name, const QString& access
   return button;
 }
 
-void RecordingPanel::SetDown(QToolButton* button, bool down) {
-  const QSignalBlocker quiet(button);
-  button->setChecked(down);
-  if (down) PressedInGroup(button);
+QToolButton* RecordingPanel::Button(PushButton button) const {
+  switch (button) {
+    case PushButton::kRecord:
+      return recordSpeedButton;
+    case PushButton::kStop:
+      return stopSpeedButton;
+    case PushButton::kPlayContinue:
+      return PlaycontinueSpeedButton;
+  }
+  return recordSpeedButton;
 }
+
+bool RecordingPanel::IsDown(PushButton button) const { return Button(button)->isChecked(); }
+
+void RecordingPanel::SetDown(PushButton button, bool down) {
+  QToolButton* b = Button(button);
+  const QSignalBlocker quiet(b);
+  b->setChecked(down);
+  if (down) PressedInGroup(b);
+}
+
+void RecordingPanel::Toggle(PushButton button, bool down) { Button(button)->setChecked(down); }
 
 void RecordingPanel::PressedInGroup(QToolButton* pressed) {
   for (QToolButton* other : {recordSpeedButton, stopSpeedButton, PlaycontinueSpeedButton}) {
@@ -304,6 +342,14 @@ LongSignalControls RecordingPanel::LongSignal() const {
   return {longsignalCheckBox->isChecked(), UpDown2->value()};
 }
 
+int RecordingPanel::PulseStrength() const {
+  return RadioButton1->isChecked() ? 1 : RadioButton3->isChecked() ? 3 : 2;
+}
+
+AutoLevelOptions RecordingPanel::AutoLevel() const {
+  return {AutoLevelCheckBox->isChecked(), UpDown5->value()};
+}
+
 int RecordingPanel::StopAfter() const { return UpDown1->value(); }
 
 bool RecordingPanel::NoSaveFiles() const { return NoSaveCheckBox->isChecked(); }
@@ -313,6 +359,68 @@ bool RecordingPanel::ToneDetector() const { return DetectorComboBox->currentInde
 ToneOptions RecordingPanel::Tone() const {
   return {ToneSpinBox->value(), ToneThresholdSpinBox->value(), DopplerSpinBox->value(),
           minEchoSeconds_};
+}
+
+bool RecordingPanel::DeleteEventFiles() const { return DelEventFileCheckBox->isChecked(); }
+
+bool RecordingPanel::AutoSaveEnabled() const { return AutoSaveCheckBox->isChecked(); }
+
+int RecordingPanel::AutoSavePeriod() const { return UpDown6->value(); }
+
+ShutdownSchedule RecordingPanel::Shutdown() const {
+  return {ShutDownCheckBox->isChecked(), DayComboBox->currentIndex(), MonthComboBox->currentIndex(),
+          HourComboBox->currentIndex()};
+}
+
+void RecordingPanel::ShowPulseFilter(bool on, int strength) {
+  shortsignalCheckBox->setChecked(on);
+  (strength == 1 ? RadioButton1 : strength == 3 ? RadioButton3 : RadioButton2)->setChecked(true);
+}
+
+void RecordingPanel::ShowAutoLevel(bool on, int shift) {
+  AutoLevelCheckBox->setChecked(on);
+  ShowNumber(UpDown5, shift);
+}
+
+void RecordingPanel::ShowLongSignal(bool on, int seconds) {
+  longsignalCheckBox->setChecked(on);
+  ShowNumber(UpDown2, seconds);
+}
+
+void RecordingPanel::ShowStopAfter(int seconds) { ShowNumber(UpDown1, seconds); }
+
+void RecordingPanel::ShowNoSaveFiles(bool on) { NoSaveCheckBox->setChecked(on); }
+
+void RecordingPanel::ShowDeleteEventFiles(bool on) { DelEventFileCheckBox->setChecked(on); }
+
+void RecordingPanel::ShowAutoSave(bool on, int minutes) {
+  AutoSaveCheckBox->setChecked(on);
+  ShowNumber(UpDown6, minutes);
+}
+
+void RecordingPanel::ShowShutdown(const ShutdownSchedule& schedule) {
+  ShutDownCheckBox->setChecked(schedule.enabled);
+  ShowShutdownTime(schedule.dayIndex, schedule.monthIndex, schedule.hourIndex);
+}
+
+void RecordingPanel::ShowShutdownTime(int dayIndex, int monthIndex, int hourIndex) {
+  DayComboBox->setCurrentIndex(dayIndex);
+  MonthComboBox->setCurrentIndex(monthIndex);
+  HourComboBox->setCurrentIndex(hourIndex);
+}
+
+int RecordingPanel::TriggerLevel() const { return UpDown3->value(); }
+
+void RecordingPanel::ShowTriggerLevel(int level) {
+  showingLevel_ = true;
+  UpDown3->setValue(level);
+  showingLevel_ = false;
+}
+
+void RecordingPanel::ShowNumber(UpDown* upDown, int value) {
+  // The text first: a value the position cannot take still shows as given.
+  if (upDown->Buddy()) upDown->Buddy()->setText(QString::number(value));
+  upDown->setValue(value);
 }
 
 void RecordingPanel::SetDetector(bool tone, const ToneOptions& options) {

@@ -1,27 +1,10 @@
 #include "ui/settings_binding.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QRadioButton>
-
 #include "ui/actions.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
-#include "ui/up_down.h"
 
 namespace sky {
-namespace {
-
-// An edit and its spin button: the text first, then the position.
-void SetNumber(UpDown* upDown, int value) {
-  if (upDown->Buddy()) upDown->Buddy()->setText(QString::number(value));
-  upDown->setValue(value);
-}
-
-}  // namespace
-
 SettingsLoadResult LoadSettingsIntoControls(const std::filesystem::path& path,
                                             SettingsControls& controls) {
   Settings settings = ReadControls(controls);
@@ -36,17 +19,11 @@ void ApplySettings(const Settings& s, SettingsControls& c) {
   actions.ShowSampleRate(s.frequency);
   c.setSampleRate(s.frequency);
   actions.ShowFilter(s.typeFilter);
-  panel.shortsignalCheckBox->setChecked(s.filter);
-  (s.filterLevel == 1   ? panel.RadioButton1
-   : s.filterLevel == 3 ? panel.RadioButton3
-                        : panel.RadioButton2)
-      ->setChecked(true);
-  panel.AutoLevelCheckBox->setChecked(s.autoLevel);
-  SetNumber(panel.UpDown5, s.autoLevelShift);
-  panel.longsignalCheckBox->setChecked(s.ignoreLongSignal);
-  SetNumber(panel.UpDown2, s.timeIgnore);
-  SetNumber(panel.UpDown1, s.timeStop);
-  panel.NoSaveCheckBox->setChecked(s.noSaveFiles);
+  panel.ShowPulseFilter(s.filter, s.filterLevel);
+  panel.ShowAutoLevel(s.autoLevel, s.autoLevelShift);
+  panel.ShowLongSignal(s.ignoreLongSignal, s.timeIgnore);
+  panel.ShowStopAfter(s.timeStop);
+  panel.ShowNoSaveFiles(s.noSaveFiles);
   c.setTriggerLevel(s.triggerLevel);
   actions.ShowChartAutoUpdate(s.autoFillChart);
   actions.ShowChartMarks(s.markerVisible);
@@ -56,13 +33,9 @@ void ApplySettings(const Settings& s, SettingsControls& c) {
   if (s.waveViewMode != ViewMode::kNone) c.runViewHandler(s.waveViewMode);
   c.signalView.ShowContrastPosition(s.contrastOfSpectrogramma);
   c.setContrast(s.contrastOfSpectrogramma);
-  panel.DelEventFileCheckBox->setChecked(s.deleteEventFiles);
-  panel.AutoSaveCheckBox->setChecked(s.autoSave);
-  SetNumber(panel.UpDown6, s.autoSavePeriod);
-  panel.ShutDownCheckBox->setChecked(s.shutDownEnable);
-  panel.DayComboBox->setCurrentIndex(s.dayIndex);
-  panel.MonthComboBox->setCurrentIndex(s.monthIndex);
-  panel.HourComboBox->setCurrentIndex(s.hourIndex);
+  panel.ShowDeleteEventFiles(s.deleteEventFiles);
+  panel.ShowAutoSave(s.autoSave, s.autoSavePeriod);
+  panel.ShowShutdown({s.shutDownEnable, s.dayIndex, s.monthIndex, s.hourIndex});
   const DetectorSettings& d = s.detector;
   panel.SetDetector(d.kind == DetectorKind::kTone,
                     {d.toneHz, d.thresholdDb, d.dopplerHz, d.minEchoSeconds});
@@ -74,27 +47,30 @@ Settings ReadControls(const SettingsControls& c) {
   Settings s;
   s.frequency = actions.CheckedSampleRate().value_or(c.sampleRate());
   s.typeFilter = actions.CheckedFilter().value_or(FilterChoice::kNone);
-  s.filter = panel.shortsignalCheckBox->isChecked();
-  s.filterLevel = panel.RadioButton1->isChecked() ? 1 : panel.RadioButton3->isChecked() ? 3 : 2;
-  s.autoLevel = panel.AutoLevelCheckBox->isChecked();
-  s.autoLevelShift = panel.UpDown5->value();
-  s.ignoreLongSignal = panel.longsignalCheckBox->isChecked();
-  s.timeIgnore = panel.UpDown2->value();
-  s.timeStop = panel.UpDown1->value();
-  s.noSaveFiles = panel.NoSaveCheckBox->isChecked();
+  s.filter = panel.PulseOptions().pulseFilterChecked;
+  s.filterLevel = panel.PulseStrength();
+  const AutoLevelOptions autoLevel = panel.AutoLevel();
+  s.autoLevel = autoLevel.on;
+  s.autoLevelShift = autoLevel.shift;
+  const LongSignalControls longSignal = panel.LongSignal();
+  s.ignoreLongSignal = longSignal.ignoreLongChecked;
+  s.timeIgnore = longSignal.limitSeconds;
+  s.timeStop = panel.StopAfter();
+  s.noSaveFiles = panel.NoSaveFiles();
   s.triggerLevel = c.triggerLevel();
   s.autoFillChart = actions.ChartAutoUpdate();
   s.markerVisible = actions.ChartMarks();
   s.enableFillWave = actions.FillMode();
   s.waveViewMode = actions.CheckedViewMode();
   s.contrastOfSpectrogramma = c.signalView.ContrastPosition();
-  s.deleteEventFiles = panel.DelEventFileCheckBox->isChecked();
-  s.autoSave = panel.AutoSaveCheckBox->isChecked();
-  s.autoSavePeriod = panel.UpDown6->value();
-  s.shutDownEnable = panel.ShutDownCheckBox->isChecked();
-  s.dayIndex = panel.DayComboBox->currentIndex();
-  s.monthIndex = panel.MonthComboBox->currentIndex();
-  s.hourIndex = panel.HourComboBox->currentIndex();
+  s.deleteEventFiles = panel.DeleteEventFiles();
+  s.autoSave = panel.AutoSaveEnabled();
+  s.autoSavePeriod = panel.AutoSavePeriod();
+  const ShutdownSchedule shutdown = panel.Shutdown();
+  s.shutDownEnable = shutdown.enabled;
+  s.dayIndex = shutdown.dayIndex;
+  s.monthIndex = shutdown.monthIndex;
+  s.hourIndex = shutdown.hourIndex;
   const ToneOptions tone = panel.Tone();
   s.detector = {panel.ToneDetector() ? DetectorKind::kTone : DetectorKind::kAmplitude, tone.toneHz,
                 tone.thresholdDb, tone.dopplerHz, tone.minSeconds};

@@ -165,7 +165,7 @@ void WindowLayoutTest::aButtonThatIsDownLooksPressed() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  QToolButton* button = window->ControlPanel().stopSpeedButton;
+  QToolButton* button = Control<QToolButton>(*window, "Стоп");
   const auto brightness = [button] {
     const QImage face = button->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
     double sum = 0;
@@ -175,7 +175,7 @@ void WindowLayoutTest::aButtonThatIsDownLooksPressed() {
     return sum / (face.width() * face.height());
   };
   const double up = brightness();
-  window->ControlPanel().SetDown(button, true);
+  window->ControlPanel().SetDown(RecordingPanel::PushButton::kStop, true);
   const double down = brightness();
   qInfo("mean brightness up %.1f, down %.1f", up, down);
   QVERIFY2(up - down > 60, qPrintable(QString("up %1, down %2").arg(up).arg(down)));
