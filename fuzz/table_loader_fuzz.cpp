@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   using namespace sky;
   EventRows rows;
-  if (ParseTableImage(fuzz::Text(bytes, size), rows) != TableImageStatus::Ok) return 0;
+  if (ParseTableImage(fuzz::Text(bytes, size), rows) != TableImageStatus::kOk) return 0;
   fuzz::Require(!rows.empty(), "a loaded table has rows");
 
   EventTable table;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // Every cell came from a length byte, so it fits again.
   fuzz::Require(BuildTableImage(table, image), "a loaded table can be written");
   EventRows again;
-  fuzz::Require(ParseTableImage(image, again) == TableImageStatus::Ok, "a written table loads");
+  fuzz::Require(ParseTableImage(image, again) == TableImageStatus::kOk, "a written table loads");
   fuzz::Require(again.size() == rows.size(), "the same number of rows comes back");
   for (size_t i = 0; i < rows.size(); ++i) {
     for (int column = 0; column < 3; ++column) {

@@ -125,7 +125,7 @@ class RowPrinter final : public EventTableListener {
   // Capture worker, under the workers' lock: while recording, the recorder's rows are the only
   // ones that come.
   void TableChanged(const TableChange& change) override {
-    if (change.kind != TableChangeKind::RowsInserted) return;
+    if (change.kind != TableChangeKind::kRowsInserted) return;
     for (int number = change.first; number < change.first + change.count; ++number) {
       const EventRowView row = table_.Row(number);
       if (clearStatusLine_) std::fputs("\r\033[K", stdout);

@@ -102,7 +102,7 @@ bool RecordStation::Finish() {
 }
 
 void RecordStation::TableChanged(const TableChange& change) {
-  if (change.kind != TableChangeKind::RowsInserted) return;
+  if (change.kind != TableChangeKind::kRowsInserted) return;
   for (int number = change.first; number < change.first + change.count; ++number) {
     const auto fields = ParseEventName(log_.Table().Cell(number, kNameColumn));
     if (!fields) continue;

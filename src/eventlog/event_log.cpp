@@ -73,17 +73,17 @@ LoadResult EventLog::LoadTable(const fs::path& path, const AudioFolderFiles* pre
   std::string reason;
   const LoadStatus status = ReadTableFile(path, sink, &reason);
   switch (status) {
-    case LoadStatus::Loaded:
+    case LoadStatus::kLoaded:
       break;
-    case LoadStatus::CannotOpen: {
+    case LoadStatus::kCannotOpen: {
       LoadResult result = Failure(status);
       result.systemReason = std::move(reason);
       return result;
     }
-    case LoadStatus::TooShort:
-    case LoadStatus::NoRecords:
+    case LoadStatus::kTooShort:
+    case LoadStatus::kNoRecords:
       return Failure(status);
-    case LoadStatus::Damaged: {
+    case LoadStatus::kDamaged: {
       // No half-read table may stay, so that it cannot be saved over a file later.
       rows.Clear();
       LoadResult result = Failure(status);
@@ -131,15 +131,15 @@ std::optional<EventLog::FileStamp> EventLog::StampOf(const fs::path& path) {
                    static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-bool EventLog::MayReplaceOwnFile(std::string* why) const {
+bool EventLog::MayReplaceOwnFile(std::string* error) const {
   if (!identity_.IsUnnamed()) return true;
   const fs::path path = identity_.TablePath();
   const std::optional<FileStamp> now = StampOf(path);
   if (!now || (ownFile_ && *now == *ownFile_)) return true;
-  if (why) {
-    *why = path.string() +
-           " was written by another recording (a window or skyecholog-cli record in this "
-           "folder, or one that stopped earlier) and is kept: save this table under a name";
+  if (error) {
+    *error = path.string() +
+             " was written by another recording (a window or skyecholog-cli record in this "
+             "folder, or one that stopped earlier) and is kept: save this table under a name";
   }
   return false;
 }

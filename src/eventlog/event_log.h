@@ -30,12 +30,12 @@ struct FolderError {
 std::optional<FolderError> EnsureFolder(const std::filesystem::path& folder);
 
 struct LoadResult {
-  LoadStatus status = LoadStatus::Loaded;
+  LoadStatus status = LoadStatus::kLoaded;
   UserMessage message;       // empty text when loaded
-  std::string systemReason;  // why the file could not be read, for CannotOpen
-  // Damaged: the unnamed table's folder could not be created while resetting to it.
+  std::string systemReason;  // why the file could not be read, for kCannotOpen
+  // kDamaged: the unnamed table's folder could not be created while resetting to it.
   std::optional<FolderError> folderError;
-  bool ok() const { return status == LoadStatus::Loaded; }
+  bool ok() const { return status == LoadStatus::kLoaded; }
 };
 
 struct OpenResult {
@@ -71,7 +71,7 @@ class EventLog {
   // without a dialog only when it is the file this log loaded or last wrote, or when there is
   // none, so that no front end's save replaces rows another left there. False with the reason
   // otherwise; a named table may always be written.
-  bool MayReplaceOwnFile(std::string* why = nullptr) const;
+  bool MayReplaceOwnFile(std::string* error = nullptr) const;
   // The table's own file was just loaded or written (remembered for the check above).
   void NoteOwnFileWritten();
 

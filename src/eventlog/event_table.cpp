@@ -86,7 +86,7 @@ void EventTable::NotifyCurrentRow() {
 void EventTable::AppendEventRow(std::string name, std::string durationText,
                                 std::optional<std::string> mark) {
   const int last = RowCount() + 1;
-  const TableChange change{TableChangeKind::RowsInserted, last, 1, TableChange::kAllColumns};
+  const TableChange change{TableChangeKind::kRowsInserted, last, 1, TableChange::kAllColumns};
   NotifyBefore(change);
   const std::string number = std::to_string(last);
   rows_.Append({number, name, durationText, mark ? std::string_view(*mark) : std::string_view()});
@@ -101,7 +101,7 @@ void EventTable::AppendEventRow(std::string name, std::string durationText,
 bool EventTable::DeleteCurrentRow() {
   if (rows_.empty()) return false;
   const int removed = currentRow_;
-  const TableChange change{TableChangeKind::RowsRemoved, removed, 1, TableChange::kAllColumns};
+  const TableChange change{TableChangeKind::kRowsRemoved, removed, 1, TableChange::kAllColumns};
   NotifyBefore(change);
   rows_.Erase(static_cast<size_t>(removed - 1));
   labelAfterLoad_ = false;
@@ -122,14 +122,14 @@ bool EventTable::DeleteCurrentRow() {
   }
   const int renumbered = RowCount() - removed + 1;
   if (renumbered > 0) {
-    NotifyAfter(TableChange{TableChangeKind::CellChanged, removed, renumbered, kNumberColumn});
+    NotifyAfter(TableChange{TableChangeKind::kCellChanged, removed, renumbered, kNumberColumn});
   }
   NotifyCurrentRow();
   return true;
 }
 
 void EventTable::Clear() {
-  const TableChange change{TableChangeKind::Reset, 0, 0, TableChange::kAllColumns};
+  const TableChange change{TableChangeKind::kReset, 0, 0, TableChange::kAllColumns};
   NotifyBefore(change);
   rows_.Clear();
   currentRow_ = 1;
@@ -140,7 +140,7 @@ void EventTable::Clear() {
 
 void EventTable::SetLoadedRows(EventRows rows) {
   if (rows.empty()) return Clear();
-  const TableChange change{TableChangeKind::Reset, 0, 0, TableChange::kAllColumns};
+  const TableChange change{TableChangeKind::kReset, 0, 0, TableChange::kAllColumns};
   NotifyBefore(change);
   rows_ = std::move(rows);
   currentRow_ = std::min(currentRow_, RowCount());
@@ -156,7 +156,7 @@ void EventTable::SetAudioMarks(const std::function<std::string(const EventRowVie
     const std::string mark = markOf(rows_[index]);
     if (rows_.Cell(index, kMarkColumn) != mark) rows_.SetCell(index, kMarkColumn, mark);
   }
-  NotifyAfter(TableChange{TableChangeKind::CellChanged, 1, RowCount(), kMarkColumn});
+  NotifyAfter(TableChange{TableChangeKind::kCellChanged, 1, RowCount(), kMarkColumn});
 }
 
 }  // namespace sky

@@ -8,16 +8,16 @@
 
 namespace sky {
 
-enum class TableChangeKind { RowsInserted, RowsRemoved, CellChanged, Reset };
+enum class TableChangeKind { kRowsInserted, kRowsRemoved, kCellChanged, kReset };
 
 // Rows are numbered from 1 and are the table's events only: an empty table has no rows.
 struct TableChange {
   static constexpr int kAllColumns = -1;
 
-  TableChangeKind kind = TableChangeKind::Reset;
-  int first = 0;             // first row concerned (RowsInserted: where the new rows go)
-  int count = 0;             // rows concerned; 0 for Reset
-  int column = kAllColumns;  // CellChanged: the one column that changed, or kAllColumns
+  TableChangeKind kind = TableChangeKind::kReset;
+  int first = 0;             // first row concerned (kRowsInserted: where the new rows go)
+  int count = 0;             // rows concerned; 0 for kReset
+  int column = kAllColumns;  // kCellChanged: the one column that changed, or kAllColumns
 
   friend bool operator==(const TableChange&, const TableChange&) = default;
 };
@@ -28,7 +28,7 @@ class EventTableListener {
   virtual ~EventTableListener() = default;
 
   // Before rows are inserted or removed, or before a reset; the table still shows the old rows.
-  // Not sent for CellChanged, whose rows stay where they are.
+  // Not sent for kCellChanged, whose rows stay where they are.
   virtual void TableAboutToChange(const TableChange&) {}
   // After every change, with the same description as the notice before it.
   virtual void TableChanged(const TableChange&) {}

@@ -149,7 +149,7 @@ void AppendRecord(std::string& record, const EventRowView& row) {
 }  // namespace
 
 void RowJournal::TableChanged(const TableChange& change) {
-  if (change.kind != TableChangeKind::RowsInserted) return;
+  if (change.kind != TableChangeKind::kRowsInserted) return;
   std::string record;
   for (int number = change.first; number < change.first + change.count; ++number) {
     AppendRecord(record, table_.Row(number));

@@ -26,7 +26,7 @@ bool RunShutdownSequence(TableWriter& table, HistorySink& history, StatusDisplay
   recording.StopRecording();
   history.AppendHistory(HistoryLabel::kShutdown);
   std::string error;
-  if (power.PowerOff(error)) return true;
+  if (power.PowerOff(&error)) return true;
   display.ReportError(error);
   return false;
 }

@@ -11,8 +11,8 @@ class SystemPower {
   virtual ~SystemPower() = default;
   // A normal shutdown up to the point where the power may go off: other programs are not forced
   // to end and the computer does not restart. True when the system took the request; otherwise
-  // false and the system's reason in error. Main thread.
-  virtual bool PowerOff(std::string& error) = 0;
+  // false and the system's reason in *error. Main thread.
+  virtual bool PowerOff(std::string* error) = 0;
 };
 
 }  // namespace sky

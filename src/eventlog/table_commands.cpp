@@ -51,7 +51,7 @@ bool TableCommands::NewTableCommand() {
               AnswerButtons::YesNo) != Answer::Yes) {
     return false;
   }
-  if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::NewTable);
+  if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::kNewTable);
   const std::optional<FolderError> error = log_.NewTable();
   ShowTableName();
   dialogFolder_ = log_.Identity().StartDir;
@@ -64,13 +64,13 @@ bool TableCommands::NewTableCommand() {
 }
 
 LoadOutcome TableCommands::LoadCommand(bool recording) {
-  if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::Load);
+  if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::kLoad);
   const std::optional<fs::path> file = AskOpenFile();
-  if (!file) return LoadOutcome::NotOpened;
+  if (!file) return LoadOutcome::kNotOpened;
   const OpenResult opened = log_.OpenTable(*file);
   if (!opened.load.ok()) {
     ShowLoadFailure(opened.load);
-    return LoadOutcome::NotOpened;
+    return LoadOutcome::kNotOpened;
   }
   ShowTableName();
   if (opened.missingFolderWarning) {
@@ -78,17 +78,17 @@ LoadOutcome TableCommands::LoadCommand(bool recording) {
   }
   if (opened.folderError) {
     ui_.ReportError(opened.folderError->Text());
-    return LoadOutcome::NotOpened;
+    return LoadOutcome::kNotOpened;
   }
   EventTable& table = log_.Table();
-  if (table.EventCount() == 0 || recording) return LoadOutcome::Opened;
+  if (table.EventCount() == 0 || recording) return LoadOutcome::kOpened;
   table.ChooseCurrentRowAgain();
-  return LoadOutcome::Shown;
+  return LoadOutcome::kShown;
 }
 
 void TableCommands::ShowLoadFailure(const LoadResult& load) {
   ui_.Ask(load.message, AnswerButtons::Ok);
-  if (load.status == LoadStatus::Damaged) {
+  if (load.status == LoadStatus::kDamaged) {
     // The table is the unnamed empty one now.
     ShowTableName();
     dialogFolder_ = log_.Identity().StartDir;
@@ -105,7 +105,7 @@ SaveOutcome TableCommands::SaveSteps(bool removeUnnamedAutoSave, bool closing) {
   ui_.ShowMode(kModeSaving);
   const SaveOutcome outcome = WriteSteps(removeUnnamedAutoSave);
   // A window that stays open because the save did not happen gets its label back at once.
-  if (!(closing && outcome != SaveOutcome::Saved)) ui_.Pause(kSavedLabelMs);
+  if (!(closing && outcome != SaveOutcome::kSaved)) ui_.Pause(kSavedLabelMs);
   ui_.ShowMode(remembered);
   return outcome;
 }
@@ -115,14 +115,14 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
   if (!log_.Identity().IsUnnamed()) {
     if (!WriteTable(table, log_.Identity().TablePath())) {
       ReportWriteFailure();
-      return SaveOutcome::Failed;
+      return SaveOutcome::kFailed;
     }
     table.SetTableSaved(true);
     log_.NoteOwnFileWritten();
-    return SaveOutcome::Saved;
+    return SaveOutcome::kSaved;
   }
   const std::optional<fs::path> file = AskSaveFile();
-  if (!file) return SaveOutcome::Cancelled;
+  if (!file) return SaveOutcome::kCancelled;
   const fs::path startDir = log_.Identity().StartDir;
   auto step = [this](FirstSaveStep done) {
     if (firstSaveStep_) firstSaveStep_(done);
@@ -133,7 +133,7 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
   if (!WriteTable(table, *file)) {
     RemoveFirstSaveNote(startDir);
     ReportWriteFailure();
-    return SaveOutcome::Failed;
+    return SaveOutcome::kFailed;
   }
   step(FirstSaveStep::kTableWritten);
   table.SetTableSaved(true);
@@ -151,7 +151,7 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
   RemoveFirstSaveNote(startDir);
   // Chosen in the dialog, so this file is the table's own now, noname.evt too.
   log_.NoteOwnFileWritten();
-  return SaveOutcome::Saved;
+  return SaveOutcome::kSaved;
 }
 
 void TableCommands::ReportWriteFailure() {
@@ -163,14 +163,14 @@ void TableCommands::ReportWriteFailure() {
 
 bool TableCommands::SaveBeforeDiscard(DiscardAsker asker) {
   if (log_.Table().TableSaved()) return true;
-  const bool closing = asker == DiscardAsker::Close;
+  const bool closing = asker == DiscardAsker::kClose;
   const Answer answer = ui_.Ask(
       UserMessage{"Таблица была изменена. Сохранить изменения?", kAttention, MessageIcon::Question},
       closing ? AnswerButtons::YesNoCancel : AnswerButtons::YesNo);
   if (closing && answer == Answer::Cancel) return false;
   if (answer == Answer::Yes && log_.Table().EventCount() > 0) {
     const SaveOutcome outcome = SaveSteps(/*removeUnnamedAutoSave=*/false, closing);
-    if (closing && outcome != SaveOutcome::Saved) return false;
+    if (closing && outcome != SaveOutcome::kSaved) return false;
   }
   return true;
 }
@@ -189,7 +189,7 @@ bool TableCommands::FormClose(const SettingsAtClose& settings) {
         return false;
     }
   }
-  return SaveBeforeDiscard(DiscardAsker::Close);
+  return SaveBeforeDiscard(DiscardAsker::kClose);
 }
 
 std::optional<UserMessage> TableCommands::OpenDialogCanClose(const fs::path& file) const {

@@ -35,13 +35,13 @@ class TableCommandUi : public StatusDisplay {
 };
 
 // Who asks whether an unsaved table is to be saved first.
-enum class DiscardAsker { NewTable, Load, Close };
+enum class DiscardAsker { kNewTable, kLoad, kClose };
 
-enum class SaveOutcome { Saved, Cancelled, Failed };
+enum class SaveOutcome { kSaved, kCancelled, kFailed };
 
-// What a load did. Shown: a table with events opened outside a recording, its current row chosen
+// What a load did. kShown: a table with events opened outside a recording, its current row chosen
 // again; the chart is then to be rebuilt from it.
-enum class LoadOutcome { NotOpened, Opened, Shown };
+enum class LoadOutcome { kNotOpened, kOpened, kShown };
 
 // The settings part of closing: whether they differ from those last read or written, and how to
 // write them.

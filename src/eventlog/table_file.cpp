@@ -114,7 +114,7 @@ TableImageStatus ParseTableImage(std::string_view image, EventRows& rows) {
   TableImageReader reader(sink, image.size());
   reader.Take(image);
   const TableImageStatus status = reader.Finish();
-  if (status == TableImageStatus::Ok) rows = std::move(read);
+  if (status == TableImageStatus::kOk) rows = std::move(read);
   return status;
 }
 

@@ -43,10 +43,10 @@ bool WriteTableRows(const EventTable& table, int32_t count, const std::filesyste
 inline constexpr uint64_t kMaxTableFileBytes = kMaxWholeFileBytes;
 
 enum class TableImageStatus {
-  Ok,
-  TooShort,   // fewer than 4 bytes
-  NoRecords,  // the count is 0
-  Damaged,    // the file ends inside a record, or the count is negative or more than it can hold
+  kOk,
+  kTooShort,   // fewer than 4 bytes
+  kNoRecords,  // the count is 0
+  kDamaged,    // the file ends inside a record, or the count is negative or more than it can hold
 };
 
 // Reads the records of an image into rows (UTF-8, column 3 empty). Extra bytes after the last

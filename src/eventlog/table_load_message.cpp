@@ -15,22 +15,22 @@ constexpr std::string_view kNoRecordsText =
 
 UserMessage TableLoadMessage(LoadStatus status) {
   switch (status) {
-    case LoadStatus::Loaded:
+    case LoadStatus::kLoaded:
       break;
-    case LoadStatus::CannotOpen:
+    case LoadStatus::kCannotOpen:
       return {std::string(kOpenFailedText), std::string(kOpenFailedCaption) + " Form1",
               MessageIcon::Error};
-    case LoadStatus::TooShort:
-    case LoadStatus::Damaged:
+    case LoadStatus::kTooShort:
+    case LoadStatus::kDamaged:
       return {std::string(kReadErrorText), std::string(kReadErrorCaption), MessageIcon::Error};
-    case LoadStatus::NoRecords:
+    case LoadStatus::kNoRecords:
       return {std::string(kNoRecordsText), std::string(kNoRecordsCaption), MessageIcon::Warning};
   }
   return {};
 }
 
 std::string TableLoadLine(LoadStatus status, std::string_view systemReason) {
-  if (status == LoadStatus::CannotOpen) {
+  if (status == LoadStatus::kCannotOpen) {
     return std::string(kOpenFailedCaption) + " " + std::string(kOpenFailedText) + " (" +
            std::string(systemReason) + ")";
   }

@@ -9,9 +9,9 @@
 
 namespace sky {
 
-enum class LoadStatus { Loaded, CannotOpen, TooShort, NoRecords, Damaged };
+enum class LoadStatus { kLoaded, kCannotOpen, kTooShort, kNoRecords, kDamaged };
 
-// The window's message box for status; empty texts for Loaded.
+// The window's message box for status; empty texts for kLoaded.
 UserMessage TableLoadMessage(LoadStatus status);
 
 // The same as one line for the headless report and export ("<caption>: <text>"; a file that

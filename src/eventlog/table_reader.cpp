@@ -21,11 +21,11 @@ size_t TableImageReader::ReadHeader(std::string_view bytes) {
   counted_ = true;
   const auto count = static_cast<int32_t>(GetLittleEndian(bytes, 0, kCountBytes));
   if (count == 0) {
-    status_ = TableImageStatus::NoRecords;
+    status_ = TableImageStatus::kNoRecords;
     over_ = true;
   } else if (count < 0 || imageBytes_ < kCountBytes ||
              static_cast<uint64_t>(count) > (imageBytes_ - kCountBytes) / kMinRecordBytes) {
-    status_ = TableImageStatus::Damaged;
+    status_ = TableImageStatus::kDamaged;
     over_ = true;
   } else {
     count_ = static_cast<uint32_t>(count);
@@ -58,7 +58,7 @@ size_t TableImageReader::ReadRecords(std::string_view bytes) {
     sink_.Take(row_);
     ++read_;
   }
-  status_ = TableImageStatus::Ok;
+  status_ = TableImageStatus::kOk;
   over_ = true;
   return pos;
 }
@@ -80,30 +80,30 @@ bool TableImageReader::Take(std::string_view piece) {
 
 TableImageStatus TableImageReader::Finish() const {
   if (over_) return status_;
-  return counted_ ? TableImageStatus::Damaged : TableImageStatus::TooShort;
+  return counted_ ? TableImageStatus::kDamaged : TableImageStatus::kTooShort;
 }
 
 LoadStatus ReadTableFile(const std::filesystem::path& path, TableRowSink& sink,
-                         std::string* reason) {
+                         std::string* error) {
   PieceReader file;
-  if (!file.Open(path, reason, kMaxTableFileBytes)) return LoadStatus::CannotOpen;
+  if (!file.Open(path, error, kMaxTableFileBytes)) return LoadStatus::kCannotOpen;
   TableImageReader reader(sink, file.SizeAtOpen());
   for (;;) {
     std::string_view piece;
-    if (!file.Next(piece, reason)) return LoadStatus::CannotOpen;
+    if (!file.Next(piece, error)) return LoadStatus::kCannotOpen;
     if (piece.empty() || !reader.Take(piece)) break;
   }
   switch (reader.Finish()) {
-    case TableImageStatus::Ok:
-      return LoadStatus::Loaded;
-    case TableImageStatus::TooShort:
-      return LoadStatus::TooShort;
-    case TableImageStatus::NoRecords:
-      return LoadStatus::NoRecords;
-    case TableImageStatus::Damaged:
+    case TableImageStatus::kOk:
+      return LoadStatus::kLoaded;
+    case TableImageStatus::kTooShort:
+      return LoadStatus::kTooShort;
+    case TableImageStatus::kNoRecords:
+      return LoadStatus::kNoRecords;
+    case TableImageStatus::kDamaged:
       break;
   }
-  return LoadStatus::Damaged;
+  return LoadStatus::kDamaged;
 }
 
 }  // namespace sky

@@ -59,16 +59,16 @@ class TableImageReader {
   uint64_t imageBytes_;
   bool counted_ = false;
   bool over_ = false;
-  TableImageStatus status_ = TableImageStatus::Damaged;
+  TableImageStatus status_ = TableImageStatus::kDamaged;
   uint32_t count_ = 0;
   uint32_t read_ = 0;
   std::string pending_;  // the start of a record cut by the end of a piece
   EventRow row_;
 };
 
-// Reads the table file at path into sink. Loaded, or what it was with the system's reason in
-// reason for CannotOpen. The sink may have taken rows even when the file turns out damaged.
+// Reads the table file at path into sink. kLoaded, or what it was with the system's reason in
+// *error for kCannotOpen. The sink may have taken rows even when the file turns out damaged.
 LoadStatus ReadTableFile(const std::filesystem::path& path, TableRowSink& sink,
-                         std::string* reason = nullptr);
+                         std::string* error = nullptr);
 
 }  // namespace sky

@@ -12,12 +12,14 @@ constexpr int kReplyTimeoutMs = 25000;
 
 LogindSystemPower::LogindSystemPower(const QDBusConnection& bus) : bus_(bus) {}
 
-bool LogindSystemPower::PowerOff(std::string& error) {
+bool LogindSystemPower::PowerOff(std::string* error) {
   if (!bus_) bus_ = QDBusConnection::systemBus();
   if (!bus_->isConnected()) {
     const QString reason = bus_->lastError().message();
-    error = "Нет соединения с системной шиной" +
-            (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
+    if (error) {
+      *error = "Нет соединения с системной шиной" +
+               (reason.isEmpty() ? std::string() : ": " + reason.toStdString());
+    }
     return false;
   }
   QDBusMessage call =
@@ -27,8 +29,10 @@ bool LogindSystemPower::PowerOff(std::string& error) {
   call << false;
   const QDBusMessage reply = bus_->call(call, QDBus::Block, kReplyTimeoutMs);
   if (reply.type() == QDBusMessage::ErrorMessage) {
-    error = reply.errorMessage().isEmpty() ? reply.errorName().toStdString()
-                                           : reply.errorMessage().toStdString();
+    if (error) {
+      *error = reply.errorMessage().isEmpty() ? reply.errorName().toStdString()
+                                              : reply.errorMessage().toStdString();
+    }
     return false;
   }
   return true;

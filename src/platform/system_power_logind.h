@@ -18,7 +18,7 @@ class LogindSystemPower final : public SystemPower {
   // Another bus that offers the logind name, for a check of the request itself.
   explicit LogindSystemPower(const QDBusConnection& bus);
 
-  bool PowerOff(std::string& error) override;
+  bool PowerOff(std::string* error) override;
 
  private:
   std::optional<QDBusConnection> bus_;

@@ -97,7 +97,7 @@ void HourlyChart::Rebuild() {
 
 void HourlyChart::TableChanged(const TableChange& change) {
   // Only appends grow the chart; every other change waits for the rebuild its command asks for.
-  if (!autoUpdate_ || change.kind != TableChangeKind::RowsInserted) return;
+  if (!autoUpdate_ || change.kind != TableChangeKind::kRowsInserted) return;
   for (int row = change.first; row < change.first + change.count; ++row) {
     try {
       AddEvent(table_->Cell(row, kNameColumn));

@@ -7,7 +7,7 @@ namespace sky {
 bool ReadTableRows(const std::filesystem::path& path, TableRowSink& sink, std::string* error) {
   std::string reason;
   const LoadStatus status = ReadTableFile(path, sink, &reason);
-  if (status == LoadStatus::Loaded) return true;
+  if (status == LoadStatus::kLoaded) return true;
   // The callers name the file; the reason does not name it again.
   if (const std::string named = path.string() + ": "; reason.starts_with(named)) {
     reason.erase(0, named.size());

@@ -54,7 +54,7 @@ void EventTableModel::TableAboutToChange(const TableChange& change) {
   placeholderChanges_ = false;
   pending_ = Pending::None;
   switch (change.kind) {
-    case TableChangeKind::RowsInserted:
+    case TableChangeKind::kRowsInserted:
       if (rows == 0) {
         // The empty row becomes the first new row; only the rest are inserted.
         placeholderChanges_ = true;
@@ -67,7 +67,7 @@ void EventTableModel::TableAboutToChange(const TableChange& change) {
         pending_ = Pending::Insert;
       }
       break;
-    case TableChangeKind::RowsRemoved:
+    case TableChangeKind::kRowsRemoved:
       if (rows == change.count) {
         // Removing every event leaves the empty row in place of the first.
         placeholderChanges_ = true;
@@ -80,11 +80,11 @@ void EventTableModel::TableAboutToChange(const TableChange& change) {
         pending_ = Pending::Remove;
       }
       break;
-    case TableChangeKind::Reset:
+    case TableChangeKind::kReset:
       beginResetModel();
       pending_ = Pending::Reset;
       break;
-    case TableChangeKind::CellChanged:
+    case TableChangeKind::kCellChanged:
       break;
   }
 }
@@ -97,7 +97,7 @@ void EventTableModel::TableChanged(const TableChange& change) {
   if (std::exchange(placeholderChanges_, false)) {
     emit dataChanged(index(0, 0), index(0, kColumns - 1));
   }
-  if (change.kind == TableChangeKind::CellChanged && change.count > 0) {
+  if (change.kind == TableChangeKind::kCellChanged && change.count > 0) {
     const int left = change.column == TableChange::kAllColumns ? 0 : change.column;
     const int right = change.column == TableChange::kAllColumns ? kColumns - 1 : change.column;
     emit dataChanged(index(change.first - 1, left), index(change.first + change.count - 2, right));

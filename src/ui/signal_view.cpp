@@ -99,8 +99,8 @@ void SignalView::TableChanged(const TableChange& change) {
   // reset (a new, loaded or damaged table) nothing of the rows before stays on screen: the row
   // chosen then shows its own file, or nothing when its file is missing. An empty window stays as
   // it is.
-  const bool replaced = change.kind == TableChangeKind::Reset && (hadRows_ || view_.WaveLoaded());
-  if (change.kind == TableChangeKind::RowsRemoved || replaced) WavBoxClear();
+  const bool replaced = change.kind == TableChangeKind::kReset && (hadRows_ || view_.WaveLoaded());
+  if (change.kind == TableChangeKind::kRowsRemoved || replaced) WavBoxClear();
 }
 
 void SignalView::OfferMenuHost(const std::function<void(QWidget*)>& attach) const {

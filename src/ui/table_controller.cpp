@@ -34,7 +34,7 @@ void TableController::Load() {
   // The chart belongs to the table shown: after a damaged table too, and after a load while
   // recording.
   const LoadOutcome outcome = commands_.LoadCommand(p_.recording());
-  if (outcome != LoadOutcome::NotOpened || p_.log.Table().EventCount() == 0) p_.chart.Rebuild();
+  if (outcome != LoadOutcome::kNotOpened || p_.log.Table().EventCount() == 0) p_.chart.Rebuild();
 }
 
 void TableController::Save() { commands_.SaveCommand(); }

@@ -29,7 +29,7 @@ SnapshotFeed::SnapshotFeed(EventLog& log, EchoMeasures measures)
 SnapshotFeed::~SnapshotFeed() { log_.Table().RemoveListener(this); }
 
 void SnapshotFeed::TableChanged(const TableChange& change) {
-  const bool appended = change.kind == TableChangeKind::RowsInserted && latest_ &&
+  const bool appended = change.kind == TableChangeKind::kRowsInserted && latest_ &&
                         change.first == static_cast<int>(latest_->size()) + 1 &&
                         change.first + change.count - 1 == log_.Table().RowCount();
   if (appended) {

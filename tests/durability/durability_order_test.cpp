@@ -172,7 +172,7 @@ TEST(DurabilityOrder, AStreamedTableOfMoreThan64KiBReadsBackCellForCell) {
   EXPECT_TRUE(bytes == ExpectedImage(log.Table())) << "the file differs from the format's image";
 
   EventRows rows;
-  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::Ok);
+  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::kOk);
   ASSERT_EQ(rows.size(), 5000u);
   for (size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i) + 1;

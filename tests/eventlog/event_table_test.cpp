@@ -30,13 +30,13 @@ class RecordingListener : public EventTableListener {
   static std::string Describe(const TableChange& c) {
     const std::string rows = std::to_string(c.first) + " +" + std::to_string(c.count);
     switch (c.kind) {
-      case TableChangeKind::RowsInserted:
+      case TableChangeKind::kRowsInserted:
         return "insert " + rows;
-      case TableChangeKind::RowsRemoved:
+      case TableChangeKind::kRowsRemoved:
         return "remove " + rows;
-      case TableChangeKind::CellChanged:
+      case TableChangeKind::kCellChanged:
         return "cells " + rows + " col " + std::to_string(c.column);
-      case TableChangeKind::Reset:
+      case TableChangeKind::kReset:
         return "reset";
     }
     return "?";
@@ -396,10 +396,10 @@ class MirrorListener : public EventTableListener {
     // start of the rows would be undefined even if never used.
     auto at = [&] { return rows_.begin() + (c.first - 1); };
     switch (c.kind) {
-      case TableChangeKind::RowsInserted:
+      case TableChangeKind::kRowsInserted:
         rows_.insert(at(), static_cast<size_t>(c.count), EventRow{});
         [[fallthrough]];
-      case TableChangeKind::CellChanged:
+      case TableChangeKind::kCellChanged:
         for (int r = c.first; r < c.first + c.count; ++r) {
           for (int col = 0; col < 4; ++col) {
             if (c.column == TableChange::kAllColumns || c.column == col) {
@@ -409,10 +409,10 @@ class MirrorListener : public EventTableListener {
           }
         }
         break;
-      case TableChangeKind::RowsRemoved:
+      case TableChangeKind::kRowsRemoved:
         rows_.erase(at(), at() + c.count);
         break;
-      case TableChangeKind::Reset:
+      case TableChangeKind::kReset:
         rows_ = Copy();
         break;
     }

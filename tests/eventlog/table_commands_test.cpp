@@ -26,7 +26,7 @@ constexpr char kMoveFailed[] = "ask [std] Невозможно перемест�
 // Notes the table's resets and chosen rows that the commands cause.
 struct Notices : EventTableListener {
   void TableChanged(const TableChange& change) override {
-    if (change.kind == TableChangeKind::Reset) calls.push_back("reset");
+    if (change.kind == TableChangeKind::kReset) calls.push_back("reset");
   }
   void CurrentRowChosen(int row) override { calls.push_back("show " + std::to_string(row)); }
   std::vector<std::string> calls;
@@ -113,7 +113,7 @@ TEST_F(TableCommandsTest, FirstSaveMovesTheAudioFolderAndRemovesTheAutoSavedCopy
   // A refused name keeps the dialog going; a name without extension gets ".evt".
   ui_.files = {dir_ / "obs" / "night.EVT", dir_ / "obs" / "night"};
 
-  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kSaved);
 
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{
                            "mode Режим: Сохранение...", "save dialog noname.evt",
@@ -185,7 +185,7 @@ TEST_F(TableCommandsTest, AMoveThatCannotBeDoneLeavesEveryFileWhereItWas) {
   ui_.files = {dir_ / "obs" / "night.evt"};
   fs::create_directories(dir_ / "obs");
 
-  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kSaved);
 
   EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kMoveFailed), ui_.calls.end());
   EXPECT_EQ(Listing(dir_ / "noname"),
@@ -216,7 +216,7 @@ TEST_F(TableCommandsTest, AMoveToAnotherFileSystemIsRefusedAndTheFilesStay) {
   RecordTwo();
   ui_.files = {elsewhere / "night.evt"};
 
-  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kSaved);
 
   EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kMoveFailed), ui_.calls.end());
   EXPECT_EQ(Listing(dir_ / "noname"),
@@ -230,7 +230,7 @@ TEST_F(TableCommandsTest, AMissingUnnamedFolderIsAnnouncedAndMadeBesideTheTable)
   RecordTwo();
   fs::remove_all(dir_ / "noname");
   ui_.files = {dir_ / "night.evt"};
-  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kSaved);
   EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(),
                       "ask [std] Не найдена папка аудио-файлов night, будет создана новая!"),
             ui_.calls.end());
@@ -241,7 +241,7 @@ TEST_F(TableCommandsTest, ANamedTableIsSavedIntoItsOwnFileWithoutADialog) {
   const fs::path file = NamedTable("night");
   ASSERT_TRUE(log_.OpenTable(file).ok);
   log_.Table().AppendEventRow("6_3_2004_1-05_0", " 0.50", " +");
-  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Saved);
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kSaved);
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{"mode Режим: Сохранение...", "pause 1500",
                                                  "mode Режим: Стоп"}));
   EventLog reread(dir_);
@@ -253,7 +253,7 @@ TEST_F(TableCommandsTest, ANamedTableIsSavedIntoItsOwnFileWithoutADialog) {
   fs::create_directory(file);
   log_.Table().AppendEventRow("6_3_2004_1-06_0", " 0.50", " +");
   ui_.calls.clear();
-  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Failed);
+  EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kFailed);
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{"mode Режим: Сохранение...", kWriteFailed,
                                                  "pause 1500", "mode Режим: Стоп"}));
   EXPECT_FALSE(log_.Table().TableSaved());
@@ -288,7 +288,7 @@ TEST_F(TableCommandsTest, AProtectedTableFileIsReportedAndKeptByEverySave) {
       }
       ui_.calls.clear();
       if (!named) ui_.files = {file};
-      EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::Failed);
+      EXPECT_EQ(commands_.SaveCommand(), SaveOutcome::kFailed);
       EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kWriteFailed), ui_.calls.end());
       EXPECT_FALSE(log_.Table().TableSaved());
 
@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DiscardTest,
     ::testing::Values(
         DiscardCase{"CloseCancel",
-                    DiscardAsker::Close,
+                    DiscardAsker::kClose,
                     true,
                     Answer::Cancel,
                     {},
@@ -376,11 +376,11 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     false},
         DiscardCase{
-            "CloseNo", DiscardAsker::Close, true, Answer::No, {}, false, true, false, false},
+            "CloseNo", DiscardAsker::kClose, true, Answer::No, {}, false, true, false, false},
         DiscardCase{
-            "CloseYesNamed", DiscardAsker::Close, true, Answer::Yes, {}, false, true, true, true},
+            "CloseYesNamed", DiscardAsker::kClose, true, Answer::Yes, {}, false, true, true, true},
         DiscardCase{"CloseYesWriteFails",
-                    DiscardAsker::Close,
+                    DiscardAsker::kClose,
                     true,
                     Answer::Yes,
                     {},
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     false},
         DiscardCase{"CloseYesDialogCancelled",
-                    DiscardAsker::Close,
+                    DiscardAsker::kClose,
                     false,
                     Answer::Yes,
                     {},
@@ -397,10 +397,10 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     false,
                     false},
-        DiscardCase{"CloseYesUnnamed", DiscardAsker::Close, false, Answer::Yes, "night.evt", false,
+        DiscardCase{"CloseYesUnnamed", DiscardAsker::kClose, false, Answer::Yes, "night.evt", false,
                     true, true, true},
         DiscardCase{"LoadYesDialogCancelled",
-                    DiscardAsker::Load,
+                    DiscardAsker::kLoad,
                     false,
                     Answer::Yes,
                     {},
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     true},
         DiscardCase{"NewYesWriteFails",
-                    DiscardAsker::NewTable,
+                    DiscardAsker::kNewTable,
                     true,
                     Answer::Yes,
                     {},
@@ -418,7 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     true},
         DiscardCase{
-            "NewNo", DiscardAsker::NewTable, false, Answer::No, {}, false, true, false, false}),
+            "NewNo", DiscardAsker::kNewTable, false, Answer::No, {}, false, true, false, false}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(TableCommandsTest, TheQuestionBeforeDiscardKeepsTheAutoSavedCopy) {
@@ -426,7 +426,7 @@ TEST_F(TableCommandsTest, TheQuestionBeforeDiscardKeepsTheAutoSavedCopy) {
   Put("noname.evt", "the auto-saved copy");
   ui_.answers = {Answer::Yes};
   ui_.files = {dir_ / "night.evt"};
-  EXPECT_TRUE(commands_.SaveBeforeDiscard(DiscardAsker::Close));
+  EXPECT_TRUE(commands_.SaveBeforeDiscard(DiscardAsker::kClose));
   EXPECT_TRUE(fs::exists(dir_ / "noname.evt"));
   EXPECT_TRUE(fs::exists(dir_ / "night" / "5_3_2004_7-12_0.wav"));
 }
@@ -474,7 +474,7 @@ TEST_F(TableCommandsTest, NewTableAsksThenDropsTheRowsAndKeepsTheirFiles) {
 
 TEST_F(TableCommandsTest, NewTableAfterANamedOneGoesBackToTheStartFolder) {
   ui_.files = {NamedTable("night")};
-  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::Shown);
+  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::kShown);
   EXPECT_EQ(commands_.DialogFolder(), dir_ / "obs");
   ui_.answers = {Answer::Yes};
   commands_.NewTableCommand();
@@ -488,7 +488,7 @@ TEST_F(TableCommandsTest, LoadShowsTheFileAndRebuildsTheChartOnlyWhenNotRecordin
   fs::remove_all(file.parent_path() / "night");
   ui_.files = {dir_ / "obs" / "night.txt", file};
 
-  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::Shown);
+  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::kShown);
 
   EXPECT_EQ(ui_.calls,
             (std::vector<std::string>{
@@ -500,7 +500,7 @@ TEST_F(TableCommandsTest, LoadShowsTheFileAndRebuildsTheChartOnlyWhenNotRecordin
 
   notices_.calls.clear();
   ui_.files = {file};
-  ASSERT_EQ(commands_.LoadCommand(true), LoadOutcome::Opened);
+  ASSERT_EQ(commands_.LoadCommand(true), LoadOutcome::kOpened);
   EXPECT_EQ(notices_.calls, (std::vector<std::string>{"reset"})) << "no row put forward";
   // Nothing changed since: closing asks nothing about the table.
   EXPECT_TRUE(commands_.FormClose({}));
@@ -511,17 +511,17 @@ TEST_F(TableCommandsTest, RefusedFilesShowTheirMessageAndADamagedOneLeavesTheUnn
   const fs::path zero = Put("zero.evt", std::string(4, '\0'));
   const fs::path cut = Put("cut.evt", std::string("\x02\0\0\0\x01", 5));
   ui_.files = {good, zero, cut};
-  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::Shown);
+  ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::kShown);
   ui_.calls.clear();
 
-  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::NotOpened);
+  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::kNotOpened);
   EXPECT_EQ(ui_.calls.back(),
             "ask Ошибка в структуре файла Количество записей в файле - 0, "
             "невозможно открыть файл.");
   EXPECT_EQ(log_.Identity().TableFileName, "good.evt");
   EXPECT_EQ(ui_.message, "good");
 
-  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::NotOpened);
+  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::kNotOpened);
   EXPECT_EQ(ui_.calls.back(), "ask Ошибка чтения файла Невозможно открыть файл");
   EXPECT_TRUE(log_.Identity().IsUnnamed());
   EXPECT_EQ(log_.Table().EventCount(), 0);
@@ -554,7 +554,7 @@ TEST_F(TableCommandsTest, ACancelledDialogChangesNothing) {
   RecordTwo();
   ui_.answers = {Answer::No};
   ui_.files = {std::nullopt};
-  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::NotOpened);
+  EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::kNotOpened);
   EXPECT_EQ(log_.Table().EventCount(), 2);
   EXPECT_TRUE(log_.Identity().IsUnnamed());
 }

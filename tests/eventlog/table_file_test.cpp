@@ -45,7 +45,7 @@ TEST_F(TableFileTest, WrittenCellsReadBackUnchangedAndCyrillicIsStoredAsCodePage
       << "Ночь_ё in code page 1251 with its length byte";
 
   EventRows rows;
-  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::Ok);
+  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::kOk);
   ASSERT_EQ(rows.size(), 3u);
   for (size_t i = 0; i < rows.size(); ++i) {
     for (int column = 0; column < 3; ++column) {
@@ -132,7 +132,7 @@ TEST_P(ParseTableImageTest, GivesTheStatusAndTouchesRowsOnlyOnSuccess) {
   const ImageCase& c = GetParam();
   EventRows rows{EventRow{"keep", "", "", ""}};
   EXPECT_EQ(ParseTableImage(c.image, rows), c.status) << c.label;
-  if (c.status == TableImageStatus::Ok) {
+  if (c.status == TableImageStatus::kOk) {
     EXPECT_EQ(rows.size(), c.rows) << c.label;
   } else {
     ASSERT_EQ(rows.size(), 1u) << c.label;
@@ -154,7 +154,7 @@ TEST_P(ParseTableImageTest, PiecesOfAnySizeGiveWhatTheWholeImageGives) {
       if (!reader.Take(std::string_view(c.image).substr(at, pieceBytes))) break;
     }
     ASSERT_EQ(reader.Finish(), c.status) << c.label << ", pieces of " << pieceBytes;
-    if (c.status != TableImageStatus::Ok) continue;
+    if (c.status != TableImageStatus::kOk) continue;
     ASSERT_EQ(rows.size(), whole.size()) << c.label << ", pieces of " << pieceBytes;
     for (size_t i = 0; i < rows.size(); ++i) {
       EXPECT_TRUE(rows[i] == whole[i]) << c.label << ", pieces of " << pieceBytes << ", row " << i;
@@ -168,31 +168,31 @@ const std::string kRecord =
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseTableImageTest,
     ::testing::Values(
-        ImageCase{"empty file", "", TableImageStatus::TooShort, 0},
-        ImageCase{"three bytes", Bytes({1, 0, 0}), TableImageStatus::TooShort, 0},
-        ImageCase{"count 0", Bytes({0, 0, 0, 0}) + kRecord, TableImageStatus::NoRecords, 0},
-        ImageCase{"one record", Bytes({1, 0, 0, 0}) + kRecord, TableImageStatus::Ok, 1},
-        ImageCase{"extra bytes", Bytes({1, 0, 0, 0}) + kRecord + "trailing", TableImageStatus::Ok,
+        ImageCase{"empty file", "", TableImageStatus::kTooShort, 0},
+        ImageCase{"three bytes", Bytes({1, 0, 0}), TableImageStatus::kTooShort, 0},
+        ImageCase{"count 0", Bytes({0, 0, 0, 0}) + kRecord, TableImageStatus::kNoRecords, 0},
+        ImageCase{"one record", Bytes({1, 0, 0, 0}) + kRecord, TableImageStatus::kOk, 1},
+        ImageCase{"extra bytes", Bytes({1, 0, 0, 0}) + kRecord + "trailing", TableImageStatus::kOk,
                   1},
-        ImageCase{"three empty cells", Bytes({1, 0, 0, 0, 0, 0, 0}), TableImageStatus::Ok, 1},
+        ImageCase{"three empty cells", Bytes({1, 0, 0, 0, 0, 0, 0}), TableImageStatus::kOk, 1},
         ImageCase{"Cyrillic and a cell of 255 bytes",
                   Bytes({2, 0, 0, 0}) + kRecord + Bytes({4, 0xCD, 0xEE, 0xF7, 0xFC, 255}) +
                       std::string(255, '\xB8') + Bytes({0}),
-                  TableImageStatus::Ok, 2},
+                  TableImageStatus::kOk, 2},
         ImageCase{"cut in the last cell",
                   Bytes({1, 0, 0, 0}) + kRecord.substr(0, kRecord.size() - 1),
-                  TableImageStatus::Damaged, 0},
+                  TableImageStatus::kDamaged, 0},
         ImageCase{
             "cut before a length byte",
             Bytes({2, 0, 0, 0}) + kRecord + Bytes({1}) + "2" + Bytes({15}) + "5_3_2004_7-12_1",
-            TableImageStatus::Damaged, 0},
-        ImageCase{"count beyond the file", Bytes({3, 0, 0, 0}) + kRecord, TableImageStatus::Damaged,
-                  0},
+            TableImageStatus::kDamaged, 0},
+        ImageCase{"count beyond the file", Bytes({3, 0, 0, 0}) + kRecord,
+                  TableImageStatus::kDamaged, 0},
         ImageCase{"count 2^31-1", Bytes({0xFF, 0xFF, 0xFF, 0x7F}) + kRecord,
-                  TableImageStatus::Damaged, 0},
-        ImageCase{"count -1", Bytes({0xFF, 0xFF, 0xFF, 0xFF}) + kRecord, TableImageStatus::Damaged,
+                  TableImageStatus::kDamaged, 0},
+        ImageCase{"count -1", Bytes({0xFF, 0xFF, 0xFF, 0xFF}) + kRecord, TableImageStatus::kDamaged,
                   0},
-        ImageCase{"count -2^31", Bytes({0, 0, 0, 0x80}) + kRecord, TableImageStatus::Damaged, 0}),
+        ImageCase{"count -2^31", Bytes({0, 0, 0, 0x80}) + kRecord, TableImageStatus::kDamaged, 0}),
     [](const auto& info) {
       std::string name;
       for (char c : info.param.label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -222,7 +222,7 @@ TEST_F(TableFileTest, RowsWrittenPieceByPieceWhileMoreAreAppended) {
   EventRows rows;
   const std::string bytes = Read(path);
   EXPECT_GT(bytes.size(), size_t{64} << 10);
-  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::Ok);
+  ASSERT_EQ(ParseTableImage(bytes, rows), TableImageStatus::kOk);
   ASSERT_EQ(rows.size(), size_t{kRows});
   for (int i = 0; i < kRows; ++i) {
     ASSERT_EQ(rows[static_cast<size_t>(i)][kNameColumn], table.Cell(i + 1, kNameColumn)) << i;
@@ -257,7 +257,7 @@ TEST_F(TableFileTest, ATableOfManyPiecesReadsBackAsWritten) {
   EventRows rows;
   EventRowsSink sink(rows);
   std::string reason;
-  ASSERT_EQ(ReadTableFile(path, sink, &reason), LoadStatus::Loaded) << reason;
+  ASSERT_EQ(ReadTableFile(path, sink, &reason), LoadStatus::kLoaded) << reason;
   ASSERT_EQ(rows.size(), written.size());
   for (size_t i = 0; i < rows.size(); ++i) ASSERT_TRUE(rows[i] == written[i]) << "row " << i;
 }
@@ -273,7 +273,7 @@ TEST_F(TableFileTest, AFileLargerThanTheLimitIsRefusedWithTheReason) {
     int rows = 0;
   } sink;
   std::string reason;
-  EXPECT_EQ(ReadTableFile(path, sink, &reason), LoadStatus::CannotOpen);
+  EXPECT_EQ(ReadTableFile(path, sink, &reason), LoadStatus::kCannotOpen);
   EXPECT_EQ(reason, path.string() + ": larger than " + std::to_string(kMaxTableFileBytes) +
                         " bytes, more than a file of this kind can hold");
   EXPECT_EQ(sink.rows, 0);

@@ -167,27 +167,27 @@ TEST_P(TableRefusalTest, RefusedFileGivesItsMessageAndKeepsOrResetsTheTable) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableRefusalTest,
     ::testing::Values(
-        RefusalCase{"missing", "", LoadStatus::CannotOpen,
+        RefusalCase{"missing", "", LoadStatus::kCannotOpen,
                     "Возможно, файл  занят другим приложением.", "Ошибка при открытии Файла! Form1",
                     MessageIcon::Error, false},
-        RefusalCase{"folder", "", LoadStatus::CannotOpen,
+        RefusalCase{"folder", "", LoadStatus::kCannotOpen,
                     "Возможно, файл  занят другим приложением.", "Ошибка при открытии Файла! Form1",
                     MessageIcon::Error, false},
-        RefusalCase{"short", std::string(3, '\1'), LoadStatus::TooShort, "Невозможно открыть файл",
+        RefusalCase{"short", std::string(3, '\1'), LoadStatus::kTooShort, "Невозможно открыть файл",
                     "Ошибка чтения файла", MessageIcon::Error, false},
         RefusalCase{"zero", std::string(4, '\0') + Image({"5_3_2004_7-12_0"}).substr(4),
-                    LoadStatus::NoRecords,
+                    LoadStatus::kNoRecords,
                     "Количество записей в файле - 0, невозможно открыть файл.",
                     "Ошибка в структуре файла", MessageIcon::Warning, false},
         RefusalCase{"truncated", Image({"5_3_2004_7-12_0", "5_3_2004_7-12_1"}).substr(0, 40),
-                    LoadStatus::Damaged, "Невозможно открыть файл", "Ошибка чтения файла",
+                    LoadStatus::kDamaged, "Невозможно открыть файл", "Ошибка чтения файла",
                     MessageIcon::Error, true},
         RefusalCase{"huge", std::string("\xFF\xFF\xFF\x7F") + Image({"5_3_2004_7-12_0"}).substr(4),
-                    LoadStatus::Damaged, "Невозможно открыть файл", "Ошибка чтения файла",
+                    LoadStatus::kDamaged, "Невозможно открыть файл", "Ошибка чтения файла",
                     MessageIcon::Error, true},
         RefusalCase{"negative",
                     std::string("\xFE\xFF\xFF\xFF") + Image({"5_3_2004_7-12_0"}).substr(4),
-                    LoadStatus::Damaged, "Невозможно открыть файл", "Ошибка чтения файла",
+                    LoadStatus::kDamaged, "Невозможно открыть файл", "Ошибка чтения файла",
                     MessageIcon::Error, true}),
     [](const auto& info) { return info.param.label; });
 
@@ -276,7 +276,7 @@ TEST_F(TableOpenTest, DeletingTheLastRowAndThenTheOnlyEventRemovesTheirFiles) {
 TEST_F(TableOpenTest, DeleteTellsWhichRowWentAndWhichRowIsChosenThen) {
   struct Log : EventTableListener {
     void TableChanged(const TableChange& change) override {
-      if (change.kind == TableChangeKind::RowsRemoved) {
+      if (change.kind == TableChangeKind::kRowsRemoved) {
         calls.push_back("remove " + std::to_string(change.first));
       }
     }

@@ -23,7 +23,7 @@ TEST(LogindSystemPowerTest, NoBusIsToldInRussian) {
   ASSERT_FALSE(bus.isConnected());
   LogindSystemPower power(bus);
   std::string error;
-  EXPECT_FALSE(power.PowerOff(error));
+  EXPECT_FALSE(power.PowerOff(&error));
   EXPECT_EQ(error.rfind("Нет соединения с системной шиной: ", 0), 0u) << error;
   QDBusConnection::disconnectFromBus("sky_no_bus");
 }

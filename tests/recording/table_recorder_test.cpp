@@ -39,7 +39,7 @@ class RowNotes final : public EventTableListener {
   explicit RowNotes(EventTable& table) : table_(table) { table_.AddListener(this); }
   ~RowNotes() override { table_.RemoveListener(this); }
   void TableChanged(const TableChange& change) override {
-    if (change.kind != TableChangeKind::RowsInserted) return;
+    if (change.kind != TableChangeKind::kRowsInserted) return;
     for (int row = change.first; row < change.first + change.count; ++row) {
       rows.push_back(row);
       names.emplace_back(table_.Cell(row, kNameColumn));

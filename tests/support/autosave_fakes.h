@@ -88,9 +88,9 @@ class FakeRecording final : public RecordingControl {
 class FakePower final : public SystemPower {
  public:
   explicit FakePower(CallLog& log) : log_(log) {}
-  bool PowerOff(std::string& error) override {
+  bool PowerOff(std::string* error) override {
     log_.push_back("power off");
-    if (!refusal.empty()) error = refusal;
+    if (!refusal.empty() && error) *error = refusal;
     return refusal.empty();
   }
   std::string refusal;

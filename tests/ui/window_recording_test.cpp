@@ -275,9 +275,9 @@ namespace {
 
 class RefusedPower final : public SystemPower {
  public:
-  bool PowerOff(std::string& error) override {
+  bool PowerOff(std::string* error) override {
     ++requests;
-    error = "refused by the test";
+    if (error) *error = "refused by the test";
     return false;
   }
   int requests = 0;
@@ -306,7 +306,7 @@ void WriteLargeTable(const fs::path& path, int rows) {
 int RowsInFile(const fs::path& path) {
   std::string bytes;
   EventRows rows;
-  if (!ReadWholeFile(path, bytes) || ParseTableImage(bytes, rows) != TableImageStatus::Ok)
+  if (!ReadWholeFile(path, bytes) || ParseTableImage(bytes, rows) != TableImageStatus::kOk)
     return -1;
   return static_cast<int>(rows.size());
 }

@@ -62,9 +62,9 @@ class NotedTimer final : public PlayTimer {
 
 class NotedPower final : public SystemPower {
  public:
-  bool PowerOff(std::string& error) override {
+  bool PowerOff(std::string* error) override {
     ++requests;
-    error = "refused by the test";
+    if (error) *error = "refused by the test";
     return false;
   }
   int requests = 0;
