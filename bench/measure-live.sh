@@ -40,7 +40,8 @@ if [ -n "${SOX_LIVE:-}" ]; then
     -c 1 -b 8 out.wav silence 1 0.05 15% 1 1.0 15% : newfile : restart 2>/dev/null &
 else
   /usr/bin/time -v -o time.txt "$cli" record --input default --rate 44100 --auto-level on \
-    --settings Skyecholog.ini --table live.evt --duration "$seconds" >/dev/null 2>err.txt &
+    --settings Skyecholog.ini --table live.evt --duration "$seconds" ${RECORD_OPTIONS:-} \
+    >/dev/null 2>err.txt &
 fi
 timer=$!
 sleep 1

@@ -28,11 +28,21 @@ constexpr float kReferenceGapHz = 25;      // and start this far outside the Dop
 constexpr float kNoisyReference = 2.4f;    // the reference bands this far up: broadband noise
 constexpr double kLightningSeconds = 0.5;  // broadband noise shorter than this is an impulse
 constexpr double kLongEchoSeconds = 1;     // echoes this long are overdense and fade deeply
-constexpr int kShortHangover = 3;          // spectra below the hold that end a short echo
+constexpr int kShortHangover = 8;          // spectra below the hold that end a short echo
 constexpr int kLongHangover = 30;          // and a long one, which fades and beats
 constexpr int kSplitBins = 3;              // a new line this far away is another echo
 constexpr float kSplitAbove = 4;           // when this much stronger than the echo followed
 constexpr double kMaxEchoSeconds = 600;
+// An echo's line keeps its frequency; a line that drifts steadily while it lasts is an aircraft
+// passing through the band (they drift by tenths of a hertz to some hertz a second).
+constexpr double kDriftMinSeconds = 1.0;  // shorter lines show too little of their drift
+constexpr double kDriftMinPoints = 20;    // firm spectra needed for a fit
+constexpr double kDriftMinRate = 0.25;    // Hz a second
+constexpr double kDriftMinHz = 2;         // over the whole line
+constexpr double kDriftSignificance = 4;  // the slope over its standard error
+constexpr double kDriftRmsHz = 3;         // points off the line: more is another echo's line
+constexpr float kDriftFirmLevel = 2;      // spectra this far over the hold count
+constexpr int kSummitSteps = 6;           // padded bins a drifting line may be away
 // Aircraft: a line followed over the band for kLineSeconds, fitted straight in time.
 constexpr double kLineSeconds = 15;
 constexpr float kLineLevel = 6.3f;
@@ -251,6 +261,17 @@ float ToneDetector::PeakHz(size_t fftBin) const {
   float delta = den < 0 ? 0.5f * (l - r) / den : 0.0f;
   delta = std::clamp(delta, -0.5f, 0.5f);
   return BinHz(fftBin) + delta * static_cast<float>(binHz_);
+}
+
+size_t ToneDetector::Summit(size_t fftBin) const {
+  // A drifting line leaves the bin followed through its neighbours: climb to where it is now.
+  for (int step = 0; step < kSummitSteps; ++step) {
+    const size_t up = (fftBin + 1) % kFft, down = (fftBin + kFft - 1) % kFft;
+    const size_t next = power_[up] > power_[down] ? up : down;
+    if (power_[next] <= power_[fftBin]) break;
+    fftBin = next;
+  }
+  return fftBin;
 }
 
 float ToneDetector::Average(size_t w, int span) const {
@@ -606,7 +627,8 @@ void ToneDetector::OpenEcho(size_t bin) {
   const size_t hi = std::min(bin + 1, windowBins_.size() - 1);
   float masking[3] = {1, 1, 1};
   for (size_t w = lo; w <= hi; ++w) masking[w - lo] = AircraftMasking(BinHz(windowBins_[w]));
-  for (int64_t t = frame_ - 1; t > frame_ - kHistory && t >= kWarmUp; --t) {
+  // Never back into the echo before: what it left there is its own.
+  for (int64_t t = frame_ - 1; t > frame_ - kHistory && t >= kWarmUp && t > lastEchoEnd_; --t) {
     float level = 0;
     for (size_t w = lo; w <= hi; ++w) {
       level = std::max(
@@ -631,6 +653,8 @@ void ToneDetector::OpenEcho(size_t bin) {
   echoStartHz_ = echoPeakHz_;
   echoOnAircraft_ = false;
   onAircraft_ = 0;
+  std::fill(std::begin(drift_), std::end(drift_), 0.0);
+  AddDriftPoint(echoPeakHz_);
   ToneFinding f;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   f.startSample =
@@ -670,6 +694,7 @@ void ToneDetector::FollowEcho() {
     echoBin_ = best;
     echoLastFrame_ = frame_;
     quietFrames_ = 0;
+    if (now >= kDriftFirmLevel * holdLevel_) AddDriftPoint(PeakHz(Summit(windowBins_[best])));
     if (now > echoPeak_) {
       echoPeak_ = now;
       echoPeakFrame_ = frame_;
@@ -702,9 +727,63 @@ void ToneDetector::FollowEcho() {
   if (quietFrames_ > (longEcho ? kLongHangover : kShortHangover) || tooLong) CloseEcho();
 }
 
+void ToneDetector::AddDriftPoint(float hz) {
+  const double t = static_cast<double>(frame_ - echoFirstFrame_);
+  const double f = hz;
+  drift_[0] += 1;
+  drift_[1] += t;
+  drift_[2] += f;
+  drift_[3] += t * t;
+  drift_[4] += t * f;
+  drift_[5] += f * f;
+}
+
+bool ToneDetector::Drifting(double* slope, double* offset) const {
+  const double framesPerSecond = basebandRate_ / kHop;
+  const double span = static_cast<double>(echoLastFrame_ - echoFirstFrame_);
+  const double n = drift_[0];
+  if (span < kDriftMinSeconds * framesPerSecond || n < kDriftMinPoints) return false;
+  const double tt = drift_[3] - drift_[1] * drift_[1] / n;
+  const double tf = drift_[4] - drift_[1] * drift_[2] / n;
+  const double ff = drift_[5] - drift_[2] * drift_[2] / n;
+  if (tt <= 0) return false;
+  const double b = tf / tt;  // Hz a frame
+  const double residual = std::max(0.0, ff - b * tf) / (n - 2);
+  const double error = std::sqrt(residual / tt);
+  const double perSecond = std::abs(b) * framesPerSecond;
+  if (perSecond < kDriftMinRate || std::abs(b) * span < kDriftMinHz ||
+      std::abs(b) < kDriftSignificance * error || residual > kDriftRmsHz * kDriftRmsHz) {
+    return false;
+  }
+  *slope = b;
+  *offset = drift_[2] / n - b * drift_[1] / n - b * static_cast<double>(echoFirstFrame_);
+  return true;
+}
+
+void ToneDetector::FollowDrifted(double slope, double offset) {
+  // The rest of the aircraft's pass is followed as a line seen from outside the band would be.
+  Line* slot = nullptr;
+  for (Line& line : lines_) {
+    if (!line.active) {
+      slot = &line;
+      break;
+    }
+  }
+  if (slot == nullptr) return;
+  *slot = {};
+  slot->active = true;
+  slot->slope = slope;
+  slot->offset = offset;
+  slot->firstFrame = echoFirstFrame_;
+  slot->lastFrame = echoLastFrame_;
+  slot->peakSnr = echoPeak_;
+  slot->crossed = true;
+}
+
 void ToneDetector::CloseEcho() {
   open_ = false;
   lastClose_ = frame_;
+  lastEchoEnd_ = echoLastFrame_;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   ToneFinding f;
   f.startSample = static_cast<uint64_t>(
@@ -716,9 +795,14 @@ void ToneDetector::CloseEcho() {
   f.peakSnrDb = 10 * std::log10(std::max(echoPeak_, 1e-6f));
   f.dopplerHz = echoPeakHz_;
   const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;
+  double slope = 0, offset = 0;
   if (echoOnAircraft_ || NearAircraft(echoPeakFrame_, echoPeakHz_)) {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
+  } else if (Drifting(&slope, &offset)) {
+    f.kind = EchoClass::kAircraft;
+    f.kept = false;
+    FollowDrifted(slope, offset);
   } else if (seconds < options_.minSeconds) {
     f.kind = EchoClass::kOther;
     f.kept = false;

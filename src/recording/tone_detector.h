@@ -87,9 +87,13 @@ class ToneDetector {
   void OpenEcho(size_t bin);
   void FollowEcho();
   void CloseEcho();
+  void AddDriftPoint(float hz);
+  bool Drifting(double* slope, double* offset) const;
+  void FollowDrifted(double slope, double offset);
   void Interference(float reference, float rawPeak);
   float BinHz(size_t fftBin) const;
   float PeakHz(size_t fftBin) const;
+  size_t Summit(size_t fftBin) const;
   float Average(size_t windowBin, int span) const;
 
   const ToneOptions options_;
@@ -138,6 +142,10 @@ class ToneDetector {
   float echoStartHz_ = 0;
   bool echoOnAircraft_ = false;
   int onAircraft_ = 0;
+  int64_t lastEchoEnd_ = -1;  // the last frame of the last echo
+  // The open echo's peak frequency against its frame, for telling an aircraft's drift: sums of
+  // 1, t, f, t², t·f and f² over its firm spectra, t counted from its first frame.
+  double drift_[6] = {};
 
   // Broadband interference in progress.
   bool noisy_ = false;

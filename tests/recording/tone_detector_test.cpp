@@ -63,13 +63,17 @@ TEST(ToneDetector, AnEchoGivesOneEventOfItsLengthAndDoppler) {
 }
 
 TEST(ToneDetector, TwoEchoesASecondApartGiveTwoEvents) {
-  const Found found =
-      Detect(Audio(20).Noise().Echo(8.0, 5, 0.08, -10).Echo(9.0, 5, 0.08, 6).Bytes());
-  ASSERT_EQ(found.kept.size(), 2u) << Describe(found.kept);
-  EXPECT_NEAR(Seconds(found.kept[0].startSample), 8.0, 0.08);
-  EXPECT_NEAR(found.kept[0].dopplerHz, -10, 1.5);
-  EXPECT_NEAR(Seconds(found.kept[1].startSample), 9.0, 0.08);
-  EXPECT_NEAR(found.kept[1].dopplerHz, 6, 1.5);
+  // At other Dopplers, and at the same one: a short echo's fading does not join the next.
+  for (const double second : {6.0, -10.0}) {
+    SCOPED_TRACE(second);
+    const Found found =
+        Detect(Audio(20).Noise().Echo(8.0, 5, 0.08, -10).Echo(9.0, 5, 0.08, second).Bytes());
+    ASSERT_EQ(found.kept.size(), 2u) << Describe(found.kept);
+    EXPECT_NEAR(Seconds(found.kept[0].startSample), 8.0, 0.08);
+    EXPECT_NEAR(found.kept[0].dopplerHz, -10, 1.5);
+    EXPECT_NEAR(Seconds(found.kept[1].startSample), 9.0, 0.08);
+    EXPECT_NEAR(found.kept[1].dopplerHz, second, 1.5);
+  }
 }
 
 TEST(ToneDetector, AFaintLongEchoIsFoundBelowTheBroadbandNoise) {
@@ -113,6 +117,9 @@ TEST(ToneDetector, InterferenceIsRejectedAndAnEchoInsideItIsStillFound) {
        EchoClass::kLightning, 30.3, -5},
       {"aircraft", [](Audio& a) { a.Aircraft(5, 50, 90, -90, 2); }, EchoClass::kAircraft, 30.0,
        -18},
+      // Hardly outside the band: mostly its drift while it lasts tells it from an echo.
+      {"aircraft within the band", [](Audio& a) { a.Aircraft(5, 60, 40, -40, 2); },
+       EchoClass::kAircraft, 30.0, -18},
       {"voice burst", [](Audio& a) { a.Burst(30, 2.5, 2); }, EchoClass::kBurst, 30.8, 14},
   };
   for (const InterferenceCase& c : cases) {
