@@ -64,6 +64,34 @@ class TForm1 final : public QWidget {
   explicit TForm1(FormOptions options = {});
   ~TForm1() override;
 
+  // Holds the window (no user input, no repaint) for the time given, while the workers' calls
+  // are still served, so that a recording loses nothing to it.
+  void Pause(int milliseconds);
+
+  // For the tests: the models, the state and the controllers.
+  EventLog& Log() { return log_; }
+  WaveView& Wave() { return *waveView_; }
+  SharedRecordingState& Shared() { return shared_; }
+  int SampleRate() const { return sampleRate_; }
+  int BurstWindow() const { return sampleRate_ / 10; }
+  Activity CurrentActivity() const { return activity_; }
+  // Audio the sound input dropped in the last recording, known once it has stopped.
+  uint64_t LostAudioBytes() const;
+  TIndicator* Indicator() const { return indicator_.get(); }
+  const std::filesystem::path& SettingsPath() const { return settingsPath_; }
+  bool HasSavedSnapshot() const { return snapshotTaken_; }
+  RecordingPanel& ControlPanel() const { return *controlPanel_; }
+  PlaybackController& Playback() const { return *playback_; }
+  TableController& Table() const { return *table_; }
+  ChartController& Chart() const { return *chart_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The handlers, under the names the behaviour gives them; each forwards to a panel, a
+  // controller or the core.
   // Start-up and recording control.
   void FormCreate();
   void FormDestroy();
@@ -71,9 +99,6 @@ class TForm1 final : public QWidget {
   void stopSpeedButtonClick();
   void startrecord();
   void stoprecord();
-  // Holds the window (no user input, no repaint) for the time given, while the workers' calls
-  // are still served, so that a recording loses nothing to it.
-  void Pause(int milliseconds);
   void N110251Click();
   void N220501Click();
   void N441001Click();
@@ -121,37 +146,12 @@ class TForm1 final : public QWidget {
   SettingsLoadResult LoadSettings();
   bool SaveSettings();
   void N4Click();
-  // The settings part of closing: false when the user chose Cancel.
-  bool FormCloseQuery();
 
   // Layout, about box, mixer.
   void FormResize();
   void N6Click();
   void mixbuttonClick();
 
-  // For tests and the panels' owners.
-  EventLog& Log() { return log_; }
-  WaveView& Wave() { return *waveView_; }
-  SharedRecordingState& Shared() { return shared_; }
-  int SampleRate() const { return sampleRate_; }
-  int BurstWindow() const { return burstWindow_; }
-  Activity CurrentActivity() const { return activity_; }
-  // Audio the sound input dropped in the last recording, known once it has stopped.
-  uint64_t LostAudioBytes() const;
-  TIndicator* Indicator() const { return indicator_.get(); }
-  const std::filesystem::path& SettingsPath() const { return settingsPath_; }
-  bool HasSavedSnapshot() const { return snapshotTaken_; }
-  RecordingPanel& ControlPanel() const { return *controlPanel_; }
-  // The controllers, for the tests.
-  PlaybackController& Playback() const { return *playback_; }
-  TableController& Table() const { return *table_; }
-  ChartController& Chart() const { return *chart_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
   void BuildWindow();
   void ConnectHandlers();
   // Main thread: serves the workers' synchronised calls, and nothing else, until finished().
@@ -184,7 +184,6 @@ class TForm1 final : public QWidget {
   std::unique_ptr<WaveView> waveView_;
   SharedRecordingState shared_;
   int sampleRate_ = 44100;
-  int burstWindow_ = 4410;
   Activity activity_ = Activity::kNone;  // the record button's Tag
   SettingsSnapshot savedSnapshot_;
   QStringList startupNotices_;  // shown after the table's name until the table changes

@@ -57,7 +57,6 @@ void TForm1::N441001Click() { SetSampleRate(44100); }
 void TForm1::SetSampleRate(int rate) {
   actions_->ShowSampleRate(rate);
   sampleRate_ = rate;
-  burstWindow_ = rate / 10;
 }
 
 void TForm1::UpDown3ChangingEx(int value) {

@@ -1,5 +1,5 @@
-// TForm1: the settings file on the controls, and the question at closing.
-#include "ui/dialogs.h"
+// TForm1: the settings file on the controls, and whether they changed since it was read or
+// written.
 #include "ui/form.h"
 #include "ui/settings_binding.h"
 
@@ -26,20 +26,6 @@ bool TForm1::SettingsDiffer() {
   SettingsSnapshot current;
   TakeSnapshotOfControls(*settingsControls_, current);
   return !(snapshotTaken_ && SameSettings(current, savedSnapshot_));
-}
-
-bool TForm1::FormCloseQuery() {
-  if (!SettingsDiffer()) return true;
-  switch (dialogs_->Message(windowTitle(), "Сохранить текущие настройки?", MessageIcon::Question,
-                            AnswerButtons::YesNoCancel)) {
-    case Answer::Yes:
-      SaveSettings();
-      return true;
-    case Answer::No:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace sky

@@ -26,6 +26,7 @@
 #include "ui/event_table_panel.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
+#include "ui/table_controller.h"
 #include "ui/up_down.h"
 #include "window_fixture.h"
 
@@ -352,7 +353,7 @@ void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
   clock.now.minute = 14;
   const int before = window.Log().Table().EventCount();
   const unsigned long long slowedBefore = SlowedBytes();
-  window.AutoSaveTimerTimer();
+  window.Table().TimerTick();
   QVERIFY(SlowedBytes() - slowedBefore > 6000000);
   const int afterAutoSave = window.Log().Table().EventCount();
   QVERIFY2(afterAutoSave > before, "no event was recorded while the table was written");
@@ -367,7 +368,7 @@ void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
   p.MonthComboBox->setCurrentIndex(2);
   p.HourComboBox->setCurrentIndex(7);
   const int beforeShutdown = window.Log().Table().EventCount();
-  window.AutoSaveTimerTimer();
+  window.Table().TimerTick();
   unsetenv("SKY_SLOW_WRITE_NAME");
   QCOMPARE(power.requests, 1);
   QCOMPARE(window.CurrentActivity(), Activity::kNone);

@@ -85,8 +85,8 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
     ScriptedDialogs boxes;
     auto window = MakeWindow(boxes);
     ChangeEverything(*window);
-    window->N4Click();
-    QVERIFY(window->FormCloseQuery());  // saved: nothing to ask
+    MenuItem(*window, "Сохранить настройки")->trigger();
+    QVERIFY(window->close());  // saved: nothing to ask
     QCOMPARE(boxes.asked.size(), size_t(0));
     QVERIFY(LoadSettings(window->SettingsPath(), written).complete);
   }
@@ -137,7 +137,7 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
               *window->findChild<SignalView*>("Panel1"), [&] { return window->SampleRate(); },
               [](int) {}, [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {},
               [](ViewMode) {}, [](int) {}, [](bool) {}, [](bool) {}}) == expected);
-  QVERIFY(window->FormCloseQuery());
+  QVERIFY(window->close());
   QCOMPARE(boxes.asked.size(), size_t(0));
 }
 
@@ -147,7 +147,7 @@ void WindowSettingsTest::theToneDetectorOptionsGoThroughTheirSection() {
     // Defaults: the window's save adds no section.
     ScriptedDialogs boxes;
     auto window = MakeWindow(boxes);
-    window->N4Click();
+    MenuItem(*window, "Сохранить настройки")->trigger();
     QVERIFY(ReadTextFile(window->SettingsPath()).find("Tone_Detector") == std::string::npos);
   }
   folder.Write("Skyecholog.ini",
@@ -163,17 +163,17 @@ void WindowSettingsTest::theToneDetectorOptionsGoThroughTheirSection() {
   QCOMPARE(p.DopplerSpinBox->value(), 25.0);
   p.ToneThresholdSpinBox->setValue(9.5);
   p.DopplerSpinBox->setValue(60);
-  window->N4Click();
+  MenuItem(*window, "Сохранить настройки")->trigger();
   Settings file;
   QVERIFY(LoadSettings(window->SettingsPath(), file).complete);
   QVERIFY(file.detector == (DetectorSettings{DetectorKind::kTone, 1234.5, 9.5, 60, 0.05}));
   // Back to the amplitude trigger: said in the section, the tone's options kept.
   p.DetectorComboBox->setCurrentIndex(0);
   QVERIFY(!p.ToneThresholdSpinBox->isEnabled());
-  window->N4Click();
+  MenuItem(*window, "Сохранить настройки")->trigger();
   QVERIFY(LoadSettings(window->SettingsPath(), file).complete);
   QVERIFY(file.detector == (DetectorSettings{DetectorKind::kAmplitude, 1234.5, 9.5, 60, 0.05}));
-  QVERIFY(window->FormCloseQuery());
+  QVERIFY(window->close());
   QCOMPARE(boxes.asked.size(), size_t(0));
 }
 
@@ -196,7 +196,7 @@ void WindowSettingsTest::closingAsksOnlyWhenSomethingChanged() {
   auto window = MakeWindow(boxes);
   window->ControlPanel().UpDown3->setValue(90);
   boxes.answers = {Answer::No};
-  QVERIFY(window->FormCloseQuery());
+  QVERIFY(window->close());
   QCOMPARE(boxes.asked.size(), size_t(asks ? 1 : 0));
 }
 

@@ -148,7 +148,7 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
   QCOMPARE(Control<QTableView>(*window, "Таблица событий")->model()->rowCount(), 1);
   QVERIFY(window->HasSavedSnapshot());
-  QVERIFY(window->FormCloseQuery());  // nothing changed: no question
+  QVERIFY(window->close());  // nothing changed: no question
   QCOMPARE(boxes.asked.size(), size_t(0));
 }
 
@@ -210,7 +210,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   // No saved snapshot was taken, so closing asks.
   QVERIFY(!window->HasSavedSnapshot());
   boxes.answers = {Answer::No};
-  QVERIFY(window->FormCloseQuery());
+  QVERIFY(window->close());
   QCOMPARE(boxes.asked.back().text, QString("Сохранить текущие настройки?"));
 }
 

@@ -21,6 +21,7 @@
 #include "ui/chart_controller.h"
 #include "ui/chart_panel.h"
 #include "ui/event_table_panel.h"
+#include "ui/playback_controller.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
 #include "ui/table_controller.h"
@@ -142,7 +143,7 @@ void WindowStationTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
     folder.Write("noname/" + name + ".wav", ToneWav(11025, 100));
     window->Log().Table().AppendEventRow(name, " 1.00", " +");
   }
-  window->popupenable();  // as the stop of the recording does
+  window->Log().Table().EnableTableCommands();  // as the stop of the recording does
   fs::create_directory(folder.Path() / "obs");
   boxes.fileNames = {QString::fromStdString((folder.Path() / "obs" / "night.evt").string())};
 
@@ -228,8 +229,9 @@ void WindowStationTest::closingAsksAboutAChangedTable() {
   auto window = Window(boxes, {"obs.evt"});
   window->show();
   // Loaded and unchanged: closing asks nothing.
-  QVERIFY(window->FormClose());
+  QVERIFY(window->close());
   QVERIFY(boxes.asked.empty());
+  window->show();
   window->Log().Table().AppendEventRow("5_3_2004_10-1_0", " 1.00", "");
   boxes.answers = {static_cast<Answer>(answer)};
   QCOMPARE(window->close(), closes);
@@ -343,7 +345,7 @@ void WindowStationTest::rebuiltChartShowsItsNewestPage() {
                         seconds(model.Series1().Points()[9].x));
   QVERIFY(!newestPageInView());
   boxes.answers = {Answer::Yes};
-  window->DelEventClick();
+  MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(model.Series1().Count(), size_t{31});
   QVERIFY(newestPageInView());
 }
@@ -431,19 +433,19 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   QVERIFY(!grid.isEnabled());
   QVERIFY(!MenuItem(*window, "Сохранить таблицу событий")->isEnabled());
   QCOMPARE(timer_.interval, SequentialPlayback::kFirstDelayMs);
-  window->eventtableDblClick();  // the table ignores input meanwhile
+  window->Playback().PlaySingle();  // the table ignores input meanwhile
   QVERIFY(player_.played.isEmpty());
 
-  window->PlayTimerTimer();
+  window->Playback().TimerTick();
   QCOMPARE(player_.played, QStringList{"to end " + QString::fromStdString(kNames[0])});
   QVERIFY(!timer_.enabled);
   std::exchange(player_.finished, nullptr)();
   QCOMPARE(window->Log().Table().CurrentRow(), 2);  // shown during the pause
   QVERIFY(timer_.enabled);
   QCOMPARE(timer_.interval, SequentialPlayback::kPauseMs);
-  window->PlayTimerTimer();  // row 2 has no file: nothing plays, its pause still counts
+  window->Playback().TimerTick();  // row 2 has no file: nothing plays, its pause still counts
   QCOMPARE(player_.played.size(), 1);
-  window->PlayTimerTimer();
+  window->Playback().TimerTick();
   std::exchange(player_.finished, nullptr)();
 
   QVERIFY(!play.isChecked());
@@ -455,12 +457,12 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
 
   // The record button while playing: playback stops before recording starts.
   play.click();
-  window->PlayTimerTimer();
+  window->Playback().TimerTick();
   window->ControlPanel().recordSpeedButton->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   QCOMPARE(player_.played.last(), QString("cut"));
   // A double click plays its row while recording goes on.
-  window->eventtableDblClick();
+  window->Playback().PlaySingle();
   QCOMPARE(player_.played.last(), "once " + QString::fromStdString(kNames[2]));
   // The play button while recording stops the recorder first.
   play.click();
@@ -479,12 +481,12 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   panel.AutoSaveCheckBox->setChecked(true);
   QCOMPARE(window->Table().AutoSaveMinute(), 39);  // period 30 from minute 9
 
-  window->AutoSaveTimerTimer();  // not recording: nothing
+  window->Table().TimerTick();  // not recording: nothing
   panel.recordSpeedButton->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
   clock_.now.minute = 39;
-  window->AutoSaveTimerTimer();
+  window->Table().TimerTick();
   QVERIFY(fs::exists(folder.Path() / "noname.evt"));
   QVERIFY(window->Log().Table().TableSaved());
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(),
@@ -497,7 +499,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   panel.DayComboBox->setCurrentIndex(4);
   panel.MonthComboBox->setCurrentIndex(2);
   panel.HourComboBox->setCurrentIndex(7);
-  window->AutoSaveTimerTimer();
+  window->Table().TimerTick();
   QCOMPARE(power_.requests, 1);
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
   QVERIFY(window->Log().Table().TableSaved());
@@ -527,7 +529,7 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
   clock_.now.minute = 39;
-  window->AutoSaveTimerTimer();
+  window->Table().TimerTick();
   QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), before);
   QVERIFY(!window->Log().Table().TableSaved());
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(),
@@ -536,18 +538,18 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   // Without that file the window writes its own, and goes on writing it.
   fs::remove(folder.Path() / "noname.evt");
   clock_.now.minute = 9;
-  window->AutoSaveTimerTimer();
+  window->Table().TimerTick();
   QVERIFY(window->Log().Table().TableSaved());
   window->Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
   clock_.now.minute = 39;
-  window->AutoSaveTimerTimer();
+  window->Table().TimerTick();
   QVERIFY(window->Log().Table().TableSaved());
   // Another program replaces it: the next auto-save leaves the new file alone.
   WriteTableWithEvents(folder.Path() / "noname.evt", theirs, {});
   const std::string replaced = ReadBytes(folder.Path() / "noname.evt");
   window->Log().Table().AppendEventRow("5_3_2004_8-10_0", " 1.00", "");
   clock_.now.minute = 9;
-  window->AutoSaveTimerTimer();
+  window->Table().TimerTick();
   QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), replaced);
   QVERIFY(!window->Log().Table().TableSaved());
   window->ControlPanel().stopSpeedButton->click();
@@ -604,7 +606,7 @@ void WindowStationTest::theWholeWindowIsDrawnBeforeTheSavesPause() {
   QTest::qWait(50);
   paints = std::make_unique<WholePaints>(window);
   boxes.fileNames = {QString::fromStdString((folder.Path() / "obs.evt").string())};
-  window.SaveFileClick();
+  window.Table().Save();
   QCOMPARE(drawnBeforePause, QStringList{"1  Режим: Сохранение..."});
   QVERIFY(fs::exists(folder.Path() / "obs.evt"));
 }

@@ -190,7 +190,7 @@ void WindowTableTest::firstAppendFillsRowOneAndShowsItsFile() {
            QString("Формат звука: PCM, 22050Гц, 8 бит, моно"));
   QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 2"));
   // A click on the row that is already current shows its file again.
-  window->WavBoxClear();
+  window->findChild<SignalView*>("Panel1")->WavBoxClear();
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 1)).center());
   QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[1] + ".wav");
@@ -248,13 +248,14 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
         << ToneWav(11025, 11025);
     window->Log().Table().AppendEventRow(name, " 1.00", "+");
   }
+  window->Log().Table().EnableTableCommands();  // as the stop of the recording does
   window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
   QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 0)).center());
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
   boxes.answers = {Answer::Yes};
-  window->DelEventClick();
+  MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(Column(*grid->model(), 0), (QStringList{"1", " 2", " 3", " 4"}));
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2], kNames[3], kNames[4]}));
   QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 4"));
@@ -266,7 +267,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   // Deleting the last row makes the new last row current and shows its file.
   grid->selectRow(3);
   boxes.answers = {Answer::Yes};
-  window->DelEventClick();
+  MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(grid->currentIndex().row(), 2);
   QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[3] + ".wav");
 }
@@ -278,7 +279,8 @@ void WindowTableTest::answeringNoDeletesNothing() {
   auto window = MakeWindow(boxes, {"obs.evt"});
   window->ControlPanel().DelEventFileCheckBox->setChecked(true);
   boxes.answers = {Answer::No};
-  window->DelEventClick();
+  MenuItem(*window, "Удалить событие")->trigger();
+  QCOMPARE(boxes.Texts(), QStringList{"Удалить текущее событие " + QString(kNames[0]) + "?"});
   QCOMPARE(window->Log().Table().EventCount(), 2);
   QVERIFY(fs::exists(folder.Path() / "obs" / (std::string(kNames[0]) + ".wav")));
   QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[0] + ".wav");
