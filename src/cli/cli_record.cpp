@@ -27,6 +27,7 @@
 #include "eventlog/echo_log.h"
 #include "eventlog/first_save.h"
 #include "eventlog/history_log.h"
+#include "eventlog/naming_journal.h"
 #include "eventlog/recording_claim.h"
 #include "eventlog/row_journal.h"
 #include "eventlog/table_file.h"
@@ -382,8 +383,10 @@ int RunRecord(int argc, char** argv) {
   HeadlessHost host(clock, [&log] { return log.Identity().TableDir; });
   LockedSyncCall sync;
   RowPrinter printer(log.Table(), ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
+  // Beside the journal: an event file that a kill leaves without its row still gets one.
+  NamingJournal naming;
   TableRecorder recorder(
-      {log, options, host, sync, shared, clock, station.Chooser(), station.Guard()});
+      {log, options, host, sync, shared, clock, station.Chooser(), station.Guard(), &naming});
   auto metrics = [&](bool force) {
     station.WriteMetricsIfDue(sync, host, shared, recorder, force);
   };

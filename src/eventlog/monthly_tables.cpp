@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/padded_text.h"
+#include "eventlog/naming_journal.h"
 #include "eventlog/table_file.h"
 
 namespace sky {
@@ -119,7 +120,8 @@ SettledTable SettleTable(const fs::path& startDir, const fs::path& tablePath) {
   SettledTable result;
   const TableIdentity identity = IdentityOf(startDir, tablePath);
   const fs::path journal = RowJournalPath(tablePath);
-  const bool hasJournal = Exists(journal);
+  // A run killed just after an event file got its name may have left only its announcement.
+  const bool hasJournal = Exists(journal) || Exists(NamingJournalPath(tablePath));
   std::error_code ec;
   if (!fs::is_directory(identity.AudioFolder, ec)) {
     if (!hasJournal) return result;
@@ -328,7 +330,7 @@ std::vector<std::string> MonthlyTables::SettleOtherMonths(int year, int month) {
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::string tableName = name;
-    IsRowJournalName(name, &tableName);
+    if (!IsRowJournalName(name, &tableName)) IsNamingJournalName(name, &tableName);
     if (AudioFolderName(tableName) == tableName) tableName += ".evt";
     // Only the station's own names: YYYY-MM.evt.
     int y = 0, m = 0;

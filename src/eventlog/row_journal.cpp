@@ -12,6 +12,7 @@
 
 #include "common/cp1251.h"
 #include "common/safe_file.h"
+#include "eventlog/naming_journal.h"
 
 namespace sky {
 namespace {
@@ -163,6 +164,24 @@ bool RowJournal::AppendRows(const EventRows& rows, size_t from) {
   return record.empty() || Write(record);
 }
 
+bool AppendRowJournal(const fs::path& journal, const std::vector<EventRow>& rows,
+                      std::string* error) {
+  std::string records;
+  for (const EventRow& row : rows) {
+    AppendRecord(records, EventRowView({row[kNumberColumn], row[kNameColumn], row[kDurationColumn],
+                                        row[kMarkColumn]}));
+  }
+  std::error_code ec;
+  const bool existed = fs::exists(fs::symlink_status(journal, ec));
+  const int fd = OpenForAppend(journal);
+  if (fd < 0) return Fail(error, SystemError(journal));
+  const bool written = WriteAll(fd, records) && ::fdatasync(fd) == 0;
+  if (!written) Fail(error, SystemError(journal));
+  ::close(fd);
+  if (written && !existed) SyncFolderOf(journal);
+  return written;
+}
+
 bool RowJournal::Write(const std::string& record) {
   std::string reason;
   if (fd_ < 0 && !Reopen(&reason)) {
@@ -211,6 +230,9 @@ void RowJournal::Remove() {
 }
 
 int TakeBackJournalRows(EventLog& log, std::string* error) {
+  if (JournalAnnouncedFiles(log.Identity().TablePath(), log.Identity().AudioFolder, error) < 0) {
+    return -1;
+  }
   std::vector<EventRow> rows;
   if (!ReadRowJournal(RowJournalPath(log.Identity().TablePath()), rows, error)) return -1;
   if (rows.empty()) return 0;

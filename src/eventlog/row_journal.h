@@ -36,6 +36,11 @@ bool IsRowJournalName(std::string_view fileName, std::string* tableFileName = nu
 bool ReadRowJournal(const std::filesystem::path& journal, std::vector<EventRow>& rows,
                     std::string* error = nullptr);
 
+// Appends rows to a journal file (created when missing) and puts them on the disk. False with
+// the reason when that failed. Main thread, while no recording appends to it.
+bool AppendRowJournal(const std::filesystem::path& journal, const std::vector<EventRow>& rows,
+                      std::string* error = nullptr);
+
 class RowJournal final : private EventTableListener {
  public:
   // The journal of tablePath, opened for appending (created when missing; rows already in it
@@ -80,7 +85,8 @@ class RowJournal final : private EventTableListener {
 };
 
 // After a killed recording: the rows of the current table's journal that the table lacks (by
-// event name) are appended to it, in their order, and the audio marks worked out again. The
+// event name) are appended to it, in their order, and the audio marks worked out again; the
+// files a killed recording had just named (naming_journal.h) are journalled first. The
 // number of rows appended, or -1 with the reason when the journal cannot be read. Main thread
 // (or the host's side, under its lock).
 int TakeBackJournalRows(EventLog& log, std::string* error = nullptr);

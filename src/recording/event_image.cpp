@@ -118,7 +118,8 @@ std::optional<int64_t> EventImage::PublishNumbered(const std::filesystem::path& 
 }
 
 std::optional<int64_t> EventImage::Save(EventNameBuffer& name, size_t baseLength,
-                                        int64_t firstOrdinal, AudioFolderSource& folders) {
+                                        int64_t firstOrdinal, int64_t durationSamples,
+                                        AudioFolderSource& folders) {
   AppendOrdinal(name, baseLength, firstOrdinal);
   if (lost_ || length_ < kWavHeaderSize) {
     Discard();
@@ -156,6 +157,8 @@ std::optional<int64_t> EventImage::Save(EventNameBuffer& name, size_t baseLength
     files_.Remove(temporary);
     return std::nullopt;
   }
+  folders.BeforeNaming(temporary, std::string_view(name.data(), baseLength), firstOrdinal,
+                       durationSamples);
   return PublishNumbered(temporary, folder, name, baseLength, firstOrdinal);
 }
 

@@ -34,9 +34,10 @@ class EventImage {
   // current audio folder, the ordinal counting up from firstOrdinal past names already taken.
   // name holds base (baseLength characters) and receives the name used. Returns the ordinal
   // used, or nothing when the file could not be written (no file of it is left behind).
-  // The image is empty afterwards either way.
+  // The image is empty afterwards either way. durationSamples is the event's own length, told
+  // to folders before the name is taken.
   std::optional<int64_t> Save(EventNameBuffer& name, size_t baseLength, int64_t firstOrdinal,
-                              AudioFolderSource& folders);
+                              int64_t durationSamples, AudioFolderSource& folders);
   // Empties the image; a temporary file is removed.
   void Discard();
 

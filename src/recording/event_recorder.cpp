@@ -160,8 +160,8 @@ bool EventRecorder::CloseEvent(const uint8_t* buffer) {
   if (saveFiles_) {
     AppendToImage(buffer, static_cast<size_t>(std::max(burstEnd_, 0)));
     if (passes) {
-      const auto used =
-          image_.Save(eventName_, eventBaseLength_, run_.minuteOrdinal, services_.folders);
+      const auto used = image_.Save(eventName_, eventBaseLength_, run_.minuteOrdinal,
+                                    eventDuration_, services_.folders);
       fileSaved_ = used.has_value();
       if (used) {
         // A name taken by an earlier file moved this event on; later events of the minute

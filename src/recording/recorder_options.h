@@ -2,8 +2,10 @@
 // folder of the current table. The window and the headless front end each implement these.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "recording/filter_choice.h"
 #include "recording/tone_options.h"
@@ -58,6 +60,12 @@ class AudioFolderSource {
  public:
   virtual ~AudioFolderSource() = default;
   virtual std::filesystem::path AudioFolder() = 0;
+  // Capture worker, just before the finished file at temporary (in the folder AudioFolder last
+  // gave) takes the name <baseName>_<ordinal>.wav, the ordinal from firstOrdinal on: a host that
+  // keeps its rows across a kill notes the event here, since its row comes only after the name.
+  virtual void BeforeNaming(const std::filesystem::path& /*temporary*/,
+                            std::string_view /*baseName*/, int64_t /*firstOrdinal*/,
+                            int64_t /*durationSamples*/) {}
 };
 
 }  // namespace sky

@@ -68,6 +68,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
                          mark ? std::optional<std::string>(std::string(*mark)) : std::nullopt);
     if (recorder_->SaveFiles() && !recorder_->FileSaved()) owner_.filesLost_.fetch_add(1);
     if (!recorder_->SaveFiles() && heldBack_) owner_.filesHeldBack_.fetch_add(1);
+    if (services_.naming) services_.naming->Settle();
   }
 
   void DropOpenEvent() override {
@@ -105,6 +106,7 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
       if (!c.saveFiles && heldBack_) owner_.filesHeldBack_.fetch_add(1);
     }
     rejectUpTo(UINT64_MAX);
+    if (services_.naming) services_.naming->Settle();
   }
 
   // After the last buffer: the kept files go to the disk, if that was put off.
@@ -129,9 +131,18 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
     auto read = [&] {
       if (services_.chooser) Choose(owner_.run_.lastStartTime);
       folder = services_.log.Identity().AudioFolder;
+      if (services_.naming) tablePath_ = services_.log.Identity().TablePath();
     };
     services_.sync.Run(read);
     return folder;
+  }
+
+  // Capture worker: the table is the one whose folder AudioFolder gave last.
+  void BeforeNaming(const std::filesystem::path& temporary, std::string_view baseName,
+                    int64_t firstOrdinal, int64_t durationSamples) override {
+    if (!services_.naming) return;
+    services_.naming->Announce(tablePath_, temporary, baseName, firstOrdinal,
+                               DurationCellText(durationSamples, input_.sampleRate));
   }
 
   // The options pass through, except that the disk guard can turn saving off for an event.
@@ -160,7 +171,8 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   std::unique_ptr<EventRecorder> recorder_;
   std::unique_ptr<ToneEventRecorder> tone_;
   bool heldBack_ = false;
-  int chosenYear_ = 0;   // the month last handed to the chooser
+  std::filesystem::path tablePath_;  // of the folder AudioFolder gave last
+  int chosenYear_ = 0;               // the month last handed to the chooser
   int chosenMonth_ = 0;  // the open (or last closed) event's file is held back by the guard
 };
 

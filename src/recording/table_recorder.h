@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "eventlog/event_log.h"
+#include "eventlog/naming_journal.h"
 #include "recording/disk_guard.h"
 #include "recording/event_recorder.h"
 #include "recording/published_options.h"
@@ -38,6 +39,9 @@ struct TableRecorderServices {
   // files off a nearly full disk.
   TableChooser* chooser = nullptr;
   DiskGuard* guard = nullptr;
+  // Where the rows are journalled: each event file is announced there before it takes its name,
+  // and the announcements are settled once its row is appended. Optional.
+  NamingJournal* naming = nullptr;
 };
 
 // One recording's input.

@@ -176,7 +176,7 @@ void ToneEventRecorder::Close(const ToneFinding& finding) {
     const uint64_t tail = static_cast<uint64_t>(kTailSeconds * rate_);
     AppendRing(committed_, std::min(taken_, finding.endSample + tail));
     const auto used =
-        image_.Save(eventName_, eventBaseLength_, run_.minuteOrdinal, services_.folders);
+        image_.Save(eventName_, eventBaseLength_, run_.minuteOrdinal, duration, services_.folders);
     fileSaved = used.has_value();
     if (used) {
       run_.minuteOrdinal = *used;

@@ -1,14 +1,13 @@
 // The recorder killed with SIGKILL at random moments, during long events (whose audio is on disk
 // in an unfinished file) and during the save of a large table: the table is always the old or
 // the new one, never a mixture, and the next recording leaves no unfinished file behind. And a
-// recording fed through a pipe, killed between or during its events: the next start finds every
-// event whose file exists in the table.
-#include <fcntl.h>
+// recording fed through a pipe, killed between or during its events or just after an event's
+// file took its name: the next start finds every event whose file exists in the table.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -16,9 +15,11 @@
 
 #include "common/leftover_files.h"
 #include "common/safe_file.h"
+#include "eventlog/naming_journal.h"
 #include "eventlog/row_journal.h"
 #include "support/burst_generator.h"
 #include "support/files.h"
+#include "support/piped_recorder.h"
 #include "support/process.h"
 #include "support/recorded_files.h"
 #include "support/temp_folder.h"
@@ -142,42 +143,46 @@ void PrintTo(const KilledPipeCase& c, std::ostream* out) { *out << c.what; }
 
 class KilledPipe : public ::testing::TestWithParam<KilledPipeCase> {};
 
+// What a recorder must have in its environment to be killed just after its Nth event file got
+// its final name, before anything else happens.
+std::vector<std::string> KillAtLink(int n) {
+  std::string preload = SKYECHOLOG_KILL_AT_LINK_PRELOAD;
+  if (const char* other = std::getenv("LD_PRELOAD")) preload += std::string(":") + other;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The sanitizers' runtime then is not the first library; it works all the same.
+  return {"LD_PRELOAD=" + preload, "SKY_KILL_AT_LINK=" + std::to_string(n),
+          std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":verify_asan_link_order=0"};
+}
+
+// Event files in folder (not the unfinished file a kill may leave beside them).
+size_t EventFileCount(const fs::path& folder) {
+  size_t count = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    count += it->path().extension() == ".wav" ? 1 : 0;
+  }
+  return count;
+}
+
 // Standard input, paced by the test as a receiver's audio would come: events every few seconds,
-// then a SIGKILL at a random moment. The table is written only at the end of a run, so all that
-// keeps the rows is the journal: the next start must list every event whose file exists.
+// then a SIGKILL, either at a random moment once the first event's row is out, or just after an
+// event's file took its name and before its row was journalled. The table is written only at
+// the end of a run, so all that keeps the rows is the journal: the next start must list every
+// event whose file exists.
 TEST_P(KilledPipe, TheNextStartListsEveryEventWhoseFileExists) {
   const KilledPipeCase c = GetParam();
-  constexpr int kPipeRate = 11025;
   constexpr int kTrialsHere = 8;
   test::TempFolder dir("sky_crash_pipe");
-  test::WriteWav8(dir / "quiet.wav", kPipeRate, std::vector<uint8_t>(2 * kPipeRate, 128));
-  // Three seconds: a 0.2 s burst, then the quiet that closes it.
-  const auto event = GenerateBursts(kPipeRate, 3 * kPipeRate, {{100, kPipeRate / 5, 60, 1000}});
-  std::vector<std::string> args = {"record",
-                                   "--input",
-                                   "-",
-                                   "--rate",
-                                   "11025",
-                                   "--auto-level",
-                                   "off",
-                                   "--trigger-level",
-                                   "20",
-                                   "--stop-after",
-                                   "1",
-                                   "--filter",
-                                   "none",
-                                   "--pulse-filter",
-                                   "off",
-                                   "--start-time",
-                                   "2026-12-15T10:00:00Z"};
-  args.insert(args.end(), c.options.begin(), c.options.end());
+  test::WriteWav8(dir / "quiet.wav", test::kPipedRate,
+                  std::vector<uint8_t>(2 * test::kPipedRate, 128));
+  const auto event = test::OneEchoAudio();
+  const std::vector<std::string> args = test::PipedRecordArguments(c.options);
   std::vector<std::string> next = {"record", "--input", "quiet.wav", "--start-time",
-                                   "2026-12-15T10:00:00Z"};
+                                   test::kPipedStartTime};
   next.insert(next.end(), c.options.begin(), c.options.end());
   const fs::path table = dir / c.table;
   const fs::path folder = fs::path(table).replace_extension();
 
-  std::signal(SIGPIPE, SIG_IGN);  // the child is killed while the test writes to it
   std::random_device device;
   const unsigned seed = device();
   std::mt19937 random(seed);
@@ -186,29 +191,43 @@ TEST_P(KilledPipe, TheNextStartListsEveryEventWhoseFileExists) {
   std::uniform_int_distribution<size_t> cut(0, event.size());
   size_t filesAtKills = 0;
   for (int trial = 0; trial < kTrialsHere; ++trial) {
+    const bool justNamed = trial % 2 == 1;
+    const int whole = chunks(random);
+    const int killAt = std::uniform_int_distribution<int>(1, whole)(random);
     SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed) + ", trial " +
-                 std::to_string(trial));
-    int in[2];
-    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+                 std::to_string(trial) +
+                 (justNamed ? ", killed as file " + std::to_string(killAt) + " got its name"
+                            : ", killed at a random moment"));
+    const size_t filesBefore = EventFileCount(folder);
     {
-      test::ChildProcess recorder(SKYECHOLOG_CLI, args, dir.path(), {in[0], -1, -1, {}});
-      ::close(in[0]);
+      test::PipedRecorder recorder(dir.path(), args,
+                                   justNamed ? KillAtLink(killAt) : std::vector<std::string>{});
       ASSERT_TRUE(recorder.Started());
-      // Whole events, then part of one, with pauses as a live input has them.
-      const int whole = chunks(random);
-      for (int i = 0; i < whole; ++i) {
-        ASSERT_EQ(::write(in[1], event.data(), event.size()), ssize_t(event.size()));
+      if (justNamed) {
+        // Whole events, then the end of the input: the kill comes before the recorder is done.
+        for (int i = 0; i < whole && recorder.Write(event); ++i) {
+        }
+        recorder.CloseInput();
+      } else {
+        // Whole events, then part of one, with pauses as a live input has them.
+        for (int i = 0; i < whole; ++i) {
+          ASSERT_TRUE(recorder.Write(event));
+          std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs(random)));
+        }
+        ASSERT_TRUE(recorder.WaitForRows(1, std::chrono::seconds(120)));
+        const size_t part = cut(random);
+        if (part > 0) recorder.Write(event.data(), part);
         std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs(random)));
+        recorder.Kill();
       }
-      const size_t part = cut(random);
-      if (part > 0) ::write(in[1], event.data(), part);
-      std::this_thread::sleep_for(std::chrono::milliseconds(pieceMs(random)));
-      recorder.Signal(SIGKILL);
       EXPECT_EQ(recorder.Wait(), 128 + SIGKILL);
-      ::close(in[1]);
     }
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) filesAtKills += test::WavNames(folder).size();
+    const size_t filesAfter = EventFileCount(folder);
+    filesAtKills += filesAfter - filesBefore;
+    // Each whole event gives a file; the last one named is the one whose row did not come.
+    if (justNamed) {
+      EXPECT_EQ(filesAfter - filesBefore, static_cast<size_t>(killAt));
+    }
 
     const auto after = test::RunProcess(SKYECHOLOG_CLI, next, dir.path());
     ASSERT_EQ(after.status, 0) << after.err;
@@ -219,6 +238,7 @@ TEST_P(KilledPipe, TheNextStartListsEveryEventWhoseFileExists) {
       EXPECT_TRUE(listed.count(file)) << file << " has no row";
     }
     EXPECT_FALSE(fs::exists(RowJournalPath(table)));
+    EXPECT_FALSE(fs::exists(NamingJournalPath(table)));
     for (const auto& place : {table.parent_path(), folder}) {
       for (const auto& entry : fs::directory_iterator(place)) {
         const std::string name = entry.path().filename().string();
@@ -227,7 +247,7 @@ TEST_P(KilledPipe, TheNextStartListsEveryEventWhoseFileExists) {
       }
     }
   }
-  // The kills must have come after events were recorded, or the test shows nothing.
+  // The random kills came after the first event's row, so files were there at every kill.
   EXPECT_GT(filesAtKills, 0u);
   RecordProperty("files_at_kills", static_cast<int>(filesAtKills));
 }

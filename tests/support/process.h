@@ -32,9 +32,11 @@ struct ChildStreams {
 class ChildProcess {
  public:
   // Starts program (looked up on PATH when it has no slash) with args in the folder dir, with
-  // SIGPIPE and SIGHUP at their default action, as a shell starts a command.
+  // SIGPIPE and SIGHUP at their default action, as a shell starts a command. environment
+  // (NAME=VALUE each) is set on top of the test's own.
   ChildProcess(const std::string& program, std::vector<std::string> args,
-               const std::filesystem::path& dir, const ChildStreams& streams) {
+               const std::filesystem::path& dir, const ChildStreams& streams,
+               const std::vector<std::string>& environment = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -57,7 +59,21 @@ class ChildProcess {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+    std::vector<std::string> variables;
+    for (char** v = environ; *v != nullptr; ++v) {
+      const std::string variable = *v;
+      bool replaced = false;
+      for (const std::string& e : environment) {
+        replaced = replaced || variable.compare(0, e.find('=') + 1, e, 0, e.find('=') + 1) == 0;
+      }
+      if (!replaced) variables.push_back(variable);
+    }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data()) !=
+        0) {
       pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
