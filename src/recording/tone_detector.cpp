@@ -299,8 +299,12 @@ void ToneDetector::Frame() {
   fft_.Forward(spectrum_.data());
   for (size_t k = 0; k < kFft; ++k) power_[k] = std::norm(spectrum_[k]);
 
-  if (frame_ < kWarmUp) {
-    const float weight = 1.0f / static_cast<float>(frame_ + 1);
+  // Digital silence (a card read before anything plays into it, a muted input) tells nothing of
+  // the noise: the floor is learnt from the first spectra with sound and kept through a silence.
+  const bool silent = std::all_of(power_.begin(), power_.end(), [](float p) { return p == 0; });
+  if (taught_ < kWarmUp) {
+    if (silent) return;
+    const float weight = 1.0f / static_cast<float>(++taught_);
     for (size_t k = 0; k < kFft; ++k) floor_[k] += weight * (power_[k] - floor_[k]);
     return;
   }
@@ -365,7 +369,7 @@ void ToneDetector::Frame() {
     }
     if (found) OpenEcho(bestBin);
   }
-  UpdateFloor(reference);
+  if (!silent) UpdateFloor(reference);
 }
 
 void ToneDetector::UpdateFloor(float reference) {

@@ -129,6 +129,7 @@ class ToneDetector {
   float startLevel_ = 1;        // the threshold, as a power ratio
   float holdLevel_ = 1;         // an echo lasts while its level stays above this
   int64_t frame_ = -1;
+  int taught_ = 0;  // spectra with sound the floor was first learnt from
 
   // The open echo.
   bool open_ = false;

@@ -169,6 +169,54 @@ TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
   }
 }
 
+// Digital silence (a sound card read before anything plays into it, a muted input) is no noise:
+// the echoes around it are those of the same audio without it, and the noise coming back is no
+// interference.
+TEST(ToneDetector, DigitalSilenceTeachesTheFloorNothing) {
+  const std::vector<uint8_t> audio = Audio(12, 4)
+                                         .Noise()
+                                         .Echo(2.5, 4, 0.1, 8)
+                                         .Echo(5.0, 3, 0.25, -12)
+                                         .Echo(7.8, 6, 0.06, 17)
+                                         .Bytes();
+  const Found alone = Detect(audio);
+  ASSERT_EQ(alone.kept.size(), 3u) << Describe(alone.kept);
+  struct Case {
+    const char* name;
+    double before;  // seconds of silence before the audio
+    double cutAt;   // where a silence within it begins
+    double within;  // its seconds
+  };
+  const Case cases[] = {
+      {"a second and a half before", 1.5, 0, 0},
+      {"a minute before", 60, 0, 0},
+      {"two minutes between two echoes", 0, 4.0, 120},
+      {"before and between", 2.25, 6.5, 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto cut = static_cast<size_t>(c.cutAt * kRate);
+    std::vector<uint8_t> samples(static_cast<size_t>(c.before * kRate), 128);
+    samples.insert(samples.end(), audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(cut));
+    samples.insert(samples.end(), static_cast<size_t>(c.within * kRate), 128);
+    samples.insert(samples.end(), audio.begin() + static_cast<std::ptrdiff_t>(cut), audio.end());
+    const Found found = Detect(samples);
+    EXPECT_EQ(found.rejected.size(), alone.rejected.size()) << Describe(found.rejected);
+    EXPECT_EQ(found.kept.size(), alone.kept.size()) << Describe(found.kept);
+    if (found.kept.size() != alone.kept.size()) continue;
+    for (size_t i = 0; i < found.kept.size(); ++i) {
+      const ToneFinding& a = alone.kept[i];
+      const ToneFinding& f = found.kept[i];
+      const double shift = c.before + (Seconds(a.startSample) > c.cutAt ? c.within : 0);
+      EXPECT_NEAR(Seconds(f.startSample), Seconds(a.startSample) + shift, 0.03) << i;
+      EXPECT_NEAR(Seconds(f.endSample - f.startSample), Seconds(a.endSample - a.startSample), 0.05)
+          << i;
+      EXPECT_NEAR(f.dopplerHz, a.dopplerHz, 0.5) << i;
+      EXPECT_EQ(f.kind, a.kind) << i;
+    }
+  }
+}
+
 TEST(ToneDetector, OptionsOutsideTheirRangesAreRefusedWithTheReason) {
   struct Case {
     ToneOptions options;
