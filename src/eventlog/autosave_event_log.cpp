@@ -1,9 +1,9 @@
 #include "eventlog/autosave_event_log.h"
 
 #include <string>
-#include <vector>
 
 #include "eventlog/echo_log.h"
+#include "eventlog/table_file.h"
 
 namespace sky {
 
@@ -20,22 +20,16 @@ bool EventLogTableWriter::WriteCurrentTable() {
   lastError_.clear();
   changedMeanwhile_ = false;
   if (!log_.MayReplaceOwnFile(&lastError_)) return false;
-  // The echoes file's lines that could not be written wait for the next write of the table.
-  std::string echoError;
   if (!wait_) {
-    if (!WriteTableAndEchoes(log_, log_.Identity().TablePath(), &lastError_, &echoError)) {
-      return false;
-    }
+    if (!WriteTable(log_.Table(), log_.Identity().TablePath(), &lastError_)) return false;
   } else {
     const ServedWrite write =
         WriteTableServing(log_.Table(), log_.Identity().TablePath(), wait_, &lastError_);
     changedMeanwhile_ = write.changedMeanwhile;
     if (!write.written) return false;
-    if (EchoLog* echoes = log_.Echoes()) {
-      std::vector<std::string> errors;
-      echoes->WriteAll(log_.Identity().TablePath(), &errors);
-    }
   }
+  // The echoes file's lines that could not be written wait for the next write of the table.
+  WriteEchoesOfTable(log_);
   log_.NoteOwnFileWritten();
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "common/safe_file.h"
 #include "eventlog/event_log.h"
+#include "eventlog/event_table.h"
 #include "eventlog/table_file.h"
 #include "eventlog/table_identity.h"
 
@@ -86,13 +87,37 @@ bool EchoLog::WriteAll(const fs::path& current, std::vector<std::string>* errors
   return ok;
 }
 
-bool WriteTableAndEchoes(EventLog& log, const fs::path& path, std::string* error,
-                         std::string* echoError) {
-  if (!WriteTable(log.Table(), path, error)) return false;
-  EchoLog* echoes = log.Echoes();
-  std::vector<std::string> errors;
-  if (echoes && !echoes->WriteAll(path, &errors) && echoError) *echoError = errors.front();
+void EchoLog::Begin(const fs::path& tablePath) { pending_[tablePath]; }
+
+bool EchoLog::WriteForTable(const EventTable& table, const fs::path& from, const fs::path& to,
+                            bool fromFile, std::string* error) {
+  std::erase_if(pending_, [&from](const auto& entry) { return entry.first != from; });
+  const auto lines = pending_.find(from);
+  const fs::path source = EchoFilePath(from);
+  std::error_code ec;
+  const bool hadFile = fromFile && fs::exists(source, ec);
+  if (!hadFile && lines == pending_.end()) return true;
+  std::string text;
+  if (hadFile && !ReadWholeFile(source, text, error)) return false;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  if (lines != pending_.end()) {
+    for (const std::string& line : lines->second) text += line + '\n';
+  }
+  std::set<std::string, std::less<>> names;
+  for (const EventRowView row : table.Rows()) names.emplace(row[kNameColumn]);
+  if (!WriteFileReplacing(EchoFilePath(to), EchoesOfEvents(text, names), error)) return false;
+  if (lines != pending_.end()) pending_.erase(lines);
   return true;
+}
+
+bool WriteEchoesOfTable(EventLog& log, std::string* echoError) {
+  EchoLog* echoes = log.Echoes();
+  if (!echoes) return true;
+  const fs::path path = log.Identity().TablePath();
+  std::string reason;
+  if (echoes->WriteForTable(log.Table(), path, path, /*fromFile=*/true, &reason)) return true;
+  if (echoError) *echoError = EchoFilePath(path).string() + " could not be written: " + reason;
+  return false;
 }
 
 }  // namespace sky

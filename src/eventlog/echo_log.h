@@ -16,6 +16,7 @@
 namespace sky {
 
 class EventLog;
+class EventTable;
 
 struct EchoLine {
   std::string name;  // the event's name, empty for rejected interference
@@ -53,14 +54,26 @@ class EchoLog {
   // month just left). False when any could not be written; errors gets each reason.
   bool WriteAll(const std::filesystem::path& current, std::vector<std::string>* errors = nullptr);
 
+  // The window's side, which holds one table at a time. A recording with the tone detector
+  // begins on the table at tablePath: its writes carry an echoes file from now on, the header
+  // alone while nothing was measured.
+  void Begin(const std::filesystem::path& tablePath);
+  // After table was written as `to` (it was `from` until then; they differ at the unnamed
+  // table's first save): the echoes file beside `to` gets the lines of from's file (when
+  // fromFile; a file another program left beside the unnamed table is not ours) and those
+  // waiting for from, cut down to the events still in table. Nothing is written for a table
+  // without either: one never recorded with the tone detector keeps its files as they are.
+  // Lines waiting for any other table are dropped, as the rows of the table left unsaved were.
+  // False with the reason when the file could not be written; the lines then wait.
+  bool WriteForTable(const EventTable& table, const std::filesystem::path& from,
+                     const std::filesystem::path& to, bool fromFile, std::string* error = nullptr);
+
  private:
   std::map<std::filesystem::path, std::vector<std::string>> pending_;
 };
 
-// Writes the log's table (false with the reason when it could not be), then, when the log has
-// an echo log, the echoes files (WriteAll): echoError gets why one could not be written, the
-// table staying written.
-bool WriteTableAndEchoes(EventLog& log, const std::filesystem::path& path, std::string* error,
-                         std::string* echoError);
+// The window's write of the echoes beside its table, just written to its own path
+// (WriteForTable); true without an echo log. echoError gets why the file could not be written.
+bool WriteEchoesOfTable(EventLog& log, std::string* echoError = nullptr);
 
 }  // namespace sky

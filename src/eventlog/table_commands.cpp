@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/mode_captions.h"
+#include "eventlog/echo_log.h"
 #include "eventlog/table_file.h"
 
 namespace sky {
@@ -119,8 +120,12 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
     }
     table.SetTableSaved(true);
     log_.NoteOwnFileWritten();
+    std::string echoError;
+    if (!WriteEchoesOfTable(log_, &echoError)) ui_.ReportError(echoError);
     return SaveOutcome::kSaved;
   }
+  // The echoes beside noname.evt are this table's when its file is.
+  const bool ownUnnamedFiles = log_.MayReplaceOwnFile();
   const std::optional<fs::path> file = AskSaveFile();
   if (!file) return SaveOutcome::kCancelled;
   const fs::path startDir = log_.Identity().StartDir;
@@ -137,12 +142,23 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
   }
   step(FirstSaveStep::kTableWritten);
   table.SetTableSaved(true);
+  bool echoesWritten = true;
+  if (EchoLog* echoes = log_.Echoes()) {
+    std::string reason;
+    echoesWritten =
+        echoes->WriteForTable(table, log_.Identity().TablePath(), *file, ownUnnamedFiles, &reason);
+    if (!echoesWritten) {
+      ui_.ReportError(EchoFilePath(*file).string() + " could not be written: " + reason);
+    }
+  }
   if (removeUnnamedAutoSave && AudioFolderName(file->string()) != kUnnamedAudioFolder) {
-    // The auto-save copy of the unnamed table is superseded by the file just written.
+    // The auto-save copy of the unnamed table is superseded by the file just written, and so
+    // are its echoes once they are in the new file.
     const fs::path autoSaved = log_.Identity().TableDir / kUnnamedTableFile;
     std::error_code ec;
     if (!SamePathText(autoSaved, *file) && fs::is_regular_file(autoSaved, ec)) {
       fs::remove(autoSaved, ec);
+      if (echoesWritten && ownUnnamedFiles) fs::remove(EchoFilePath(autoSaved), ec);
     }
   }
   step(FirstSaveStep::kAutoSaveRemoved);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "eventlog/echo_log.h"
 #include "recording/published_options.h"
 #include "ui/form.h"
 
@@ -23,6 +24,7 @@ struct TForm1::Recording {
   std::unique_ptr<WaveInput> input;
   std::unique_ptr<TableRecorder> recorder;
   std::unique_ptr<RecordingClaim> claim;  // held while recording
+  EchoLog echoes;                         // the tone detector's lines, until the table is written
 };
 
 }  // namespace sky

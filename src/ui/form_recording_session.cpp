@@ -7,6 +7,7 @@
 #include "recording/recording_clock.h"
 #include "recording/recording_device_error.h"
 #include "recording/table_recorder.h"
+#include "recording/tone_event_recorder.h"
 #include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/dialogs.h"
@@ -29,6 +30,7 @@ void TForm1::CreateRecording() {
       [this](const char* caption, bool fuchsia) { ShowMode(caption, fuchsia); }});
   recording_->recorder = std::make_unique<TableRecorder>(TableRecorderServices{
       log_, recording_->options, *recording_->link, sync_->Calls(), shared_, *recording_->clock});
+  log_.SetEchoLog(&recording_->echoes);
 }
 
 uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes(); }
@@ -56,6 +58,14 @@ void TForm1::startrecord() {
   TableRecordingInput input;
   input.wave = r.input.get();
   input.sampleRate = sampleRate_;
+  // The tone detector's measurements go beside the table whenever it is written. Main thread
+  // (the host's side of the recorder).
+  input.onToneMeasurement = [this](const ToneMeasurement& m, std::string_view name) {
+    const ToneFinding& f = m.finding;
+    recording_->echoes.Add(log_.Identity().TablePath(),
+                           {std::string(name), m.start, m.seconds, f.peakSnrDb, f.dopplerHz,
+                            EchoClassName(f.kind), f.kept});
+  };
   if (r.recorder->Start(input) != WaveResult::kOk) {
     dialogs_->Message(windowTitle(), kRecordingDeviceError, MessageIcon::Information,
                       AnswerButtons::Ok);
@@ -63,6 +73,7 @@ void TForm1::startrecord() {
     actions_->SetSoundOptionsEnabled(true);
     return;
   }
+  if (r.options.Latest().toneDetector) r.echoes.Begin(log_.Identity().TablePath());
   AutoSaveCheckBoxClick();
   activity_ = Activity::kRecording;
 }
