@@ -30,6 +30,7 @@ class Dialogs;
 class EventTablePanel;
 class MainActions;
 class PlaybackController;
+class RecordingHost;
 class RecordingPanel;
 class SignalView;
 class TableController;
@@ -81,6 +82,8 @@ class TForm1 final : public QWidget {
   const std::filesystem::path& SettingsPath() const { return settingsPath_; }
   bool HasSavedSnapshot() const { return snapshotTaken_; }
   RecordingPanel& ControlPanel() const { return *controlPanel_; }
+  // What the recording's workers tell the window (the level, the automatic level, lost audio).
+  RecordingHost& Host() const;
   PlaybackController& Playback() const { return *playback_; }
   TableController& Table() const { return *table_; }
   ChartController& Chart() const { return *chart_; }

@@ -25,13 +25,15 @@ void TForm1::CreateRecording() {
   recording_ = std::make_unique<Recording>();
   recording_->clock = std::make_unique<RecordingClock>(std::nullopt, clock_);
   recording_->link = std::make_unique<RecordingLink>(RecordingLink::Parts{
-      *controlPanel_, *actions_, sync_->Calls(), log_, *clock_, recording_->options,
+      *controlPanel_, *actions_, sync_->Calls(), log_, *clock_, recording_->options, shared_,
       [this] { return indicator_.get(); },
       [this](const char* caption, bool fuchsia) { ShowMode(caption, fuchsia); }});
   recording_->recorder = std::make_unique<TableRecorder>(TableRecorderServices{
       log_, recording_->options, *recording_->link, sync_->Calls(), shared_, *recording_->clock});
   log_.SetEchoLog(&recording_->echoes);
 }
+
+RecordingHost& TForm1::Host() const { return *recording_->link; }
 
 uint64_t TForm1::LostAudioBytes() const { return recording_->recorder->LostBytes(); }
 

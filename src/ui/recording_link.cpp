@@ -49,10 +49,12 @@ void RecordingLink::ShowRecorderMode(uint8_t recorderMode) {
   if (recorderMode == kRecording) parts_.showMode(kModeRecording, true);
 }
 
-void RecordingLink::ApplyAutoLevel(uint8_t triggerLevel) {
-  // The level monitor has already moved TriggerLevel; the control and the dial only show it.
-  parts_.panel.ShowTriggerLevel(triggerLevel);
-  if (TIndicator* dial = parts_.dial()) dial->SetCompareLevel(triggerLevel);
+void RecordingLink::ApplyAutoLevel(uint8_t) {
+  // The level monitor has already moved TriggerLevel. The control and the dial show the level as
+  // it is now, which a user's edit may have changed since, and write nothing back.
+  const uint8_t level = parts_.shared.triggerLevel.load();
+  parts_.panel.ShowTriggerLevel(level);
+  if (TIndicator* dial = parts_.dial()) dial->SetCompareLevel(level);
 }
 
 void RecordingLink::ReportLostAudio(double lostSeconds, double) {

@@ -12,6 +12,7 @@
 namespace sky {
 
 class EventLog;
+struct SharedRecordingState;
 class MainActions;
 class RecordingPanel;
 class TIndicator;
@@ -26,6 +27,8 @@ class RecordingLink final : public RecordingHost {
     EventLog& log;
     const Clock& clock;
     PublishedOptions& options;
+    // Holds the trigger level; the control and the dial only show it.
+    const SharedRecordingState& shared;
     // The dial, which may not exist (its picture could not be loaded).
     std::function<TIndicator*()> dial;
     // The mode label: caption, fuchsia or white.

@@ -83,7 +83,39 @@ class RecordingPanel final : public QWidget {
   int TriggerLevel() const;
   void ShowTriggerLevel(int level);
 
-  // Still reached by the window's tests; the panel's own calls above are for everyone else.
+ signals:
+  // A user's click (or assistive technology's toggle) on a push-down button; the group has
+  // already released the others.
+  void recordSpeedButtonClicked();
+  void stopSpeedButtonClicked();
+  void PlaycontinueSpeedButtonClicked();
+  // A recording option changed, by the user or from code (what the recorder reads).
+  void optionsChanged();
+  // The auto-save check changed, by the user or from code.
+  void autoSaveToggled();
+  // The user moved the trigger-level control to level.
+  void triggerLevelEdited(int level);
+  // The mixer button was clicked.
+  void mixerChosen();
+
+ private:
+  // Handlers of the controls' own rules.
+  void longsignalCheckBoxClick();
+  void shortsignalCheckBoxClick();
+  void AutoLevelCheckBoxClick();
+  void AutoSaveCheckBoxClick();
+  void ShutDownCheckBoxClick();
+  void DetectorComboBoxChange();
+
+  QToolButton* Button(PushButton button) const;
+  void ShowNumber(UpDown* upDown, int value);
+  QToolButton* SpeedButton(const char* name, const QString& accessibleName, int x, int picture);
+  void PressedInGroup(QToolButton* pressed);
+  QLabel* Unit(const QString& text, QWidget* after);
+  // Has no control; kept so that a loaded value goes back to the file and to the recording.
+  double minEchoSeconds_ = ToneOptions{}.minSeconds;
+  bool showingLevel_ = false;  // a level shown from its owner is not told as an edit
+
   QCheckBox* shortsignalCheckBox;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
@@ -117,39 +149,6 @@ class RecordingPanel final : public QWidget {
   QDoubleSpinBox* ToneSpinBox;
   QDoubleSpinBox* ToneThresholdSpinBox;
   QDoubleSpinBox* DopplerSpinBox;
-
- signals:
-  // A user's click (or assistive technology's toggle) on a push-down button; the group has
-  // already released the others.
-  void recordSpeedButtonClicked();
-  void stopSpeedButtonClicked();
-  void PlaycontinueSpeedButtonClicked();
-  // A recording option changed, by the user or from code (what the recorder reads).
-  void optionsChanged();
-  // The auto-save check changed, by the user or from code.
-  void autoSaveToggled();
-  // The user moved the trigger-level control to level.
-  void triggerLevelEdited(int level);
-  // The mixer button was clicked.
-  void mixerChosen();
-
- private:
-  // Handlers of the controls' own rules.
-  void longsignalCheckBoxClick();
-  void shortsignalCheckBoxClick();
-  void AutoLevelCheckBoxClick();
-  void AutoSaveCheckBoxClick();
-  void ShutDownCheckBoxClick();
-  void DetectorComboBoxChange();
-
-  QToolButton* Button(PushButton button) const;
-  void ShowNumber(UpDown* upDown, int value);
-  QToolButton* SpeedButton(const char* name, const QString& accessibleName, int x, int picture);
-  void PressedInGroup(QToolButton* pressed);
-  QLabel* Unit(const QString& text, QWidget* after);
-  // Has no control; kept so that a loaded value goes back to the file and to the recording.
-  double minEchoSeconds_ = ToneOptions{}.minSeconds;
-  bool showingLevel_ = false;  // a level shown from its owner is not told as an edit
 };
 
 }  // namespace sky

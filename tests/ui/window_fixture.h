@@ -2,6 +2,7 @@
 // the test answers, and small event files and tables.
 #pragma once
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QMenu>
@@ -69,13 +70,16 @@ std::string ToneWav(int rate, int samples);
 void WriteTableWithEvents(const std::filesystem::path& table, const std::vector<std::string>& names,
                           const std::vector<std::string>& withFiles);
 
-// The window's controls as a user or a screen reader finds them: a widget by its accessible name,
-// or by its control name where it has none (the labels); a menu item by its caption. A control
-// that is not there ends the test.
+// The window's controls as a user or a screen reader finds them: a widget by its accessible name
+// (a button without one by its caption, which is what a screen reader says), or by its control
+// name where it has neither (the labels, the lists); a menu item by its caption. A control that
+// is not there ends the test.
 template <typename T = QWidget>
 T* Control(const QWidget& window, const QString& name) {
   for (T* control : window.findChildren<T*>()) {
     if (control->accessibleName() == name) return control;
+    const auto* button = qobject_cast<const QAbstractButton*>(control);
+    if (button && control->accessibleName().isEmpty() && button->text() == name) return control;
   }
   if (T* control = window.findChild<T*>(name)) return control;
   qFatal("no control named %s", qPrintable(name));

@@ -66,11 +66,16 @@ void WindowLayoutTest::resizeRules() {
   window->show();
   window->resize(width, height);
   QCOMPARE(window->size(), QSize(width, height));
-  const RecordingPanel& p = window->ControlPanel();
+  const QWidget& p = *Control(*window, "controlPanel");
   for (QWidget* w : std::initializer_list<QWidget*>{
-           p.DelEventFileCheckBox, p.AutoSaveCheckBox, p.ShutDownCheckBox, p.DayComboBox,
-           p.MonthComboBox, p.PlaycontinueSpeedButton, p.DetectorComboBox, p.ToneSpinBox,
-           p.ToneThresholdSpinBox, p.DopplerSpinBox}) {
+           Control<QCheckBox>(p, "Удалять аудио файлы"),
+           Control<QCheckBox>(p, "Автосохранение через"),
+           Control<QCheckBox>(p, "Выключить компьютер"), Control<QComboBox>(p, "DayComboBox"),
+           Control<QComboBox>(p, "MonthComboBox"),
+           Control<QToolButton>(p, "Воспроизведение подряд"), Control<QComboBox>(p, "Детектор"),
+           Control<QDoubleSpinBox>(p, "Тон несущей, Гц"),
+           Control<QDoubleSpinBox>(p, "Порог над шумом, дБ"),
+           Control<QDoubleSpinBox>(p, "Доплер ±, Гц")}) {
     QCOMPARE(w->isVisible(), wide);
   }
   const QRect chart = Control(*window, "ChartPanel")->geometry();
@@ -186,14 +191,18 @@ void WindowLayoutTest::captionsEndBeforeTheirNeighbours() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->resize(612, 768);
-  const RecordingPanel& p = window->ControlPanel();
+  const QWidget& p = *Control(*window, "controlPanel");
   const std::vector<std::pair<QWidget*, QWidget*>> neighbours = {
-      {p.shortsignalCheckBox, p.RadioButton1},
-      {p.AutoLevelCheckBox, p.AutoLevelEdit},
-      {p.longsignalCheckBox, p.LongSignalEdit},
-      {p.StopRecTimeLabel, p.StopRecTimeEdit},
-      {p.NoSaveCheckBox, p.UpDown3},
-      {p.AutoSaveCheckBox, p.AutoSaveEdit},
+      {Control<QCheckBox>(p, "Фильтр импульсных помех"), Control<QRadioButton>(p, "мягкий")},
+      {Control<QCheckBox>(p, "Авто-регулировка. уровня "),
+       Control<QLineEdit>(p, "Авто-регулировка. уровня ")},
+      {Control<QCheckBox>(p, "Игнор. сигн. длительн. более"),
+       Control<QLineEdit>(p, "Игнор. сигн. длительн. более")},
+      {Control<QLabel>(p, "StopRecTimeLabel"), Control<QLineEdit>(p, "Останавливать запись через")},
+      {Control<QCheckBox>(p, "Не сохранять аудио файлы "),
+       Control<UpDown>(p, "Уровень вкл. записи")},
+      {Control<QCheckBox>(p, "Автосохранение через"),
+       Control<QLineEdit>(p, "Автосохранение через")},
   };
   for (const auto& [caption, next] : neighbours) {
     QVERIFY2(caption->x() + caption->sizeHint().width() <= next->x(),
@@ -339,7 +348,7 @@ void WindowLayoutTest::controlsHaveTheirAccessibleNames() {
   }
   // The spin controls expose their value to assistive technology.
   QAccessibleInterface* trigger =
-      QAccessible::queryAccessibleInterface(window->ControlPanel().UpDown3);
+      QAccessible::queryAccessibleInterface(Control<UpDown>(*window, "Уровень вкл. записи"));
   QVERIFY(trigger->valueInterface());
   QCOMPARE(trigger->valueInterface()->currentValue().toInt(), 20);
 }
@@ -406,7 +415,7 @@ void WindowLayoutTest::mixerButtonSaysWhenThereIsNoMixer() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  window->ControlPanel().mixbutton->click();
+  Control<QToolButton>(*window, "Уровень записи")->click();
   QCOMPARE(boxes.asked.size(), size_t(1));
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
 }

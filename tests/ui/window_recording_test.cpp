@@ -122,8 +122,8 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  RecordingPanel& p = window->ControlPanel();
-  p.recordSpeedButton->click();
+  const QWidget& p = *window;
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(boxes.Texts(), QStringList());
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   QVERIFY(!MenuItem(*window, "Параметры звука")->isEnabled());
@@ -141,9 +141,10 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 2, 20000);
   QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 2"));
   QCOMPARE(grid->currentIndex().row(), 1);
-  p.stopSpeedButton->click();
+  Control<QToolButton>(p, "Стоп")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
-  QVERIFY(!p.stopSpeedButton->isChecked() && !p.recordSpeedButton->isChecked());
+  QVERIFY(!Control<QToolButton>(p, "Стоп")->isChecked() &&
+          !Control<QToolButton>(p, "Запись")->isChecked());
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QVERIFY(MenuItem(*window, "Параметры звука")->isEnabled());
   QVERIFY(MenuItem(*window, "Удалить событие")->isEnabled());
@@ -159,8 +160,8 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  RecordingPanel& p = window->ControlPanel();
-  p.recordSpeedButton->click();
+  const QWidget& p = *window;
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{0.5, 8.0}}, 9.0));
@@ -170,7 +171,7 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->palette().color(QPalette::WindowText),
            QColor(255, 0, 255));
   // Released record button: the stop branch.
-  p.recordSpeedButton->click();
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QTest::qWait(300);
@@ -186,7 +187,7 @@ void WindowRecordingTest::aPauseOfTheWindowLosesNoAudio() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  window->ControlPanel().recordSpeedButton->click();
+  Control<QToolButton>(*window, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   WaitUntilListening(*window);
   const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.7}}, 5.0));
@@ -195,7 +196,7 @@ void WindowRecordingTest::aPauseOfTheWindowLosesNoAudio() {
   window->Pause(1000);
   window->Pause(1000);
   QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 1, 20000);
-  window->ControlPanel().stopSpeedButton->click();
+  Control<QToolButton>(*window, "Стоп")->click();
   QCOMPARE(window->LostAudioBytes(), uint64_t(0));
   player->waitForFinished();
 }
@@ -216,7 +217,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   TForm1 window(std::move(options));
   QCOMPARE(pauses, 6);
   QCOMPARE(window.CurrentActivity(), Activity::kRecording);
-  QVERIFY(window.ControlPanel().recordSpeedButton->isChecked());
+  QVERIFY(Control<QToolButton>(window, "Запись")->isChecked());
   QCOMPARE(window.Log().Table().EventCount(), 1);
   QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("obs"));
   WaitUntilListening(window);
@@ -224,7 +225,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
   QVERIFY(fs::exists(folder.Path() / "obs" /
                      (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
-  window.ControlPanel().stopSpeedButton->click();
+  Control<QToolButton>(window, "Стоп")->click();
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
   player->waitForFinished();
 }
@@ -267,7 +268,7 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
   QVERIFY(fs::exists(folder.Path() / "obs" /
                      (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
-  window.ControlPanel().stopSpeedButton->click();
+  Control<QToolButton>(window, "Стоп")->click();
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
   player->waitForFinished();
 }
@@ -337,8 +338,8 @@ void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
   TForm1 window(std::move(options));
   window.show();
   QCOMPARE(window.Log().Table().EventCount(), kRows);
-  RecordingPanel& p = window.ControlPanel();
-  p.recordSpeedButton->click();
+  const QWidget& p = window;
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(window.CurrentActivity(), Activity::kRecording);
   WaitUntilListening(window);
   // An echo every 2 s for 16 s: events close while each save is written.
@@ -363,10 +364,10 @@ void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
 
   // The scheduled shutdown at 07 on 5 March: its blinks, the save, the stop.
   QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() > afterAutoSave, 20000);
-  p.ShutDownCheckBox->setChecked(true);
-  p.DayComboBox->setCurrentIndex(4);
-  p.MonthComboBox->setCurrentIndex(2);
-  p.HourComboBox->setCurrentIndex(7);
+  Control<QCheckBox>(p, "Выключить компьютер")->setChecked(true);
+  Control<QComboBox>(p, "DayComboBox")->setCurrentIndex(4);
+  Control<QComboBox>(p, "MonthComboBox")->setCurrentIndex(2);
+  Control<QComboBox>(p, "HourComboBox")->setCurrentIndex(7);
   const int beforeShutdown = window.Log().Table().EventCount();
   window.Table().TimerTick();
   unsetenv("SKY_SLOW_WRITE_NAME");
@@ -384,15 +385,20 @@ void WindowRecordingTest::theToneDetectorChosenOnThePanelFindsTheEchoes() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  RecordingPanel& p = window->ControlPanel();
-  QVERIFY(!p.ToneSpinBox->isEnabled());
-  QVERIFY(!p.UpDown3->accessibleDescription().contains("не используется"));
-  p.UpDown3->setValue(127);
-  p.DetectorComboBox->setCurrentIndex(1);
-  QVERIFY(p.ToneSpinBox->isEnabled() && p.DopplerSpinBox->isEnabled());
-  QVERIFY(p.UpDown3->accessibleDescription().contains("не используется"));
-  p.ToneSpinBox->setValue(1200);
-  p.recordSpeedButton->click();
+  const QWidget& p = *window;
+  QVERIFY(!Control<QDoubleSpinBox>(p, "Тон несущей, Гц")->isEnabled());
+  QVERIFY(!Control<UpDown>(p, "Уровень вкл. записи")
+               ->accessibleDescription()
+               .contains("не используется"));
+  Control<UpDown>(p, "Уровень вкл. записи")->setValue(127);
+  Control<QComboBox>(p, "Детектор")->setCurrentIndex(1);
+  QVERIFY(Control<QDoubleSpinBox>(p, "Тон несущей, Гц")->isEnabled() &&
+          Control<QDoubleSpinBox>(p, "Доплер ±, Гц")->isEnabled());
+  QVERIFY(Control<UpDown>(p, "Уровень вкл. записи")
+              ->accessibleDescription()
+              .contains("не используется"));
+  Control<QDoubleSpinBox>(p, "Тон несущей, Гц")->setValue(1200);
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(boxes.Texts(), QStringList());
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   WaitUntilListening(*window);
@@ -400,7 +406,7 @@ void WindowRecordingTest::theToneDetectorChosenOnThePanelFindsTheEchoes() {
   QTRY_VERIFY_WITH_TIMEOUT(window->Log().Table().EventCount() == 2, 30000);
   QVERIFY(player->waitForFinished(30000));
   QTest::qWait(1500);
-  p.stopSpeedButton->click();
+  Control<QToolButton>(p, "Стоп")->click();
   QCOMPARE(window->Log().Table().EventCount(), 2);
   QCOMPARE(WavFiles(folder.Path() / "noname").size(), size_t(2));
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "recording/recording_session.h"
 #include "shell/indicator.h"
 #include "ui/actions.h"
 #include "ui/recording_panel.h"
@@ -36,6 +37,8 @@ class WindowSettingsTest : public QObject {
   void closingAnswers();
   void aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLevelAgree_data();
   void aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLevelAgree();
+  void theControlAndTheDialShowTheTriggerLevelAndOnlyAUserEditWritesIt_data();
+  void theControlAndTheDialShowTheTriggerLevelAndOnlyAUserEditWritesIt();
 };
 
 namespace {
@@ -49,31 +52,31 @@ std::string ReadTextFile(const fs::path& path) {
 
 // Every option away from its default, set as a user would.
 void ChangeEverything(TForm1& w) {
-  RecordingPanel& p = w.ControlPanel();
+  const QWidget& p = w;
   const MenuItems a(w);
   a("11025 Гц")->trigger();
   a("ПФ 0,3 .. 3,4 кГц")->trigger();
-  p.shortsignalCheckBox->click();
-  p.RadioButton3->click();
-  p.AutoLevelCheckBox->click();
-  p.UpDown5->setValue(-7);
-  p.longsignalCheckBox->click();
-  p.UpDown2->setValue(120);
-  p.UpDown1->setValue(4);
-  p.NoSaveCheckBox->click();
-  p.UpDown3->setValue(71);
+  Control<QCheckBox>(p, "Фильтр импульсных помех")->click();
+  Control<QRadioButton>(p, "жесткий")->click();
+  Control<QCheckBox>(p, "Авто-регулировка. уровня ")->click();
+  Control<UpDown>(p, "Авто-регулировка. уровня ")->setValue(-7);
+  Control<QCheckBox>(p, "Игнор. сигн. длительн. более")->click();
+  Control<UpDown>(p, "Игнор. сигн. длительн. более")->setValue(120);
+  Control<UpDown>(p, "Останавливать запись через")->setValue(4);
+  Control<QCheckBox>(p, "Не сохранять аудио файлы ")->click();
+  Control<UpDown>(p, "Уровень вкл. записи")->setValue(71);
   a("Обновлять диаграмму автоматически")->trigger();
   a("Отображать маркеры")->trigger();
   a("Включить режим заполнения")->trigger();
   a("Спектрограмма")->trigger();
   Control<UpDown>(w, "Контраст")->setValue(57);
-  p.DelEventFileCheckBox->click();
-  p.AutoSaveCheckBox->click();
-  p.UpDown6->setValue(45);
-  p.ShutDownCheckBox->click();
-  p.DayComboBox->setCurrentIndex(17);
-  p.MonthComboBox->setCurrentIndex(10);
-  p.HourComboBox->setCurrentIndex(5);
+  Control<QCheckBox>(p, "Удалять аудио файлы")->click();
+  Control<QCheckBox>(p, "Автосохранение через")->click();
+  Control<UpDown>(p, "Автосохранение через")->setValue(45);
+  Control<QCheckBox>(p, "Выключить компьютер")->click();
+  Control<QComboBox>(p, "DayComboBox")->setCurrentIndex(17);
+  Control<QComboBox>(p, "MonthComboBox")->setCurrentIndex(10);
+  Control<QComboBox>(p, "HourComboBox")->setCurrentIndex(5);
 }
 
 }  // namespace
@@ -118,22 +121,23 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
 
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  const RecordingPanel& p = window->ControlPanel();
+  const QWidget& p = *window;
   QCOMPARE(window->SampleRate(), 11025);
   QVERIFY(MenuItem(*window, "ПФ 0,3 .. 3,4 кГц")->isChecked());
-  QVERIFY(p.RadioButton3->isChecked() && p.RadioButton3->isEnabled());
-  QCOMPARE(p.AutoLevelEdit->text(), QString("-7"));
-  QVERIFY(!p.AutoLevelEdit->isEnabled());
-  QCOMPARE(p.LongSignalEdit->text(), QString("120"));
-  QCOMPARE(p.StopRecTimeEdit->text(), QString("4"));
-  QCOMPARE(p.UpDown3->value(), 71);
-  QCOMPARE(p.AutoSaveEdit->text(), QString("45"));
-  QVERIFY(p.AutoSaveEdit->isEnabled());
+  QVERIFY(Control<QRadioButton>(p, "жесткий")->isChecked() &&
+          Control<QRadioButton>(p, "жесткий")->isEnabled());
+  QCOMPARE(Control<QLineEdit>(p, "Авто-регулировка. уровня ")->text(), QString("-7"));
+  QVERIFY(!Control<QLineEdit>(p, "Авто-регулировка. уровня ")->isEnabled());
+  QCOMPARE(Control<QLineEdit>(p, "Игнор. сигн. длительн. более")->text(), QString("120"));
+  QCOMPARE(Control<QLineEdit>(p, "Останавливать запись через")->text(), QString("4"));
+  QCOMPARE(Control<UpDown>(p, "Уровень вкл. записи")->value(), 71);
+  QCOMPARE(Control<QLineEdit>(p, "Автосохранение через")->text(), QString("45"));
+  QVERIFY(Control<QLineEdit>(p, "Автосохранение через")->isEnabled());
   QVERIFY(window->Wave().FillMode());
   QVERIFY(MenuItem(*window, "Спектрограмма")->isChecked());
   QCOMPARE(window->Wave().Contrast(), 57);
   QVERIFY(ReadControls(SettingsControls{
-              const_cast<RecordingPanel&>(p), *window->findChild<MainActions*>(),
+              window->ControlPanel(), *window->findChild<MainActions*>(),
               *window->findChild<SignalView*>("Panel1"), [&] { return window->SampleRate(); },
               [](int) {}, [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {},
               [](ViewMode) {}, [](int) {}, [](bool) {}, [](bool) {}}) == expected);
@@ -155,21 +159,21 @@ void WindowSettingsTest::theToneDetectorOptionsGoThroughTheirSection() {
                "DopplerHz=25\r\nMinEcho=0.05\r\n");
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  RecordingPanel& p = window->ControlPanel();
-  QCOMPARE(p.DetectorComboBox->currentIndex(), 1);
-  QVERIFY(p.ToneThresholdSpinBox->isEnabled());
-  QCOMPARE(p.ToneSpinBox->value(), 1234.5);
-  QCOMPARE(p.ToneThresholdSpinBox->value(), 14.0);
-  QCOMPARE(p.DopplerSpinBox->value(), 25.0);
-  p.ToneThresholdSpinBox->setValue(9.5);
-  p.DopplerSpinBox->setValue(60);
+  const QWidget& p = *window;
+  QCOMPARE(Control<QComboBox>(p, "Детектор")->currentIndex(), 1);
+  QVERIFY(Control<QDoubleSpinBox>(p, "Порог над шумом, дБ")->isEnabled());
+  QCOMPARE(Control<QDoubleSpinBox>(p, "Тон несущей, Гц")->value(), 1234.5);
+  QCOMPARE(Control<QDoubleSpinBox>(p, "Порог над шумом, дБ")->value(), 14.0);
+  QCOMPARE(Control<QDoubleSpinBox>(p, "Доплер ±, Гц")->value(), 25.0);
+  Control<QDoubleSpinBox>(p, "Порог над шумом, дБ")->setValue(9.5);
+  Control<QDoubleSpinBox>(p, "Доплер ±, Гц")->setValue(60);
   MenuItem(*window, "Сохранить настройки")->trigger();
   Settings file;
   QVERIFY(LoadSettings(window->SettingsPath(), file).complete);
   QVERIFY(file.detector == (DetectorSettings{DetectorKind::kTone, 1234.5, 9.5, 60, 0.05}));
   // Back to the amplitude trigger: said in the section, the tone's options kept.
-  p.DetectorComboBox->setCurrentIndex(0);
-  QVERIFY(!p.ToneThresholdSpinBox->isEnabled());
+  Control<QComboBox>(p, "Детектор")->setCurrentIndex(0);
+  QVERIFY(!Control<QDoubleSpinBox>(p, "Порог над шумом, дБ")->isEnabled());
   MenuItem(*window, "Сохранить настройки")->trigger();
   QVERIFY(LoadSettings(window->SettingsPath(), file).complete);
   QVERIFY(file.detector == (DetectorSettings{DetectorKind::kAmplitude, 1234.5, 9.5, 60, 0.05}));
@@ -194,7 +198,7 @@ void WindowSettingsTest::closingAsksOnlyWhenSomethingChanged() {
   folder.Write("Skyecholog.ini", settings.toStdString());
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
-  window->ControlPanel().UpDown3->setValue(90);
+  Control<UpDown>(*window, "Уровень вкл. записи")->setValue(90);
   boxes.answers = {Answer::No};
   QVERIFY(window->close());
   QCOMPARE(boxes.asked.size(), size_t(asks ? 1 : 0));
@@ -217,7 +221,7 @@ void WindowSettingsTest::closingAnswers() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   window->show();
-  window->ControlPanel().NoSaveCheckBox->click();
+  Control<QCheckBox>(*window, "Не сохранять аудио файлы ")->click();
   boxes.answers = {answer};
   QCOMPARE(window->close(), closes);
   QCOMPARE(window->isVisible(), !closes);
@@ -250,13 +254,45 @@ void WindowSettingsTest::aTriggerLevelOutsideTheControlIsSaidAndTheControlAndLev
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   QCOMPARE(boxes.Texts(), QStringList());
-  QCOMPARE(window->ControlPanel().UpDown3->value(), level);
+  QCOMPARE(Control<UpDown>(*window, "Уровень вкл. записи")->value(), level);
   QCOMPARE(int(window->Shared().triggerLevel.load()), level);
   QCOMPARE(int(window->Indicator()->CompareLevel()), level);
   const QString status = Control<QLabel>(*window, "Label_message")->text();
   QCOMPARE(status.contains("TriggerLevel " + stored), said);
   const std::string history = ReadTextFile(folder.Path() / "Skyecholog.hst");
   QCOMPARE(history.find("TriggerLevel " + stored.toStdString()) != std::string::npos, said);
+}
+
+void WindowSettingsTest::theControlAndTheDialShowTheTriggerLevelAndOnlyAUserEditWritesIt_data() {
+  QTest::addColumn<int>("automatic");  // the level the automatic level moves to; 0: none
+  QTest::addColumn<int>("userSteps");  // arrow keys up on the control, before the level is shown
+  QTest::addColumn<int>("level");      // the level's, the control's and the dial's afterwards
+  QTest::newRow("the automatic level") << 41 << 0 << 41;
+  QTest::newRow("a user's steps") << 0 << 3 << 26;
+  // The user's edit is the newer: the automatic level shown late must not take it back.
+  QTest::newRow("a user's step between the automatic level's move and its showing")
+      << 41 << 1 << 22;
+}
+
+void WindowSettingsTest::theControlAndTheDialShowTheTriggerLevelAndOnlyAUserEditWritesIt() {
+  QFETCH(int, automatic);
+  QFETCH(int, userSteps);
+  QFETCH(int, level);
+  WorkingFolder folder;
+  folder.Write("Skyecholog.ini", "[Record_Options]\r\nAutoLevel=On\r\nTriggerLevel=20\r\n");
+  ScriptedDialogs boxes;
+  auto window = MakeWindow(boxes);
+  window->show();
+  UpDown* control = Control<UpDown>(*window, "Уровень вкл. записи");
+  // The level monitor moves the level first and has the window show it afterwards.
+  if (automatic) window->Shared().triggerLevel.store(static_cast<uint8_t>(automatic));
+  control->setFocus();
+  for (int step = 0; step < userSteps; ++step) QTest::keyClick(control, Qt::Key_Up);
+  if (automatic) window->Host().ApplyAutoLevel(static_cast<uint8_t>(automatic));
+  QCOMPARE(int(window->Shared().triggerLevel.load()), level);
+  QCOMPARE(control->value(), level);
+  QCOMPARE(int(window->Indicator()->CompareLevel()), level);
+  QCOMPARE(boxes.Texts(), QStringList());
 }
 
 }  // namespace sky::test

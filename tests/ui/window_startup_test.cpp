@@ -104,25 +104,25 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
   lines << history.rdbuf();
   QVERIFY(Cp1251ToUtf8(lines.str()).find("Запуск - ") != std::string::npos);
 
-  const RecordingPanel& p = window->ControlPanel();
+  const QWidget& p = *window;
   const MenuItems a(*window);
   QCOMPARE(window->SampleRate(), 44100);
   QCOMPARE(window->BurstWindow(), 4410);
   QVERIFY(a("44100 Гц")->isChecked());
   QVERIFY(a("Без фильтра")->isChecked());
-  QVERIFY(!p.shortsignalCheckBox->isChecked());
-  QVERIFY(p.RadioButton2->isChecked());
-  QVERIFY(!p.RadioButton2->isEnabled());
-  QVERIFY(p.AutoLevelCheckBox->isChecked());
-  QVERIFY(p.AutoLevelEdit->isEnabled());
-  QCOMPARE(p.AutoLevelEdit->text(), QString("0"));
-  QVERIFY(!p.longsignalCheckBox->isChecked());
-  QVERIFY(!p.LongSignalEdit->isEnabled());
-  QCOMPARE(p.LongSignalEdit->text(), QString("3"));
-  QCOMPARE(p.StopRecTimeEdit->text(), QString("2"));
-  QVERIFY(!p.NoSaveCheckBox->isChecked());
+  QVERIFY(!Control<QCheckBox>(p, "Фильтр импульсных помех")->isChecked());
+  QVERIFY(Control<QRadioButton>(p, "средний")->isChecked());
+  QVERIFY(!Control<QRadioButton>(p, "средний")->isEnabled());
+  QVERIFY(Control<QCheckBox>(p, "Авто-регулировка. уровня ")->isChecked());
+  QVERIFY(Control<QLineEdit>(p, "Авто-регулировка. уровня ")->isEnabled());
+  QCOMPARE(Control<QLineEdit>(p, "Авто-регулировка. уровня ")->text(), QString("0"));
+  QVERIFY(!Control<QCheckBox>(p, "Игнор. сигн. длительн. более")->isChecked());
+  QVERIFY(!Control<QLineEdit>(p, "Игнор. сигн. длительн. более")->isEnabled());
+  QCOMPARE(Control<QLineEdit>(p, "Игнор. сигн. длительн. более")->text(), QString("3"));
+  QCOMPARE(Control<QLineEdit>(p, "Останавливать запись через")->text(), QString("2"));
+  QVERIFY(!Control<QCheckBox>(p, "Не сохранять аудио файлы ")->isChecked());
   QCOMPARE(int(window->Shared().triggerLevel.load()), 20);
-  QCOMPARE(p.UpDown3->value(), 20);
+  QCOMPARE(Control<UpDown>(p, "Уровень вкл. записи")->value(), 20);
   QCOMPARE(int(window->Indicator()->CompareLevel()), 20);
   QCOMPARE(int(window->Indicator()->Level()), 1);
   QVERIFY(!a("Обновлять диаграмму автоматически")->isChecked());
@@ -133,15 +133,15 @@ void WindowStartupTest::withoutSettingsFileTheDefaultsAreOnTheControls() {
           !a("Cпектр")->isChecked());
   QCOMPARE(window->Wave().Mode(), ViewMode::kOscillogram);
   QCOMPARE(Control<UpDown>(*window, "Контраст")->value(), 10);
-  QVERIFY(!p.DelEventFileCheckBox->isChecked());
-  QVERIFY(!p.AutoSaveCheckBox->isChecked());
-  QCOMPARE(p.AutoSaveEdit->text(), QString("30"));
-  QVERIFY(!p.ShutDownCheckBox->isChecked());
-  QVERIFY(!p.DayComboBox->isEnabled());
+  QVERIFY(!Control<QCheckBox>(p, "Удалять аудио файлы")->isChecked());
+  QVERIFY(!Control<QCheckBox>(p, "Автосохранение через")->isChecked());
+  QCOMPARE(Control<QLineEdit>(p, "Автосохранение через")->text(), QString("30"));
+  QVERIFY(!Control<QCheckBox>(p, "Выключить компьютер")->isChecked());
+  QVERIFY(!Control<QComboBox>(p, "DayComboBox")->isEnabled());
   // The date set from the clock is overwritten by the defaults: 1 January, hour 00.
-  QCOMPARE(p.DayComboBox->currentText(), QString("1"));
-  QCOMPARE(p.MonthComboBox->currentText(), QString("Января"));
-  QCOMPARE(p.HourComboBox->currentText(), QString("00"));
+  QCOMPARE(Control<QComboBox>(p, "DayComboBox")->currentText(), QString("1"));
+  QCOMPARE(Control<QComboBox>(p, "MonthComboBox")->currentText(), QString("Января"));
+  QCOMPARE(Control<QComboBox>(p, "HourComboBox")->currentText(), QString("00"));
 
   QCOMPARE(Control<QLabel>(*window, "Label_allevent")->text(), QString(" Всего событий: 0"));
   QCOMPARE(Control<QLabel>(*window, "Label_mode")->text(), QString(" Режим: Стоп"));
@@ -162,22 +162,24 @@ void WindowStartupTest::settingsFileValuesReachTheControlsWithTheirSideEffects()
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   QCOMPARE(boxes.Texts(), QStringList());
-  const RecordingPanel& p = window->ControlPanel();
+  const QWidget& p = *window;
   const MenuItems a(*window);
   QCOMPARE(window->SampleRate(), 22050);
   QCOMPARE(window->BurstWindow(), 2205);
   QVERIFY(a("22050 Гц")->isChecked() && !a("44100 Гц")->isChecked());
   QVERIFY(a("РФ 50 Гц")->isChecked());
   // The check boxes ran their handlers.
-  for (QRadioButton* r : {p.RadioButton1, p.RadioButton2, p.RadioButton3}) QVERIFY(r->isEnabled());
-  QVERIFY(!p.AutoLevelCheckBox->isChecked());
-  QVERIFY(!p.AutoLevelEdit->isEnabled());
-  QVERIFY(p.LongSignalEdit->isEnabled());
-  QCOMPARE(p.LongSignalEdit->text(), QString("45"));
+  for (QRadioButton* r : {Control<QRadioButton>(p, "мягкий"), Control<QRadioButton>(p, "средний"),
+                          Control<QRadioButton>(p, "жесткий")})
+    QVERIFY(r->isEnabled());
+  QVERIFY(!Control<QCheckBox>(p, "Авто-регулировка. уровня ")->isChecked());
+  QVERIFY(!Control<QLineEdit>(p, "Авто-регулировка. уровня ")->isEnabled());
+  QVERIFY(Control<QLineEdit>(p, "Игнор. сигн. длительн. более")->isEnabled());
+  QCOMPARE(Control<QLineEdit>(p, "Игнор. сигн. длительн. более")->text(), QString("45"));
   // Only the low 8 bits of 300 are kept, and the dial and the spin control show them.
   QCOMPARE(int(window->Shared().triggerLevel.load()), 44);
   QCOMPARE(int(window->Indicator()->CompareLevel()), 44);
-  QCOMPARE(p.UpDown3->value(), 44);
+  QCOMPARE(Control<UpDown>(p, "Уровень вкл. записи")->value(), 44);
   // The view item's handler ran.
   QVERIFY(a("Спектрограмма")->isChecked());
   QVERIFY(!a("Включить режим заполнения")->isEnabled());
@@ -185,10 +187,11 @@ void WindowStartupTest::settingsFileValuesReachTheControlsWithTheirSideEffects()
   QCOMPARE(Control<UpDown>(*window, "Контраст")->value(), 35);
   QCOMPARE(window->Wave().Contrast(), 35);
   QVERIFY(!a("Отображать маркеры")->isChecked());  // "on" is not "On"
-  QVERIFY(p.DayComboBox->isEnabled() && p.HourComboBox->isEnabled());
-  QCOMPARE(p.DayComboBox->currentIndex(), -1);
-  QCOMPARE(p.MonthComboBox->currentText(), QString("Марта"));
-  QCOMPARE(p.HourComboBox->currentText(), QString("23"));
+  QVERIFY(Control<QComboBox>(p, "DayComboBox")->isEnabled() &&
+          Control<QComboBox>(p, "HourComboBox")->isEnabled());
+  QCOMPARE(Control<QComboBox>(p, "DayComboBox")->currentIndex(), -1);
+  QCOMPARE(Control<QComboBox>(p, "MonthComboBox")->currentText(), QString("Марта"));
+  QCOMPARE(Control<QComboBox>(p, "HourComboBox")->currentText(), QString("23"));
 }
 
 void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAndTheCommandLine() {
@@ -206,7 +209,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
   // The unnamed table stays the window's table, with its folder.
   QVERIFY(fs::is_directory(folder.Path() / "noname"));
-  QVERIFY(!window->ControlPanel().recordSpeedButton->isChecked());
+  QVERIFY(!Control<QToolButton>(*window, "Запись")->isChecked());
   // No saved snapshot was taken, so closing asks.
   QVERIFY(!window->HasSavedSnapshot());
   boxes.answers = {Answer::No};
@@ -226,7 +229,7 @@ void WindowStartupTest::missingDialPictureStopsBeforeTheSettings() {
   QCOMPARE(window->SampleRate(), 44100);
   QCOMPARE(window->Log().Table().EventCount(), 0);
   // The window works without its dial: the trigger level still follows the spin control.
-  window->ControlPanel().UpDown3->setValue(33);
+  Control<UpDown>(*window, "Уровень вкл. записи")->setValue(33);
   QCOMPARE(int(window->Shared().triggerLevel.load()), 33);
 }
 
@@ -306,7 +309,7 @@ void WindowStartupTest::recordAloneOnTheCommandLineDoesNothing() {
   QCOMPARE(boxes.Texts(), QStringList());
   QCOMPARE(pauses, 0);
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
-  QVERIFY(!window.ControlPanel().recordSpeedButton->isChecked());
+  QVERIFY(!Control<QToolButton>(window, "Запись")->isChecked());
   QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("noname"));
 }
 
@@ -315,24 +318,24 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   ScriptedDialogs boxes;
   RefusingInput* input = nullptr;
   TForm1 window(RefusingInputOptions(boxes, input));
-  RecordingPanel& p = window.ControlPanel();
-  p.recordSpeedButton->click();
+  const QWidget& p = window;
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(boxes.Texts(), QStringList{"Ошибка при обращении к устройству записи звука!"});
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
-  QVERIFY(p.recordSpeedButton->isChecked());
+  QVERIFY(Control<QToolButton>(p, "Запись")->isChecked());
   QCOMPARE(Control<QLabel>(window, "Label_mode")->text(), QString(" Режим: Ожидание"));
   QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());
   QVERIFY(!MenuItem(window, "Начать новую таблицу")->isEnabled());
   // The next click releases the button and runs the stop branch.
-  p.recordSpeedButton->click();
-  QVERIFY(!p.recordSpeedButton->isChecked());
+  Control<QToolButton>(p, "Запись")->click();
+  QVERIFY(!Control<QToolButton>(p, "Запись")->isChecked());
   QCOMPARE(Control<QLabel>(window, "Label_mode")->text(), QString(" Режим: Стоп"));
   QVERIFY(MenuItem(window, "Начать новую таблицу")->isEnabled());
   // Another rate can be chosen and tried.
   MenuItem(window, "22050 Гц")->trigger();
   QCOMPARE(window.BurstWindow(), 2205);
-  p.recordSpeedButton->click();
+  Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(boxes.asked.size(), size_t(2));
   QCOMPARE(input->rates, (std::vector<int>{44100, 22050}));
 }
@@ -346,7 +349,7 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   TForm1 window(RefusingInputOptions(boxes, input));
   const RecordingClaim::Result other = RecordingClaim::Take(window.Log().Identity());
   QVERIFY(other.claim != nullptr);
-  window.ControlPanel().recordSpeedButton->click();
+  Control<QToolButton>(window, "Запись")->click();
   QCOMPARE(boxes.Texts().size(), 1);
   QVERIFY(boxes.Texts()[0].contains("another recorder is recording into this table"));
   QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);

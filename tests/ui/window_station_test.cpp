@@ -424,7 +424,7 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   auto window = Window(boxes, {"obs.evt"});
   window->resize(612, 667);
   window->show();
-  QToolButton& play = *window->ControlPanel().PlaycontinueSpeedButton;
+  QToolButton& play = *Control<QToolButton>(*window, "Воспроизведение подряд");
   QTableView& grid = *Control<QTableView>(*window, "Таблица событий");
 
   play.click();
@@ -458,7 +458,7 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   // The record button while playing: playback stops before recording starts.
   play.click();
   window->Playback().TimerTick();
-  window->ControlPanel().recordSpeedButton->click();
+  Control<QToolButton>(*window, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   QCOMPARE(player_.played.last(), QString("cut"));
   // A double click plays its row while recording goes on.
@@ -467,7 +467,7 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   // The play button while recording stops the recorder first.
   play.click();
   QCOMPARE(window->CurrentActivity(), Activity::kPlayback);
-  window->ControlPanel().stopSpeedButton->click();
+  Control<QToolButton>(*window, "Стоп")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
 }
 
@@ -477,12 +477,12 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   clock_.now = At(2004, 3, 5, 7, 9, 30);
   auto window = Window(boxes);
   window->resize(612, 667);
-  RecordingPanel& panel = window->ControlPanel();
-  panel.AutoSaveCheckBox->setChecked(true);
+  const QWidget& panel = *window;
+  Control<QCheckBox>(panel, "Автосохранение через")->setChecked(true);
   QCOMPARE(window->Table().AutoSaveMinute(), 39);  // period 30 from minute 9
 
   window->Table().TimerTick();  // not recording: nothing
-  panel.recordSpeedButton->click();
+  Control<QToolButton>(panel, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
   clock_.now.minute = 39;
@@ -495,10 +495,10 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
 
   // The shutdown at today's hour: the table saved, recording stopped, the line, the request.
   window->Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
-  panel.ShutDownCheckBox->setChecked(true);
-  panel.DayComboBox->setCurrentIndex(4);
-  panel.MonthComboBox->setCurrentIndex(2);
-  panel.HourComboBox->setCurrentIndex(7);
+  Control<QCheckBox>(panel, "Выключить компьютер")->setChecked(true);
+  Control<QComboBox>(panel, "DayComboBox")->setCurrentIndex(4);
+  Control<QComboBox>(panel, "MonthComboBox")->setCurrentIndex(2);
+  Control<QComboBox>(panel, "HourComboBox")->setCurrentIndex(7);
   window->Table().TimerTick();
   QCOMPARE(power_.requests, 1);
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
@@ -523,9 +523,9 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   ScriptedDialogs boxes;
   clock_.now = At(2004, 3, 5, 7, 9, 30);
   auto window = Window(boxes);
-  RecordingPanel& panel = window->ControlPanel();
-  panel.AutoSaveCheckBox->setChecked(true);
-  panel.recordSpeedButton->click();
+  const QWidget& panel = *window;
+  Control<QCheckBox>(panel, "Автосохранение через")->setChecked(true);
+  Control<QToolButton>(panel, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   window->Log().Table().AppendEventRow("5_3_2004_7-12_0", " 1.00", "");
   clock_.now.minute = 39;
@@ -552,7 +552,7 @@ void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   window->Table().TimerTick();
   QCOMPARE(ReadBytes(folder.Path() / "noname.evt"), replaced);
   QVERIFY(!window->Log().Table().TableSaved());
-  window->ControlPanel().stopSpeedButton->click();
+  Control<QToolButton>(*window, "Стоп")->click();
 }
 
 namespace {

@@ -213,7 +213,7 @@ void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow() {
   WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0]}, {kNames[0]});
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
-  window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
+  Control<QCheckBox>(*window, "Удалять аудио файлы")->setChecked(deleteFiles);
   boxes.answers = {Answer::Yes};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие ") + kNames[0] + "?");
@@ -249,7 +249,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
     window->Log().Table().AppendEventRow(name, " 1.00", "+");
   }
   window->Log().Table().EnableTableCommands();  // as the stop of the recording does
-  window->ControlPanel().DelEventFileCheckBox->setChecked(deleteFiles);
+  Control<QCheckBox>(*window, "Удалять аудио файлы")->setChecked(deleteFiles);
   QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 0)).center());
@@ -277,7 +277,7 @@ void WindowTableTest::answeringNoDeletesNothing() {
   WriteTableWithEvents(folder.Path() / "obs.evt", {kNames[0], kNames[1]}, {kNames[0]});
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
-  window->ControlPanel().DelEventFileCheckBox->setChecked(true);
+  Control<QCheckBox>(*window, "Удалять аудио файлы")->setChecked(true);
   boxes.answers = {Answer::No};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.Texts(), QStringList{"Удалить текущее событие " + QString(kNames[0]) + "?"});
