@@ -17,6 +17,7 @@
 #include "support/process.h"
 #include "support/wav_bytes.h"
 #include "ui/form.h"
+#include "ui/table_controller.h"
 #include "window_fixture.h"
 
 namespace sky::test {
@@ -123,7 +124,7 @@ void WindowEchoesTest::everyWriteOfAToneTableWritesItsEchoesBesideIt() {
 
   // The auto-save, due at 07:14, writes the unnamed table and its echoes.
   clock.now.minute = 14;
-  window.AutoSaveTimerTimer();
+  window.Table().TimerTick();
   QVERIFY(fs::exists(folder.Path() / "noname.evt"));
   QCOMPARE(UpToLastEvent(WithoutStarts(folder.Path() / "noname.echoes.csv")),
            UpToLastEvent(expected));
@@ -157,7 +158,7 @@ void WindowEchoesTest::everyWriteOfAToneTableWritesItsEchoesBesideIt() {
   boxes.answers = {Answer::Yes};
   MenuItem(window, "Начать новую таблицу")->trigger();
   window.Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
-  window.popupenable();
+  window.Log().Table().EnableTableCommands();  // as the stop of the recording does
   boxes.fileNames = {QString::fromStdString((folder.Path() / "obs" / "plain.evt").string())};
   MenuItem(window, "Сохранить таблицу событий")->trigger();
   QVERIFY(fs::exists(folder.Path() / "obs" / "plain.evt"));
