@@ -165,7 +165,10 @@ void BM_FilterBuffer(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_FilterBuffer)->ArgName("kind")->Arg(kReject50Hz)->Arg(kBandPass);
+BENCHMARK(BM_FilterBuffer)
+    ->ArgName("kind")
+    ->Arg(static_cast<int>(FilterKind::kReject50Hz))
+    ->Arg(static_cast<int>(FilterKind::kBandPass));
 
 }  // namespace
 }  // namespace sky

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     detector.Process(samples + at, static_cast<size_t>(rate));
     for (size_t i = 0; i < detector.HappeningCount(); ++i) {
       const sky::ToneHappening& h = detector.Happenings()[i];
-      if (h.kind == sky::ToneHappening::kEchoOpened) continue;
+      if (h.kind == sky::ToneHappening::Kind::kEchoOpened) continue;
       const sky::ToneFinding& f = h.finding;
       std::printf("%.3f\t%.3f\t%.1f\t%.1f\t%s\t%d\n", static_cast<double>(f.startSample) / rate,
                   static_cast<double>(f.endSample) / rate, f.peakSnrDb, f.dopplerHz,

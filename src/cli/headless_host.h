@@ -26,7 +26,7 @@ class HeadlessHost final : public RecordingHost {
     RaiseTo(peak_, displayLevel);
     RaiseTo(statusPeak_, displayLevel);
   }
-  void ShowRecorderMode(uint8_t recorderMode) override { mode_.store(recorderMode); }
+  void ShowRecorderMode(RecorderMode recorderMode) override { mode_.store(recorderMode); }
   void ApplyAutoLevel(uint8_t) override {}
   // Capture worker, inside a synchronised call: said on standard error and in the history log.
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;
@@ -37,7 +37,7 @@ class HeadlessHost final : public RecordingHost {
   uint32_t Level() { return std::max(statusPeak_.exchange(0), level_.load()); }
   // Any thread: the level the dial shows now, taking nothing from the status line or the metrics.
   uint32_t CurrentLevel() const { return level_.load(); }
-  uint8_t Mode() const { return mode_.load(); }
+  RecorderMode Mode() const { return mode_.load(); }
   double LostSeconds() const { return lost_.load(); }
   // Any thread: the highest level shown since the last call.
   uint32_t TakePeakLevel() { return peak_.exchange(0); }
@@ -66,7 +66,7 @@ class HeadlessHost final : public RecordingHost {
   std::atomic<uint32_t> level_{0};
   std::atomic<uint32_t> peak_{0};
   std::atomic<uint32_t> statusPeak_{0};
-  std::atomic<uint8_t> mode_{kWaiting};
+  std::atomic<RecorderMode> mode_{RecorderMode::kWaiting};
   std::atomic<double> lost_{0};
   std::array<std::atomic<uint64_t>, 4> rejected_{};
 };

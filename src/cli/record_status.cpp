@@ -10,7 +10,8 @@ std::string FormatRecordStatus(const RecordStatus& s) {
   char text[160];
   if (s.paced) {
     std::snprintf(text, sizeof text, "level %3u  trigger %3u  %-9s  events %d  ", s.level,
-                  s.triggerLevel, s.recorderMode == kRecording ? "recording" : "waiting", s.events);
+                  s.triggerLevel,
+                  s.recorderMode == RecorderMode::kRecording ? "recording" : "waiting", s.events);
     return text;
   }
   if (s.fileSeconds <= 60) return {};

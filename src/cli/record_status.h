@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "recording/shared_state.h"
+
 namespace sky {
 
 struct RecordStatus {
   bool paced = false;  // real time: a sound card or --realtime
   uint32_t level = 0;  // the dial's level
   uint32_t triggerLevel = 0;
-  uint8_t recorderMode = 0;  // kRecording or kWaiting
+  RecorderMode recorderMode = RecorderMode::kNone;
   int events = 0;
   uint64_t secondsDone = 0;
   double fileSeconds = 0;  // the input file's length; 0 when not known

@@ -33,7 +33,7 @@ std::unique_ptr<RecordWeb> RecordWeb::Start(const RecordWebOptions& options, Eve
     StationStatus status;
     status.level = host.CurrentLevel();
     status.triggerLevel = shared.triggerLevel.load();
-    status.eventOpen = shared.recorderMode.load() == kRecording;
+    status.eventOpen = shared.recorderMode.load() == RecorderMode::kRecording;
     status.lostSeconds = host.LostSeconds();
     status.nowUnix = UnixSecondsFromUtc(clock.NowUtc());
     status.startedUnix = started;

@@ -33,7 +33,7 @@ EventRecorder::EventRecorder(const RecorderConfig& config, RecorderRunState& run
       magnitudes_(static_cast<size_t>(config.sampleRate)),
       previousBuffer_(static_cast<size_t>(config.sampleRate), kSilence),
       image_(services.files, config.spillThreshold, config.maxFileLength) {
-  services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kWaiting, std::memory_order_relaxed);
 }
 
 EventRecorder::~EventRecorder() { DropOpenEvent(); }
@@ -41,8 +41,8 @@ EventRecorder::~EventRecorder() { DropOpenEvent(); }
 bool EventRecorder::ProcessBuffer(uint8_t* buffer) {
   const std::optional<FilterChoice> filter = services_.options.ReadFilterChoice();
   if (filter != FilterChoice::kNone) {
-    if (filter == FilterChoice::kReject50Hz) run_.filterKind = kReject50Hz;
-    if (filter == FilterChoice::kBandPass) run_.filterKind = kBandPass;
+    if (filter == FilterChoice::kReject50Hz) run_.filterKind = FilterKind::kReject50Hz;
+    if (filter == FilterChoice::kBandPass) run_.filterKind = FilterKind::kBandPass;
     FilterBuffer(buffer, static_cast<size_t>(sampleRate_), run_.filterKind, sampleRate_,
                  run_.filterHistory);
   }
@@ -67,7 +67,7 @@ bool EventRecorder::ProcessBuffer(uint8_t* buffer) {
     ReadEventOptions();
     --stopAfter_;
     open_ = true;
-    services_.shared.recorderMode.store(kRecording, std::memory_order_relaxed);
+    services_.shared.recorderMode.store(RecorderMode::kRecording, std::memory_order_relaxed);
     NameEvent();
     StartImage(true, buffer);
     eventDuration_ = burstSpan_;
@@ -88,7 +88,7 @@ bool EventRecorder::ProcessBuffer(uint8_t* buffer) {
       NameEvent();
       StartImage(false, buffer);
       open_ = true;
-      services_.shared.recorderMode.store(kRecording, std::memory_order_relaxed);
+      services_.shared.recorderMode.store(RecorderMode::kRecording, std::memory_order_relaxed);
       eventDuration_ = burstSpan_;
       eventElapsed_ = sampleRate_ - burstStart_ + 1;
     }
@@ -110,7 +110,7 @@ void EventRecorder::DropOpenEvent() {
   if (!open_) return;
   image_.Discard();
   open_ = false;
-  services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kWaiting, std::memory_order_relaxed);
 }
 
 void EventRecorder::ReadEventOptions() {
@@ -174,7 +174,7 @@ bool EventRecorder::CloseEvent(const uint8_t* buffer) {
     }
   }
   open_ = false;
-  services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kWaiting, std::memory_order_relaxed);
   closedName_ = eventName_;
   closedNameLength_ = nameLength;
   closedDuration_ = eventDuration_;

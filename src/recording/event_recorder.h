@@ -25,10 +25,11 @@ namespace sky {
 // it and hands it to each new recorder. Touched only by the recorder while one exists.
 struct RecorderRunState {
   FilterHistory filterHistory;
-  FilterKind filterKind = kReject50Hz;  // kept when no item of the filter group is checked
-  uint8_t sensitivity = 4;              // kept when no sensitivity button is checked
-  StartMinute lastStartTime;            // start minute of the most recent event
-  int64_t minuteOrdinal = 0;            // ordinal of that event within its minute
+  FilterKind filterKind =
+      FilterKind::kReject50Hz;  // kept when no item of the filter group is checked
+  uint8_t sensitivity = 4;      // kept when no sensitivity button is checked
+  StartMinute lastStartTime;    // start minute of the most recent event
+  int64_t minuteOrdinal = 0;    // ordinal of that event within its minute
 };
 
 struct RecorderConfig {

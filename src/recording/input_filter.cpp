@@ -1,6 +1,7 @@
 #include "recording/input_filter.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace sky {
 namespace {
@@ -86,14 +87,18 @@ void SumFeedForward(const uint8_t* in, size_t n, const FilterCoefficients& c, in
   x[3] = x4;
 }
 
+// The kind's number is its row of the table.
+static_assert(static_cast<size_t>(FilterKind::kReject50Hz) == 0 &&
+              static_cast<size_t>(FilterKind::kBandPass) == 1 && std::size(kTable) == 2);
+
 }  // namespace
 
 bool FilterHasRate(int32_t sampleRate) { return RateRow(sampleRate) >= 0; }
 
 const FilterCoefficients* FilterCoefficientsFor(FilterKind kind, int32_t sampleRate) {
   const int row = RateRow(sampleRate);
-  if (row < 0 || kind > kBandPass) return nullptr;
-  return &kTable[kind][row];
+  if (row < 0 || kind > FilterKind::kBandPass) return nullptr;
+  return &kTable[static_cast<size_t>(kind)][row];
 }
 
 bool FilterBuffer(uint8_t* buffer, size_t count, FilterKind kind, int32_t sampleRate,

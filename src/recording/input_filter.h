@@ -8,7 +8,7 @@
 namespace sky {
 
 // Numbered as the coefficient table is; the menu choice (FilterChoice) numbers them differently.
-enum FilterKind : uint8_t { kReject50Hz = 0, kBandPass = 1 };
+enum class FilterKind : uint8_t { kReject50Hz = 0, kBandPass = 1 };
 
 // The last four inputs and outputs of the filter. It lives as long as the program runs: a new
 // buffer, a new recording, another kind or another rate all go on from what is here.

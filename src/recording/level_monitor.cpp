@@ -5,7 +5,7 @@ namespace sky {
 void LevelDisplay::Update() const {
   auto show = [this] {
     host->ShowLevel(polls->TakeHeldLevel());
-    const uint8_t mode = shared->recorderMode.load();
+    const RecorderMode mode = shared->recorderMode.load();
     if (mode != *shownMode) {
       host->ShowRecorderMode(mode);
       *shownMode = mode;

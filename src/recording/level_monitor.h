@@ -23,7 +23,7 @@ class LevelMonitorHost {
   // The dial's level hand.
   virtual void ShowLevel(uint32_t displayLevel) = 0;
   // The mode label; called only when the recorder's mode differs from the one shown.
-  virtual void ShowRecorderMode(uint8_t recorderMode) = 0;
+  virtual void ShowRecorderMode(RecorderMode recorderMode) = 0;
   // The spin control and the dial's compare hand follow; TriggerLevel already holds the level.
   virtual void ApplyAutoLevel(uint8_t triggerLevel) = 0;
 };
@@ -35,7 +35,7 @@ struct LevelDisplay {
   LevelMonitorHost* host = nullptr;
   SharedRecordingState* shared = nullptr;
   // The mode the label shows; it outlives a recording (one value for the whole run).
-  uint8_t* shownMode = nullptr;
+  RecorderMode* shownMode = nullptr;
 
   // The thread that runs the host's steps: the highest reading since the last update to the
   // dial, and the mode label when the mode changed.

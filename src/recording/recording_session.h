@@ -62,7 +62,7 @@ class RecordingSession {
   bool recording_ = false;
   WaveInputEvent captureEvent_;
   WaveInputEvent polledEvent_;
-  uint8_t shownMode_ = 0;
+  RecorderMode shownMode_ = RecorderMode::kNone;
   std::unique_ptr<LevelPolls> polls_;
   LevelDisplay display_;
   std::vector<uint8_t> buffers_[2];

@@ -7,14 +7,21 @@
 
 namespace sky {
 
-enum RecorderModeValue : uint8_t { kRecording = 1, kWaiting = 2 };
+enum class RecorderMode : uint8_t {
+  kNone = 0,  // no mode shown yet
+  kRecording = 1,
+  kWaiting = 2,
+};
 
 struct SharedRecordingState {
   // Written on the main thread (trigger-level control, automatic level); read once per buffer by
   // the capture worker. Kept within 1..127.
   std::atomic<uint8_t> triggerLevel{20};
   // Written by the capture worker's recorder; read by the level monitor's display step.
-  std::atomic<uint8_t> recorderMode{kWaiting};
+  std::atomic<RecorderMode> recorderMode{RecorderMode::kWaiting};
 };
+
+// The capture worker takes no lock.
+static_assert(std::atomic<RecorderMode>::is_always_lock_free);
 
 }  // namespace sky

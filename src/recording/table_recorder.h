@@ -115,7 +115,7 @@ class TableRecorder {
   std::atomic<int> filesLost_{0};
   std::atomic<int> filesHeldBack_{0};
   std::unique_ptr<Consumer> consumer_;
-  uint8_t shownMode_ = 0;  // the mode label of RecordStream's recordings
+  RecorderMode shownMode_ = RecorderMode::kNone;  // the mode label of RecordStream's recordings
   RecordingSession session_;
 };
 

@@ -416,7 +416,7 @@ void ToneDetector::Interference(float reference, float rawPeak) {
   const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;
   f.kind = seconds <= kLightningSeconds ? EchoClass::kLightning : EchoClass::kBurst;
   f.kept = false;
-  Report(ToneHappening::kRejected, f);
+  Report(ToneHappening::Kind::kRejected, f);
 }
 
 void ToneDetector::FollowAircraft() {
@@ -573,7 +573,7 @@ void ToneDetector::FitLine(Line& line) {
   f.dopplerHz = static_cast<float>(Predicted(line, (line.firstFrame + line.lastFrame) / 2));
   f.kind = EchoClass::kAircraft;
   f.kept = false;
-  Report(ToneHappening::kRejected, f);
+  Report(ToneHappening::Kind::kRejected, f);
 }
 
 bool ToneDetector::NearAircraft(int64_t frame, float hz) const {
@@ -665,7 +665,7 @@ void ToneDetector::OpenEcho(size_t bin) {
       static_cast<uint64_t>(std::max(0.0, FrameCentre(first) - kStartBefore * frameSamples));
   f.startSample = std::min(f.startSample, taken_);
   f.dopplerHz = echoPeakHz_;
-  Report(ToneHappening::kEchoOpened, f);
+  Report(ToneHappening::Kind::kEchoOpened, f);
 }
 
 void ToneDetector::FollowEcho() {
@@ -814,7 +814,7 @@ void ToneDetector::CloseEcho() {
     f.kind = seconds >= kLongEchoSeconds ? EchoClass::kOverdense : EchoClass::kUnderdense;
     f.kept = true;
   }
-  Report(ToneHappening::kEchoClosed, f);
+  Report(ToneHappening::Kind::kEchoClosed, f);
 }
 
 }  // namespace sky

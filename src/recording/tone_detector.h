@@ -38,7 +38,7 @@ struct ToneFinding {
 
 // What the detector reports, in the order it decided it.
 struct ToneHappening {
-  enum Kind : uint8_t { kEchoOpened, kEchoClosed, kRejected } kind = kEchoOpened;
+  enum class Kind : uint8_t { kEchoOpened, kEchoClosed, kRejected } kind = Kind::kEchoOpened;
   ToneFinding finding;  // for kEchoOpened only startSample is known
 };
 

@@ -35,7 +35,7 @@ ToneEventRecorder::ToneEventRecorder(const RecorderConfig& config, const ToneOpt
   ring_.assign(static_cast<size_t>(detector_.LongestStartDelay() + keepBack_) +
                    3 * static_cast<size_t>(rate_),
                kSilence);
-  services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kWaiting, std::memory_order_relaxed);
 }
 
 ToneEventRecorder::~ToneEventRecorder() { DropOpenEvent(); }
@@ -46,8 +46,8 @@ bool ToneEventRecorder::ProcessBuffer(uint8_t* buffer) {
   const auto count = static_cast<size_t>(rate_);
   const std::optional<FilterChoice> filter = services_.options.ReadFilterChoice();
   if (filter != FilterChoice::kNone) {
-    if (filter == FilterChoice::kReject50Hz) run_.filterKind = kReject50Hz;
-    if (filter == FilterChoice::kBandPass) run_.filterKind = kBandPass;
+    if (filter == FilterChoice::kReject50Hz) run_.filterKind = FilterKind::kReject50Hz;
+    if (filter == FilterChoice::kBandPass) run_.filterKind = FilterKind::kBandPass;
     FilterBuffer(buffer, count, run_.filterKind, rate_, run_.filterHistory);
   }
   handled_ = services_.clock.NowUtc();
@@ -61,13 +61,13 @@ bool ToneEventRecorder::ProcessBuffer(uint8_t* buffer) {
   for (size_t i = 0; i < detector_.HappeningCount(); ++i) {
     const ToneHappening& h = detector_.Happenings()[i];
     switch (h.kind) {
-      case ToneHappening::kEchoOpened:
+      case ToneHappening::Kind::kEchoOpened:
         Open(h.finding);
         break;
-      case ToneHappening::kEchoClosed:
+      case ToneHappening::Kind::kEchoClosed:
         Close(h.finding);
         break;
-      case ToneHappening::kRejected:
+      case ToneHappening::Kind::kRejected:
         Reject(h.finding);
         break;
     }
@@ -80,7 +80,7 @@ void ToneEventRecorder::DropOpenEvent() {
   if (!open_) return;
   image_.Discard();
   open_ = false;
-  services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kWaiting, std::memory_order_relaxed);
 }
 
 void ToneEventRecorder::AppendRing(uint64_t from, uint64_t to) {
@@ -120,7 +120,7 @@ void ToneEventRecorder::Open(const ToneFinding& finding) {
   saveFiles_ = !services_.options.ReadSaveOption();
   open_ = true;
   openStart_ = finding.startSample;
-  services_.shared.recorderMode.store(kRecording, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kRecording, std::memory_order_relaxed);
 
   // Named as the amplitude trigger names an event: after the time its first buffer is handled.
   const auto rate = static_cast<uint64_t>(rate_);
@@ -159,7 +159,7 @@ void ToneEventRecorder::Open(const ToneFinding& finding) {
 void ToneEventRecorder::Close(const ToneFinding& finding) {
   if (!open_) return;
   open_ = false;
-  services_.shared.recorderMode.store(kWaiting, std::memory_order_relaxed);
+  services_.shared.recorderMode.store(RecorderMode::kWaiting, std::memory_order_relaxed);
   const int64_t duration = static_cast<int64_t>(finding.endSample - openStart_);
   const bool passes = finding.kept && (!ignoreLong_ || duration < static_cast<int64_t>(longLimit_) *
                                                                       static_cast<int64_t>(rate_));

@@ -44,9 +44,9 @@ void RecordingLink::ShowLevel(uint32_t displayLevel) {
   if (TIndicator* dial = parts_.dial()) dial->SetLevel(static_cast<uint16_t>(displayLevel));
 }
 
-void RecordingLink::ShowRecorderMode(uint8_t recorderMode) {
-  if (recorderMode == kWaiting) parts_.showMode(kModeWaiting, false);
-  if (recorderMode == kRecording) parts_.showMode(kModeRecording, true);
+void RecordingLink::ShowRecorderMode(RecorderMode recorderMode) {
+  if (recorderMode == RecorderMode::kWaiting) parts_.showMode(kModeWaiting, false);
+  if (recorderMode == RecorderMode::kRecording) parts_.showMode(kModeRecording, true);
 }
 
 void RecordingLink::ApplyAutoLevel(uint8_t) {

@@ -42,7 +42,7 @@ class RecordingLink final : public RecordingHost {
 
   // Level monitor, inside a synchronised call (so on the main thread).
   void ShowLevel(uint32_t displayLevel) override;
-  void ShowRecorderMode(uint8_t recorderMode) override;
+  void ShowRecorderMode(RecorderMode recorderMode) override;
   void ApplyAutoLevel(uint8_t triggerLevel) override;
   // Capture worker, inside a synchronised call.
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;

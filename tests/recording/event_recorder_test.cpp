@@ -52,15 +52,15 @@ TEST_F(EventRecorderTest, StopAfterNClosesAtTheNthQuietBuffer) {
     for (int i = 0; i < stopAfter; ++i) quiet.push_back(Quiet(kRate, static_cast<uint8_t>(2 + i)));
 
     EXPECT_FALSE(Process(preRoll));
-    EXPECT_EQ(h.shared.recorderMode.load(), kWaiting);
+    EXPECT_EQ(h.shared.recorderMode.load(), RecorderMode::kWaiting);
     EXPECT_FALSE(Process(burst));
-    EXPECT_EQ(h.shared.recorderMode.load(), kRecording);
+    EXPECT_EQ(h.shared.recorderMode.load(), RecorderMode::kRecording);
     for (int i = 0; i + 1 < stopAfter; ++i) {
       EXPECT_FALSE(Process(quiet[static_cast<size_t>(i)])) << "closed early at quiet " << i;
       EXPECT_TRUE(h.recorder->EventOpen());
     }
     EXPECT_TRUE(Process(quiet.back()));
-    EXPECT_EQ(h.shared.recorderMode.load(), kWaiting);
+    EXPECT_EQ(h.shared.recorderMode.load(), RecorderMode::kWaiting);
     EXPECT_FALSE(h.recorder->EventOpen());
 
     EXPECT_EQ(h.recorder->ClosedName(), "5_3_2004_7-9_0");
@@ -183,7 +183,7 @@ TEST_F(EventRecorderTest, OrdinalsGoOnAcrossRecordingsAndPastDroppedEvents) {
   EXPECT_EQ(h.recorder->ClosedName(), "5_3_2004_7-9_0");
   EXPECT_FALSE(Process(Burst(kRate, 100, 5000)));  // ordinal 1, still open at the stop
   h.recorder.reset();                              // stop: the open event is dropped
-  EXPECT_EQ(h.shared.recorderMode.load(), kWaiting);
+  EXPECT_EQ(h.shared.recorderMode.load(), RecorderMode::kWaiting);
 
   Start();  // a new recording in the same minute
   EXPECT_FALSE(Process(Burst(kRate, 100, 5000)));
@@ -209,7 +209,7 @@ TEST_F(EventRecorderTest, BurstThatCannotExtendClosesAndReopensInTheSameBuffer) 
   EXPECT_EQ(h.recorder->ClosedName(), "5_3_2004_7-9_0");
   EXPECT_EQ(h.recorder->ClosedDuration(), 5000 - 100 + 1);
   EXPECT_TRUE(h.recorder->EventOpen());
-  EXPECT_EQ(h.shared.recorderMode.load(), kRecording);
+  EXPECT_EQ(h.shared.recorderMode.load(), RecorderMode::kRecording);
   EXPECT_EQ(h.options.longSignalReads, 1);
   EXPECT_EQ(ReadFile(WavPath("5_3_2004_7-9_0")),
             ExpectedWav(kRate, Bytes(preRoll) + Bytes(first) + Bytes(single, 8000)));
@@ -470,7 +470,7 @@ TEST_F(EventRecorderTest, StopDropsTheOpenEventWithoutTrace) {
     EXPECT_TRUE(h.recorder->EventOpen());
     h.recorder->DropOpenEvent();
     EXPECT_FALSE(h.recorder->EventOpen());
-    EXPECT_EQ(h.shared.recorderMode.load(), kWaiting);
+    EXPECT_EQ(h.shared.recorderMode.load(), RecorderMode::kWaiting);
     EXPECT_EQ(FolderEntries(temp.path()), std::vector<std::string>{});
     EXPECT_FALSE(Process(Quiet(kRate))) << "nothing left to close";
     // A recorder destroyed with an open event (the stop) leaves nothing either.
@@ -495,9 +495,9 @@ TEST_F(EventRecorderTest, FilterHistoryAndKindCarryAcrossRecordings) {
   const Buffer c = Quiet(kRate, 3);
   Buffer wantA = a, wantB = b, wantC = c;
   FilterHistory history;
-  FilterBuffer(wantA.data(), wantA.size(), kBandPass, kRate, history);
-  FilterBuffer(wantB.data(), wantB.size(), kReject50Hz, kRate, history);
-  FilterBuffer(wantC.data(), wantC.size(), kReject50Hz, kRate, history);
+  FilterBuffer(wantA.data(), wantA.size(), FilterKind::kBandPass, kRate, history);
+  FilterBuffer(wantB.data(), wantB.size(), FilterKind::kReject50Hz, kRate, history);
+  FilterBuffer(wantC.data(), wantC.size(), FilterKind::kReject50Hz, kRate, history);
 
   h.options.filter = FilterChoice::kBandPass;
   Start();

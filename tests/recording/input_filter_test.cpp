@@ -77,7 +77,7 @@ TEST(FilterBuffer, MatchesThePlainDirectFormBitForBit) {
                                                         : 128);
   }
   for (int32_t rate : {11025, 22050, 44100}) {
-    for (FilterKind kind : {kReject50Hz, kBandPass}) {
+    for (FilterKind kind : {FilterKind::kReject50Hz, FilterKind::kBandPass}) {
       SCOPED_TRACE(testing::Message() << rate << " kind " << int(kind));
       const FilterCoefficients* c = FilterCoefficientsFor(kind, rate);
       ASSERT_NE(c, nullptr);
@@ -98,13 +98,13 @@ TEST(FilterBuffer, MatchesThePlainDirectFormBitForBit) {
 
 TEST(FilterBuffer, ToneResponseAtEveryRate) {
   const ToneCase cases[] = {
-      {kBandPass, 1000, 97, 101},  // middle of the band: unchanged
-      {kBandPass, 300, 68, 72},    // lower edge: 3 dB down
-      {kBandPass, 3400, 68, 72},   // upper edge: 3 dB down
-      {kBandPass, 50, 0, 3},       // hum: some 30 dB down
-      {kBandPass, 5000, 0, 40},    // above the band: at least 8 dB down
-      {kReject50Hz, 50, 0, 1},     // hum: some 40 dB down
-      {kReject50Hz, 1000, 98, 101}, {kReject50Hz, 300, 97, 101},
+      {FilterKind::kBandPass, 1000, 97, 101},  // middle of the band: unchanged
+      {FilterKind::kBandPass, 300, 68, 72},    // lower edge: 3 dB down
+      {FilterKind::kBandPass, 3400, 68, 72},   // upper edge: 3 dB down
+      {FilterKind::kBandPass, 50, 0, 3},       // hum: some 30 dB down
+      {FilterKind::kBandPass, 5000, 0, 40},    // above the band: at least 8 dB down
+      {FilterKind::kReject50Hz, 50, 0, 1},     // hum: some 40 dB down
+      {FilterKind::kReject50Hz, 1000, 98, 101}, {FilterKind::kReject50Hz, 300, 97, 101},
   };
   for (int32_t rate : {11025, 22050, 44100}) {
     for (const ToneCase& c : cases) {
@@ -124,7 +124,7 @@ TEST(FilterBuffer, BandPassTurnsAConstantIntoSilence) {
   for (int32_t rate : {11025, 22050, 44100}) {
     std::vector<uint8_t> s(static_cast<size_t>(rate) * 2, 160);
     FilterHistory history;
-    FilterInSeconds(s, kBandPass, rate, history);
+    FilterInSeconds(s, FilterKind::kBandPass, rate, history);
     EXPECT_EQ(PeakOfLastSecond(s, rate), 0) << rate;
   }
 }
@@ -136,7 +136,7 @@ TEST(FilterBuffer, SplitBuffersContinueWhereTheLastOneEnded) {
     state = state * 1103515245u + 12345u;
     b = static_cast<uint8_t>(state >> 16);
   }
-  for (FilterKind kind : {kReject50Hz, kBandPass}) {
+  for (FilterKind kind : {FilterKind::kReject50Hz, FilterKind::kBandPass}) {
     auto once = whole;
     FilterHistory a;
     ASSERT_TRUE(FilterBuffer(once.data(), once.size(), kind, 44100, a));
@@ -169,7 +169,7 @@ TEST(FilterBuffer, ResultsOutsideTheByteWrapAround) {
     FilterHistory history;
     history.y[0] = c.y1;
     uint8_t sample = 128;
-    ASSERT_TRUE(FilterBuffer(&sample, 1, kBandPass, 11025, history));
+    ASSERT_TRUE(FilterBuffer(&sample, 1, FilterKind::kBandPass, 11025, history));
     EXPECT_EQ(sample, c.out) << double(c.y1);
     EXPECT_NE(history.y[0], std::trunc(history.y[0])) << "history must keep the untruncated y0";
   }
@@ -178,7 +178,7 @@ TEST(FilterBuffer, ResultsOutsideTheByteWrapAround) {
 TEST(FilterBuffer, TruncatesJustBelowAWholeNumberDownward) {
   // Outputs a hair below 5 (or above -5), closer than a double can tell apart from 5, must
   // still truncate to 4 (-4).
-  const FilterCoefficients& c = *FilterCoefficientsFor(kBandPass, 11025);
+  const FilterCoefficients& c = *FilterCoefficientsFor(FilterKind::kBandPass, 11025);
   for (long double target : {5.0L, -5.0L}) {
     long double y1 = target / -c.a[1];
     long double y0 = 0;
@@ -192,7 +192,7 @@ TEST(FilterBuffer, TruncatesJustBelowAWholeNumberDownward) {
     FilterHistory history;
     history.y[0] = y1;
     uint8_t sample = 128;
-    ASSERT_TRUE(FilterBuffer(&sample, 1, kBandPass, 11025, history));
+    ASSERT_TRUE(FilterBuffer(&sample, 1, FilterKind::kBandPass, 11025, history));
     EXPECT_EQ(sample, target > 0 ? 128 + 4 : 128 - 4) << double(target);
   }
 }
@@ -200,7 +200,7 @@ TEST(FilterBuffer, TruncatesJustBelowAWholeNumberDownward) {
 TEST(FilterBuffer, TruncatesExactlyFarOutsideTheByte) {
   // Outputs so large that doubles around them lie more than one apart (history set by hand): the
   // low byte must still come from the output truncated toward zero.
-  const FilterCoefficients& c = *FilterCoefficientsFor(kBandPass, 11025);
+  const FilterCoefficients& c = *FilterCoefficientsFor(FilterKind::kBandPass, 11025);
   struct Case {
     long double target;  // y0 lands within a quarter of it
     uint8_t out;
@@ -215,7 +215,7 @@ TEST(FilterBuffer, TruncatesExactlyFarOutsideTheByte) {
     FilterHistory history;
     history.y[0] = k.target / -c.a[1];
     uint8_t sample = 128;
-    ASSERT_TRUE(FilterBuffer(&sample, 1, kBandPass, 11025, history));
+    ASSERT_TRUE(FilterBuffer(&sample, 1, FilterKind::kBandPass, 11025, history));
     ASSERT_LT(std::fabs(history.y[0] - k.target), 0.25L);
     EXPECT_EQ(sample, k.out) << double(k.target);
   }
@@ -226,7 +226,7 @@ TEST(FilterBuffer, RateWithoutCoefficientsChangesNothing) {
   const auto before = s;
   FilterHistory history;
   history.x[0] = 3;
-  EXPECT_FALSE(FilterBuffer(s.data(), s.size(), kBandPass, 8000, history));
+  EXPECT_FALSE(FilterBuffer(s.data(), s.size(), FilterKind::kBandPass, 8000, history));
   EXPECT_EQ(s, before);
   EXPECT_EQ(history.x[0], 3);
   EXPECT_FALSE(FilterHasRate(48000));

@@ -19,7 +19,7 @@ struct FastRun {
   std::vector<uint8_t> levelsSeen;
   int shown = 0;  // dial updates
   std::vector<uint8_t> applied;
-  std::vector<uint8_t> modes;
+  std::vector<RecorderMode> modes;
   int begins = 0, drops = 0;
   uint64_t lost = 0;
 };
@@ -97,7 +97,7 @@ TEST(SessionFileInputTest, ModeLabelFollowsTheRecorderModeOnlyWhenItChanges) {
   SharedRecordingState shared;
   const FastRun run = RecordFast(kRate, 3 * kRate, {}, {}, shared);
   // The label starts unset, so the first poll shows Waiting, and nothing changes after.
-  EXPECT_EQ(run.modes, (std::vector<uint8_t>{kWaiting}));
+  EXPECT_EQ(run.modes, (std::vector<RecorderMode>{RecorderMode::kWaiting}));
 }
 
 // Changes every buffer it is given in place, as a filter does, after an optional pause.

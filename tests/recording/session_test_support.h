@@ -41,7 +41,7 @@ class KeepingConsumer : public CaptureBufferConsumer {
 class NotingHost : public RecordingHost {
  public:
   void ShowLevel(uint32_t) override { ++polls; }
-  void ShowRecorderMode(uint8_t mode) override { modes.push_back(mode); }
+  void ShowRecorderMode(RecorderMode mode) override { modes.push_back(mode); }
   void ApplyAutoLevel(uint8_t level) override { applied.push_back({polls, level}); }
   void ReportLostAudio(double lost, double total) override {
     lostReports.push_back(lost);
@@ -49,7 +49,7 @@ class NotingHost : public RecordingHost {
   }
 
   int polls = 0;
-  std::vector<uint8_t> modes;
+  std::vector<RecorderMode> modes;
   std::vector<std::pair<int, uint8_t>> applied;  // (polls shown so far, level)
   std::vector<double> lostReports;
   double lastTotal = 0;

@@ -178,7 +178,8 @@ TEST_F(StreamRecordingTest, AStopEndsTheOneThreadRecordingBeforeItsNextSecond) {
   EXPECT_EQ(recorder.BuffersHandled(), 5u);
   // The echo of second 3 closed in second 4 and has its row; the first poll showed the mode.
   EXPECT_EQ(log.Table().EventCount(), 1);
-  EXPECT_EQ(host.modes, (std::vector<uint8_t>{kWaiting, kRecording, kWaiting}));
+  EXPECT_EQ(host.modes, (std::vector<RecorderMode>{RecorderMode::kWaiting, RecorderMode::kRecording,
+                                                   RecorderMode::kWaiting}));
 }
 
 }  // namespace

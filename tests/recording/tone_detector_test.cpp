@@ -30,7 +30,7 @@ Found Detect(const std::vector<uint8_t>& samples, const ToneOptions& options = {
     detector.Process(samples.data() + at, kRate);
     for (size_t i = 0; i < detector.HappeningCount(); ++i) {
       const ToneHappening& h = detector.Happenings()[i];
-      if (h.kind == ToneHappening::kEchoOpened) continue;
+      if (h.kind == ToneHappening::Kind::kEchoOpened) continue;
       (h.finding.kept ? found.kept : found.rejected).push_back(h.finding);
     }
   }
@@ -157,7 +157,7 @@ TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
     at += n;
     for (size_t i = 0; i < detector.HappeningCount(); ++i) {
       const ToneHappening& h = detector.Happenings()[i];
-      if (h.kind == ToneHappening::kEchoClosed && h.finding.kept) pieces.push_back(h.finding);
+      if (h.kind == ToneHappening::Kind::kEchoClosed && h.finding.kept) pieces.push_back(h.finding);
     }
   }
   ASSERT_EQ(pieces.size(), whole.kept.size());
