@@ -304,7 +304,7 @@ int RunRecord(int argc, char** argv) {
   if (settings.detector.kind == DetectorKind::kTone) {
     const DetectorSettings& d = settings.detector;
     tone = ToneOptions{d.toneHz, d.thresholdDb, d.dopplerHz, d.minEchoSeconds};
-    if (const std::string toneError = ToneOptionsError(*tone, rate); !toneError.empty()) {
+    if (std::string toneError; !CheckToneOptions(*tone, rate, &toneError)) {
       Error(toneError + " at " + std::to_string(rate) + " samples per second");
       return 2;
     }

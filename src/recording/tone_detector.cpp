@@ -68,11 +68,15 @@ int DecimationFor(int32_t rate) {
 
 }  // namespace
 
-std::string ToneOptionsError(const ToneOptions& o, int32_t sampleRate) {
-  auto range = [](const char* what, double v, double lo, double hi, const char* unit) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s %g %s is outside %g..%g %s", what, v, unit, lo, hi, unit);
-    return std::string(text);
+bool CheckToneOptions(const ToneOptions& o, int32_t sampleRate, std::string* error) {
+  auto range = [error](const char* what, double v, double lo, double hi, const char* unit) {
+    if (error) {
+      char text[160];
+      std::snprintf(text, sizeof text, "%s %g %s is outside %g..%g %s", what, v, unit, lo, hi,
+                    unit);
+      *error = text;
+    }
+    return false;
   };
   const double top = sampleRate / 2.0 - 400;
   if (!(o.toneHz >= 200 && o.toneHz <= top)) {
@@ -88,7 +92,7 @@ std::string ToneOptionsError(const ToneOptions& o, int32_t sampleRate) {
   if (!(o.minSeconds >= kMinToneSeconds && o.minSeconds <= kMaxToneSeconds)) {
     return range("the shortest echo", o.minSeconds, kMinToneSeconds, kMaxToneSeconds, "s");
   }
-  return {};
+  return true;
 }
 
 const char* EchoClassName(EchoClass kind) {
@@ -110,8 +114,9 @@ const char* EchoClassName(EchoClass kind) {
 }
 
 static ToneOptions Checked(const ToneOptions& options, int32_t rate) {
-  const std::string error = ToneOptionsError(options, rate);
-  if (!error.empty()) throw std::invalid_argument(error);
+  if (std::string error; !CheckToneOptions(options, rate, &error)) {
+    throw std::invalid_argument(error);
+  }
   return options;
 }
 

@@ -44,7 +44,7 @@ struct ToneHappening {
 
 class ToneDetector {
  public:
-  // All memory is taken here. Throws std::invalid_argument when ToneOptionsError is not empty.
+  // All memory is taken here. Throws std::invalid_argument when CheckToneOptions refuses them.
   ToneDetector(const ToneOptions& options, int32_t sampleRate);
 
   // Capture worker: takes the next count samples (8-bit unsigned). Allocates nothing; what was

@@ -26,7 +26,7 @@ struct ToneMeasurement {
 class ToneEventRecorder {
  public:
   // Main thread, at the start of a recording; all memory is taken here. Throws
-  // std::invalid_argument for options that do not suit the rate (ToneOptionsError).
+  // std::invalid_argument for options that do not suit the rate (CheckToneOptions).
   ToneEventRecorder(const RecorderConfig& config, const ToneOptions& tone, RecorderRunState& run,
                     RecorderServices services);
   ~ToneEventRecorder();

@@ -7,7 +7,7 @@
 
 namespace sky {
 
-// What a detector is set to; checked by ToneOptionsError.
+// What a detector is set to; checked by CheckToneOptions.
 struct ToneOptions {
   double toneHz = 1000;       // the carrier's audio frequency
   double thresholdDb = 11.5;  // an echo's peak over the noise floor
@@ -24,7 +24,7 @@ inline constexpr double kMaxDopplerHz = 150;
 inline constexpr double kMinToneSeconds = 0;
 inline constexpr double kMaxToneSeconds = 2;
 
-// Empty when the options suit the sample rate; else what is wrong, for the user.
-std::string ToneOptionsError(const ToneOptions& options, int32_t sampleRate);
+// True when the options suit the sample rate; else false with what is wrong, for the user.
+bool CheckToneOptions(const ToneOptions& options, int32_t sampleRate, std::string* error = nullptr);
 
 }  // namespace sky

@@ -231,11 +231,13 @@ TEST(ToneDetector, OptionsOutsideTheirRangesAreRefusedWithTheReason) {
       {{1000, 12, 30, 3}, 11025, "the shortest echo 3 s"},
   };
   for (const Case& c : cases) {
-    const std::string error = ToneOptionsError(c.options, c.rate);
+    std::string error;
+    EXPECT_FALSE(CheckToneOptions(c.options, c.rate, &error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_THROW(ToneDetector(c.options, c.rate), std::invalid_argument);
   }
-  EXPECT_EQ(ToneOptionsError({5200}, 44100), "");
+  std::string error;
+  EXPECT_TRUE(CheckToneOptions({5200}, 44100, &error)) << error;
 }
 
 }  // namespace
