@@ -27,12 +27,14 @@ constexpr double kTwoPi = 6.283185307179586;
 
 class Random {
  public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {
+  // The seed is scrambled first: the stream only steps its state by a constant, so seeds one
+  // apart would otherwise give the same stream shifted by one number.
+  explicit Random(uint64_t seed) : state_(Scramble(seed + 0x632BE59BD9B4E019ull)) {
     for (int i = 0; i < 4; ++i) Next();
   }
-  uint64_t Next() {
-    // splitmix64: fast, and good enough for noise.
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  // splitmix64: fast, and good enough for noise.
+  uint64_t Next() { return Scramble(state_ += 0x9E3779B97F4A7C15ull); }
+  static uint64_t Scramble(uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
