@@ -35,14 +35,14 @@ constexpr float kSplitAbove = 4;           // when this much stronger than the e
 constexpr double kMaxEchoSeconds = 600;
 // An echo's line keeps its frequency; a line that drifts steadily while it lasts is an aircraft
 // passing through the band (they drift by tenths of a hertz to some hertz a second).
-constexpr double kDriftMinSeconds = 1.0;  // shorter lines show too little of their drift
-constexpr double kDriftMinPoints = 20;    // firm spectra needed for a fit
+constexpr double kDriftMinSeconds = 2.0;  // shorter lines show too little of their drift
+constexpr size_t kDriftMinPoints = 24;    // firm spectra needed for a fit
 constexpr double kDriftMinRate = 0.25;    // Hz a second
-constexpr double kDriftMinHz = 2;         // over the whole line
-constexpr double kDriftSignificance = 4;  // the slope over its standard error
-constexpr double kDriftRmsHz = 3;         // points off the line: more is another echo's line
+constexpr double kDriftMinHz = 1.5;       // over the whole line
+constexpr double kDriftMaxBend = 0.35;    // the middle third off the straight line, of the step
+constexpr size_t kDriftPoints = 1024;     // firm spectra kept of one line (about 24 s)
 constexpr float kDriftFirmLevel = 2;      // spectra this far over the hold count
-constexpr int kSummitSteps = 6;           // padded bins a drifting line may be away
+constexpr int kSummitSteps = 3;           // padded bins a drifting line may be away
 // Aircraft: a line followed over the band for kLineSeconds, fitted straight in time.
 constexpr double kLineSeconds = 15;
 constexpr float kLineLevel = 6.3f;
@@ -172,6 +172,9 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
     }
   }
   scratch_.assign(referenceBins_.size(), 0);
+  driftHz_.assign(kDriftPoints, 0);
+  driftFrame_.assign(kDriftPoints, 0);
+  driftScratch_.assign(kDriftPoints, 0);
   history_.assign(windowBins_.size() * kHistory, 0);
   sums_.assign(windowBins_.size() * 3, 0);
   startLevel_ = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
@@ -662,7 +665,7 @@ void ToneDetector::OpenEcho(size_t bin) {
   echoStartHz_ = echoPeakHz_;
   echoOnAircraft_ = false;
   onAircraft_ = 0;
-  std::fill(std::begin(drift_), std::end(drift_), 0.0);
+  driftCount_ = 0;
   AddDriftPoint(echoPeakHz_);
   ToneFinding f;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
@@ -737,35 +740,43 @@ void ToneDetector::FollowEcho() {
 }
 
 void ToneDetector::AddDriftPoint(float hz) {
-  const double t = static_cast<double>(frame_ - echoFirstFrame_);
-  const double f = hz;
-  drift_[0] += 1;
-  drift_[1] += t;
-  drift_[2] += f;
-  drift_[3] += t * t;
-  drift_[4] += t * f;
-  drift_[5] += f * f;
+  // A line longer than the room here has shown its drift long before.
+  if (driftCount_ == driftHz_.size()) return;
+  driftHz_[driftCount_] = hz;
+  driftFrame_[driftCount_] = static_cast<float>(frame_ - echoFirstFrame_);
+  ++driftCount_;
 }
 
-bool ToneDetector::Drifting(double* slope, double* offset) const {
+bool ToneDetector::Drifting(double* slope, double* offset) {
+  // The median frequency of the first, middle and last third of the line's firm spectra: medians,
+  // since a fading or beating line throws single readings far off. An aircraft's thirds step
+  // evenly one way; an echo's stay put, and two echoes one after the other jump once.
   const double framesPerSecond = basebandRate_ / kHop;
   const double span = static_cast<double>(echoLastFrame_ - echoFirstFrame_);
-  const double n = drift_[0];
-  if (span < kDriftMinSeconds * framesPerSecond || n < kDriftMinPoints) return false;
-  const double tt = drift_[3] - drift_[1] * drift_[1] / n;
-  const double tf = drift_[4] - drift_[1] * drift_[2] / n;
-  const double ff = drift_[5] - drift_[2] * drift_[2] / n;
-  if (tt <= 0) return false;
-  const double b = tf / tt;  // Hz a frame
-  const double residual = std::max(0.0, ff - b * tf) / (n - 2);
-  const double error = std::sqrt(residual / tt);
-  const double perSecond = std::abs(b) * framesPerSecond;
-  if (perSecond < kDriftMinRate || std::abs(b) * span < kDriftMinHz ||
-      std::abs(b) < kDriftSignificance * error || residual > kDriftRmsHz * kDriftRmsHz) {
+  if (span < kDriftMinSeconds * framesPerSecond || driftCount_ < kDriftMinPoints) return false;
+  double hz[3], at[3];
+  for (size_t third = 0; third < 3; ++third) {
+    const size_t lo = driftCount_ * third / 3, hi = driftCount_ * (third + 1) / 3;
+    std::copy(driftHz_.begin() + static_cast<std::ptrdiff_t>(lo),
+              driftHz_.begin() + static_cast<std::ptrdiff_t>(hi), driftScratch_.begin());
+    const auto middle = driftScratch_.begin() + static_cast<std::ptrdiff_t>((hi - lo) / 2);
+    std::nth_element(driftScratch_.begin(), middle,
+                     driftScratch_.begin() + static_cast<std::ptrdiff_t>(hi - lo));
+    hz[third] = *middle;
+    at[third] = 0.5 * (driftFrame_[lo] + driftFrame_[hi - 1]);
+  }
+  const double step = hz[2] - hz[0];
+  const double frames = at[2] - at[0];
+  if (frames <= 0) return false;
+  const double bend = std::abs(hz[1] - 0.5 * (hz[0] + hz[2]));
+  const double perSecond = std::abs(step) / frames * framesPerSecond;
+  if (perSecond < kDriftMinRate || std::abs(step) < kDriftMinHz ||
+      bend > kDriftMaxBend * std::abs(step)) {
     return false;
   }
-  *slope = b;
-  *offset = drift_[2] / n - b * drift_[1] / n - b * static_cast<double>(echoFirstFrame_);
+  *slope = step / frames;
+  *offset = 0.5 * (hz[0] + hz[2]) -
+            *slope * (0.5 * (at[0] + at[2]) + static_cast<double>(echoFirstFrame_));
   return true;
 }
 

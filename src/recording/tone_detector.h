@@ -88,7 +88,7 @@ class ToneDetector {
   void FollowEcho();
   void CloseEcho();
   void AddDriftPoint(float hz);
-  bool Drifting(double* slope, double* offset) const;
+  bool Drifting(double* slope, double* offset);
   void FollowDrifted(double slope, double offset);
   void Interference(float reference, float rawPeak);
   float BinHz(size_t fftBin) const;
@@ -144,9 +144,10 @@ class ToneDetector {
   bool echoOnAircraft_ = false;
   int onAircraft_ = 0;
   int64_t lastEchoEnd_ = -1;  // the last frame of the last echo
-  // The open echo's peak frequency against its frame, for telling an aircraft's drift: sums of
-  // 1, t, f, t², t·f and f² over its firm spectra, t counted from its first frame.
-  double drift_[6] = {};
+  // The open echo's peak frequency in its firm spectra, and their frames from its first, for
+  // telling an aircraft's drift.
+  std::vector<float> driftHz_, driftFrame_, driftScratch_;
+  size_t driftCount_ = 0;
 
   // Broadband interference in progress.
   bool noisy_ = false;

@@ -76,6 +76,18 @@ TEST(ToneDetector, TwoEchoesASecondApartGiveTwoEvents) {
   }
 }
 
+TEST(ToneDetector, ALongBeatingEchoIsOneOverdenseEventNotAnAircraft) {
+  // Strong enough to clip, and beating: its line wobbles, but it does not drift.
+  for (const double split : {0.4, 1.5}) {
+    SCOPED_TRACE(split);
+    const Found found = Detect(Audio(20).Noise().Overdense(6.0, 4, 28, -9, split).Bytes());
+    ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept) << " / " << Describe(found.rejected);
+    EXPECT_EQ(found.kept[0].kind, EchoClass::kOverdense);
+    EXPECT_NEAR(Seconds(found.kept[0].startSample), 6.0, 0.08);
+    EXPECT_NEAR(found.kept[0].dopplerHz, -9, 2);
+  }
+}
+
 TEST(ToneDetector, AFaintLongEchoIsFoundBelowTheBroadbandNoise) {
   // Peak amplitude 0.7 of the noise RMS: invisible to a level trigger.
   const Found found = Detect(Audio(20).Noise().Echo(9.0, 0.7, 0.5, -4).Bytes());
@@ -119,7 +131,7 @@ TEST(ToneDetector, InterferenceIsRejectedAndAnEchoInsideItIsStillFound) {
        -18},
       // Hardly outside the band: mostly its drift while it lasts tells it from an echo.
       {"aircraft within the band", [](Audio& a) { a.Aircraft(5, 60, 40, -40, 2); },
-       EchoClass::kAircraft, 30.0, -18},
+       EchoClass::kAircraft, 20.0, -18},
       {"voice burst", [](Audio& a) { a.Burst(30, 2.5, 2); }, EchoClass::kBurst, 30.8, 14},
   };
   for (const InterferenceCase& c : cases) {

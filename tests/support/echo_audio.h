@@ -42,6 +42,20 @@ class EchoAudio {
           return t < 0.01 ? peak * t / 0.01 : peak * std::exp(-(t - 0.01) / decay);
         });
   }
+  // An overdense echo: two lines `split` Hz apart, so it beats, for `length` s, then a decay.
+  EchoAudio& Overdense(double start, double length, double amplitude, double doppler,
+                       double split) {
+    const auto envelope = [=](double t) {
+      const double peak = amplitude * kEchoNoise / 2;
+      if (t < 0.02) return peak * t / 0.02;
+      return t < length ? peak : peak * std::exp(-(t - length) / 0.3);
+    };
+    for (const double side : {-0.5, 0.5}) {
+      Tone(
+          start, length + 3, [=](double) { return kEchoTone + doppler + side * split; }, envelope);
+    }
+    return *this;
+  }
   // Broadband clicks of a few milliseconds.
   EchoAudio& Click(double start, double amplitude, double length = 0.004) {
     for (size_t i = Index(start); i < std::min(signal_.size(), Index(start + length)); ++i) {
