@@ -1,13 +1,17 @@
 #include "web/web_server.h"
 
 #include <civetweb.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "web/byte_range.h"
 
 namespace sky {
 namespace {
@@ -24,12 +28,6 @@ void* LowerPriority(const mg_context*, int) {
 
 // civetweb's own messages may quote a request, and a request may hold the token: none is kept.
 int DropMessage(const mg_connection*, const char*) { return 1; }
-
-std::string AllHeaders(const WebReply& reply) {
-  std::string lines;
-  for (const auto& [name, value] : reply.headers) lines += name + ": " + value + "\r\n";
-  return lines;
-}
 
 WebRequest RequestOf(mg_connection* connection) {
   const mg_request_info* info = mg_get_request_info(connection);
@@ -61,6 +59,84 @@ WebRequest RequestOf(mg_connection* connection) {
     }
   }
   return request;
+}
+
+void SendHead(mg_connection* connection, const WebReply& reply, int status,
+              const std::vector<std::pair<std::string, std::string>>& more) {
+  mg_response_header_start(connection, status);
+  for (const auto& [name, value] : reply.headers) {
+    mg_response_header_add(connection, name.c_str(), value.c_str(), -1);
+  }
+  for (const auto& [name, value] : more) {
+    mg_response_header_add(connection, name.c_str(), value.c_str(), -1);
+  }
+  mg_response_header_send(connection);
+}
+
+class OpenFile {
+ public:
+  explicit OpenFile(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The server's threads. The site has found the file by an event's name; its bytes are sent here
+// so that every form of Range (a suffix too) gets its proper answer.
+int SendFile(mg_connection* connection, const WebRequest& request, const WebReply& reply) {
+  const OpenFile file(*reply.file);
+  struct stat info {};
+  if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    WebReply missing;
+    missing.headers = SecurityHeaders();
+    SendHead(connection, missing, 404, {{"Content-Length", "0"}});
+    return 404;
+  }
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  const char* range = mg_get_header(connection, "Range");
+  const ByteRangeAnswer chosen =
+      ChooseByteRange(range ? std::optional<std::string_view>(range) : std::nullopt, size);
+  const std::string total = std::to_string(size);
+  if (chosen.kind == ByteRangeAnswer::Kind::kUnsatisfiable) {
+    SendHead(connection, reply, 416,
+             {{"Content-Range", "bytes */" + total}, {"Content-Length", "0"}});
+    return 416;
+  }
+  const bool part = chosen.kind == ByteRangeAnswer::Kind::kPart;
+  const uint64_t first = part ? chosen.first : 0;
+  const uint64_t length = part ? chosen.length : size;
+  std::vector<std::pair<std::string, std::string>> more = {
+      {"Content-Type", reply.contentType},
+      {"Accept-Ranges", "bytes"},
+      {"Content-Length", std::to_string(length)}};
+  if (part) {
+    more.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                           std::to_string(first + length - 1) + "/" + total);
+  }
+  const int status = part ? 206 : 200;
+  SendHead(connection, reply, status, more);
+  if (request.method == "HEAD") return status;
+  std::vector<char> buffer(64 * 1024);
+  uint64_t offset = first;
+  uint64_t left = length;
+  while (left > 0) {
+    const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
+    const ssize_t got = ::pread(file.fd(), buffer.data(), want, static_cast<off_t>(offset));
+    // A file cut short while it is sent ends the answer early; the client sees fewer bytes than
+    // announced, never other bytes.
+    if (got <= 0) break;
+    if (mg_write(connection, buffer.data(), static_cast<size_t>(got)) <= 0) break;
+    offset += static_cast<uint64_t>(got);
+    left -= static_cast<uint64_t>(got);
+  }
+  return status;
 }
 
 }  // namespace
@@ -135,21 +211,7 @@ int WebServer::Serve(mg_connection* connection, void* data) {
   auto* server = static_cast<WebServer*>(data);
   const WebRequest request = RequestOf(connection);
   const WebReply reply = server->site_.Handle(request);
-  if (reply.file) {
-    // The library answers Range requests and HEAD; the security headers come with its
-    // additional_header setting.
-    WebReply headers = reply;
-    headers.headers.clear();
-    for (const auto& header : reply.headers) {
-      bool security = false;
-      for (const auto& [name, value] : SecurityHeaders()) security |= header.first == name;
-      if (!security) headers.headers.push_back(header);
-    }
-    const std::string extra = AllHeaders(headers);
-    mg_send_mime_file2(connection, reply.file->c_str(), reply.contentType.c_str(),
-                       extra.empty() ? nullptr : extra.c_str());
-    return 200;
-  }
+  if (reply.file) return SendFile(connection, request, reply);
   mg_response_header_start(connection, reply.status);
   for (const auto& [name, value] : reply.headers) {
     mg_response_header_add(connection, name.c_str(), value.c_str(), -1);

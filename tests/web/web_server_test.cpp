@@ -84,6 +84,56 @@ TEST(WebServer, AnswersRangesOfAnAudioFile) {
   EXPECT_TRUE(Get(f.host, f.Port(), "/audio/25_12_2026_9-1_0.wav").Has("Accept-Ranges: bytes"));
 }
 
+// The forms a player may send, each answered with its bytes and the headers that say which.
+TEST(WebServer, AnswersEachFormOfRange) {
+  ServedFixture f;
+  ASSERT_TRUE(f.server);
+  f.AddEvent("25_12_2026_9-1_0");
+  const std::string wav =
+      test::ReadFileBytes(f.log.Identity().AudioFolder / "25_12_2026_9-1_0.wav");
+  const size_t size = wav.size();
+  ASSERT_GT(size, 2000u);
+  const std::string total = "/" + std::to_string(size);
+  struct Case {
+    std::string range;
+    int status;
+    size_t first, length;      // of the bytes sent
+    std::string contentRange;  // empty: none
+  } cases[] = {
+      {"bytes=-100", 206, size - 100, 100,
+       "bytes " + std::to_string(size - 100) + "-" + std::to_string(size - 1) + total},
+      {"bytes=-1", 206, size - 1, 1,
+       "bytes " + std::to_string(size - 1) + "-" + std::to_string(size - 1) + total},
+      {"bytes=-" + std::to_string(size + 7), 206, 0, size,
+       "bytes 0-" + std::to_string(size - 1) + total},
+      {"bytes=10-19", 206, 10, 10, "bytes 10-19" + total},
+      {"bytes=-0", 416, 0, 0, "bytes *" + total},
+      {"bytes=" + std::to_string(size) + "-", 416, 0, 0, "bytes *" + total},
+      {"bytes=0-1,5-9", 200, 0, size, ""},
+      {"bytes=9-2", 200, 0, size, ""},
+  };
+  for (const Case& c : cases) {
+    const auto answer =
+        Get(f.host, f.Port(), "/audio/25_12_2026_9-1_0.wav", "Range: " + c.range + "\r\n");
+    EXPECT_EQ(answer.status, c.status) << c.range << "\n" << answer.head;
+    EXPECT_TRUE(answer.body == wav.substr(c.first, c.length))
+        << c.range << ": " << answer.body.size() << " bytes";
+    EXPECT_TRUE(answer.Has("Content-Length: " + std::to_string(c.length))) << answer.head;
+    if (c.contentRange.empty()) {
+      EXPECT_FALSE(answer.Has("Content-Range:")) << c.range << "\n" << answer.head;
+    } else {
+      EXPECT_TRUE(answer.Has("Content-Range: " + c.contentRange)) << c.range << "\n" << answer.head;
+    }
+    EXPECT_TRUE(answer.Has("X-Content-Type-Options: nosniff")) << c.range << answer.head;
+  }
+  const auto head = Exchange(f.host, f.Port(),
+                             "HEAD /audio/25_12_2026_9-1_0.wav HTTP/1.1\r\nHost: s\r\n"
+                             "Range: bytes=-100\r\n\r\n");
+  EXPECT_EQ(head.status, 206);
+  EXPECT_TRUE(head.Has("Content-Length: 100")) << head.head;
+  EXPECT_EQ(head.body, "");
+}
+
 // The table of paths that try to leave the audio folder, each as sent, percent-encoded and
 // encoded twice: none is served, and nothing of the file outside comes back.
 TEST(WebServer, PathsFromTheRequestAreNeverFollowed) {
