@@ -10,8 +10,8 @@
 
 #include "cli/command_registry.h"
 #include "cli/option_once.h"
-#include "cli/surface_png.h"
 #include "common/safe_file.h"
+#include "platform/surface_png.h"
 #include "viewer/wave_view.h"
 
 namespace {

@@ -10,15 +10,12 @@
 #include <utility>
 
 #include "cli/headless_host.h"
-#include "common/free_space.h"
 #include "eventlog/event_log.h"
 #include "recording/recording_clock.h"
 #include "recording/shared_state.h"
 #include "web/echo_measures.h"
 #include "web/listen_address.h"
-#include "web/table_snapshot.h"
-#include "web/web_server.h"
-#include "web/web_site.h"
+#include "web/station_web.h"
 
 namespace sky {
 
@@ -35,23 +32,19 @@ class RecordWeb {
   static std::unique_ptr<RecordWeb> Start(const RecordWebOptions& options, EventLog& log,
                                           HeadlessHost& host, const SharedRecordingState& shared,
                                           const RecordingClock& clock, std::string* error);
-  ~RecordWeb();
 
-  int Port() const { return server_->Port(); }
+  int Port() const { return station_->Port(); }
 
   // The recorder's side, inside the row append, just before the event's row: what the tone
   // detector measured of it.
   void Measured(std::string_view name, EchoMeasure measure) {
-    feed_.Measured(name, std::move(measure));
+    station_->Measured(name, std::move(measure));
   }
 
  private:
-  RecordWeb(EventLog& log, EchoMeasures measures, WebSiteServices services);
+  explicit RecordWeb(std::unique_ptr<StationWeb> station) : station_(std::move(station)) {}
 
-  SnapshotFeed feed_;
-  StatvfsFreeSpace space_;
-  WebSite site_;
-  std::unique_ptr<WebServer> server_;  // stopped first: its threads use the members above
+  std::unique_ptr<StationWeb> station_;
 };
 
 }  // namespace sky

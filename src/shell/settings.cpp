@@ -18,6 +18,7 @@ constexpr char kRecord[] = "Record_Options";
 constexpr char kRecordLower[] = "Record_options";
 constexpr char kOther[] = "Other_Options";
 constexpr char kDetector[] = "Tone_Detector";
+constexpr char kWebServer[] = "Web_Server";
 
 // A decimal number of the tone section; text that is none keeps the default and says so.
 void ReadNumber(const IniFile& ini, const char* key, double& value, std::string& notice) {
@@ -184,6 +185,12 @@ SettingsLoadResult LoadSettings(const std::filesystem::path& path, Settings& set
   ReadNumber(ini, "ThresholdDb", d.thresholdDb, result.notice);
   ReadNumber(ini, "DopplerHz", d.dopplerHz, result.notice);
   ReadNumber(ini, "MinEcho", d.minEchoSeconds, result.notice);
+
+  const WebServerSettings byDefault;
+  WebServerSettings& web = settings.webServer;
+  web.enabled = ini.ReadSwitch(kWebServer, "Enabled", byDefault.enabled);
+  web.address = ini.ReadString(kWebServer, "Address", byDefault.address);
+  web.tokenFile = ini.ReadString(kWebServer, "TokenFile", byDefault.tokenFile);
   return result;
 }
 
@@ -235,6 +242,13 @@ bool SaveSettings(const std::filesystem::path& path, const Settings& settings, s
     ini.WriteString(kDetector, "ThresholdDb", FormatDetectorNumber(d.thresholdDb));
     ini.WriteString(kDetector, "DopplerHz", FormatDetectorNumber(d.dopplerHz));
     ini.WriteString(kDetector, "MinEcho", FormatDetectorNumber(d.minEchoSeconds));
+  }
+  // Likewise the web server's section.
+  const WebServerSettings& web = settings.webServer;
+  if (web != WebServerSettings{} || ini.HasKey(kWebServer, "Enabled")) {
+    ini.WriteSwitch(kWebServer, "Enabled", web.enabled);
+    ini.WriteString(kWebServer, "Address", web.address);
+    ini.WriteString(kWebServer, "TokenFile", web.tokenFile);
   }
   if (!ini.Save(path)) {
     if (error) *error = failure;

@@ -28,6 +28,17 @@ struct DetectorSettings {
   bool operator==(const DetectorSettings&) const = default;
 };
 
+// The station's web page served by the window while it records: a section of its own
+// ("Web_Server"), written only when it is not the default. The address is "[ADDR:]PORT" as the
+// headless recorder's --http takes it; an empty token file means none.
+struct WebServerSettings {
+  bool enabled = false;
+  std::string address = "8080";
+  std::string tokenFile;
+
+  bool operator==(const WebServerSettings&) const = default;
+};
+
 // Every persisted option as the window's controls hold it. The initial values are what a
 // missing settings file gives. Spin values are kept within their controls' ranges.
 struct Settings {
@@ -55,6 +66,7 @@ struct Settings {
   int monthIndex = 0;  // month - 1, -1 for none
   int hourIndex = 0;   // hour, -1 for none
   DetectorSettings detector;
+  WebServerSettings webServer;
 
   bool operator==(const Settings&) const = default;
 };

@@ -108,6 +108,8 @@ MainActions::MainActions(EventTable& table, QWidget* window)
   n20->setIcon(PictureIcon(Picture::Chart));
   N21_ = Check(chart, "N21", "Обновлять диаграмму автоматически");
   N22_ = Check(chart, "N22", "Отображать маркеры");
+  WebPage_ = Check(popup_, "WebPage", "Веб-страница станции");
+  WebPage_->setToolTip("Показывает станцию на веб-странице, пока идёт запись");
   popup_->addSeparator();
   QAction* n4 = Item(popup_, "N4", "Сохранить настройки");
   n4->setIcon(PictureIcon(Picture::SaveSettings));
@@ -144,6 +146,7 @@ MainActions::MainActions(EventTable& table, QWidget* window)
   connect(n12_, &QAction::triggered, this, &MainActions::fillModeToggled);
   connect(N21_, &QAction::triggered, this, &MainActions::chartAutoUpdateToggled);
   connect(N22_, &QAction::triggered, this, &MainActions::chartMarksToggled);
+  connect(WebPage_, &QAction::triggered, this, &MainActions::webPageToggled);
   connect(n4, &QAction::triggered, this, &MainActions::saveSettingsChosen);
   connect(n6, &QAction::triggered, this, &MainActions::aboutChosen);
 }
@@ -192,6 +195,8 @@ void MainActions::ShowChartAutoUpdate(bool on) { N21_->setChecked(on); }
 
 void MainActions::ShowChartMarks(bool on) { N22_->setChecked(on); }
 
+void MainActions::ShowWebPage(bool on) { WebPage_->setChecked(on); }
+
 std::optional<int> MainActions::CheckedSampleRate() const {
   if (N110251_->isChecked()) return 11025;
   if (N220501_->isChecked()) return 22050;
@@ -218,6 +223,8 @@ bool MainActions::FillMode() const { return n12_->isChecked(); }
 bool MainActions::ChartAutoUpdate() const { return N21_->isChecked(); }
 
 bool MainActions::ChartMarks() const { return N22_->isChecked(); }
+
+bool MainActions::WebPage() const { return WebPage_->isChecked(); }
 
 void MainActions::ApplyPopup(const PopupState& state) {
   DelAllEvent_->setEnabled(state.DelAllEvent);

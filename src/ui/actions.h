@@ -43,6 +43,8 @@ class MainActions final : public QObject, private EventTableListener {
   void ShowFillMode(bool on);
   void ShowChartAutoUpdate(bool on);
   void ShowChartMarks(bool on);
+  // "Веб-страница станции": the window serves the station's web page while it records.
+  void ShowWebPage(bool on);
 
   // What the items show now.
   std::optional<int> CheckedSampleRate() const;
@@ -51,6 +53,7 @@ class MainActions final : public QObject, private EventTableListener {
   bool FillMode() const;
   bool ChartAutoUpdate() const;
   bool ChartMarks() const;
+  bool WebPage() const;
 
  signals:
   void newTableChosen();
@@ -65,6 +68,7 @@ class MainActions final : public QObject, private EventTableListener {
   void fillModeToggled();
   void chartAutoUpdateToggled();
   void chartMarksToggled();
+  void webPageToggled(bool on);
   void saveSettingsChosen();
   void aboutChosen();
 
@@ -91,6 +95,7 @@ class MainActions final : public QObject, private EventTableListener {
   QAction* n12_;          // "Включить режим заполнения"
   QAction* N21_;          // "Обновлять диаграмму автоматически"
   QAction* N22_;          // "Отображать маркеры"
+  QAction* WebPage_;      // "Веб-страница станции"
 };
 
 }  // namespace sky

@@ -38,6 +38,7 @@
 #include "ui/ui_sync_call.h"
 #include "ui/up_down.h"
 #include "ui/window_accessibility.h"
+#include "ui/window_web.h"
 
 namespace sky {
 
@@ -134,9 +135,12 @@ void TForm1::BuildWindow() {
       [this](int contrast) { waveView_->SetContrast(contrast); },
       [this](bool on) { waveView_->SetFillMode(on); },
       [this](bool on) { chart_->SetMarksVisible(on); },
+      [this] { return web_->Settings(); },
+      [this](const WebServerSettings& web) { web_->SetSettings(web); },
   });
   CreateRecording();
   CreateControllers();
+  CreateWebPage();
   FormResize();
 }
 

@@ -36,6 +36,7 @@ class SignalView;
 class TableController;
 class TForm5;
 class UiSyncCall;
+class WindowWeb;
 struct SettingsControls;
 
 struct FormOptions {
@@ -87,6 +88,8 @@ class TForm1 final : public QWidget {
   PlaybackController& Playback() const { return *playback_; }
   TableController& Table() const { return *table_; }
   ChartController& Chart() const { return *chart_; }
+  // The station's web page, served while recording when its setting is on.
+  WindowWeb& WebPage() const { return *web_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -214,6 +217,9 @@ class TForm1 final : public QWidget {
   struct Recording;
   void CreateRecording();
   std::unique_ptr<Recording> recording_;
+  // Goes before the recording: its server reads the recording's clock and state.
+  void CreateWebPage();
+  std::unique_ptr<WindowWeb> web_;
 };
 
 }  // namespace sky

@@ -16,6 +16,7 @@
 #include "ui/form_parts.h"
 #include "ui/recording_link.h"
 #include "ui/ui_sync_call.h"
+#include "ui/window_web.h"
 
 namespace sky {
 
@@ -78,12 +79,14 @@ void TForm1::startrecord() {
   if (r.options.Latest().toneDetector) r.echoes.Begin(log_.Identity().TablePath());
   AutoSaveCheckBoxClick();
   activity_ = Activity::kRecording;
+  web_->RecordingStarted();
 }
 
 void TForm1::stoprecord() {
   if (activity_ != Activity::kRecording) return;
   // The stop serves the workers' calls while it waits for them.
   recording_->recorder->Stop();
+  web_->RecordingStopped();
   recording_->claim.reset();
   activity_ = Activity::kNone;
   if (indicator_) indicator_->SetLevel(0);

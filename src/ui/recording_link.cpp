@@ -41,6 +41,7 @@ void RecordingLink::WatchOptionControls() {
 }
 
 void RecordingLink::ShowLevel(uint32_t displayLevel) {
+  level_.store(displayLevel);
   if (TIndicator* dial = parts_.dial()) dial->SetLevel(static_cast<uint16_t>(displayLevel));
 }
 
@@ -57,7 +58,8 @@ void RecordingLink::ApplyAutoLevel(uint8_t) {
   if (TIndicator* dial = parts_.dial()) dial->SetCompareLevel(level);
 }
 
-void RecordingLink::ReportLostAudio(double lostSeconds, double) {
+void RecordingLink::ReportLostAudio(double lostSeconds, double totalLostSeconds) {
+  lostSeconds_.store(totalLostSeconds);
   std::string error;
   if (!AppendLostAudioHistory(parts_.log.Identity().TableDir, parts_.clock.NowUtc(), lostSeconds,
                               &error)) {

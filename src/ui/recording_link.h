@@ -4,6 +4,7 @@
 // main thread through the synchronised calls.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "recording/published_options.h"
@@ -47,10 +48,16 @@ class RecordingLink final : public RecordingHost {
   // Capture worker, inside a synchronised call.
   void ReportLostAudio(double lostSeconds, double totalLostSeconds) override;
 
+  // Any thread: the level the dial shows, and the audio lost in the latest recording.
+  uint32_t CurrentLevel() const { return level_.load(); }
+  double LostSeconds() const { return lostSeconds_.load(); }
+
  private:
   void PublishOptions();
   void WatchOptionControls();
   Parts parts_;
+  std::atomic<uint32_t> level_{0};
+  std::atomic<double> lostSeconds_{0};
 };
 
 }  // namespace sky

@@ -39,6 +39,8 @@ void ApplySettings(const Settings& s, SettingsControls& c) {
   const DetectorSettings& d = s.detector;
   panel.SetDetector(d.kind == DetectorKind::kTone,
                     {d.toneHz, d.thresholdDb, d.dopplerHz, d.minEchoSeconds});
+  actions.ShowWebPage(s.webServer.enabled);
+  if (c.setWebServer) c.setWebServer(s.webServer);
 }
 
 Settings ReadControls(const SettingsControls& c) {
@@ -74,6 +76,8 @@ Settings ReadControls(const SettingsControls& c) {
   const ToneOptions tone = panel.Tone();
   s.detector = {panel.ToneDetector() ? DetectorKind::kTone : DetectorKind::kAmplitude, tone.toneHz,
                 tone.thresholdDb, tone.dopplerHz, tone.minSeconds};
+  if (c.webServer) s.webServer = c.webServer();
+  s.webServer.enabled = actions.WebPage();
   return s;
 }
 

@@ -32,6 +32,10 @@ struct SettingsControls {
   std::function<void(bool)> setFillMode;
   // The chart's value marks follow the check of "Отображать маркеры".
   std::function<void(bool)> showMarks;
+  // The web server's address and token file, which no control shows (its switch is a menu item);
+  // null: the defaults, and nothing to apply them to.
+  std::function<WebServerSettings()> webServer;
+  std::function<void(const WebServerSettings&)> setWebServer;
 };
 
 // LoadSettings: reads the file and applies every key in the file's order. A value that is no

@@ -156,6 +156,38 @@ TEST_F(SettingsTest, ASaveBackToTheTriggerIsKeptOnceTheFileHasAToneSection) {
   EXPECT_EQ(ReadFile().find("Tone_Detector"), std::string::npos) << ReadFile();
 }
 
+TEST_F(SettingsTest, TheWebServerHasASectionOfItsOwnWrittenOnceItWasChosen) {
+  // A file of every other option, saved with the web server untouched, is byte for byte the file
+  // it was before the web server existed.
+  Settings web = EveryOptionChanged();
+  ASSERT_TRUE(SaveSettings(path_, web));
+  const std::string without = ReadFile();
+  EXPECT_EQ(without.find("Web_Server"), std::string::npos) << without;
+
+  web.webServer = {true, "0.0.0.0:8081", "/var/lib/skyecholog/web-token"};
+  ASSERT_TRUE(SaveSettings(path_, web));
+  const std::string with = ReadFile();
+  const std::string section =
+      "[Web_Server]\r\nEnabled=On\r\nAddress=0.0.0.0:8081\r\n"
+      "TokenFile=/var/lib/skyecholog/web-token\r\n";
+  EXPECT_EQ(with.substr(0, without.size()), without);
+  ASSERT_GE(with.size(), section.size());
+  EXPECT_EQ(with.substr(with.size() - section.size()), section) << with;
+  EXPECT_EQ(Load(), web);
+  // Switched off again, with the defaults: the section stays and says so.
+  web.webServer = WebServerSettings{};
+  ASSERT_TRUE(SaveSettings(path_, web));
+  EXPECT_NE(ReadFile().find("[Web_Server]\r\nEnabled=Off\r\nAddress=8080\r\nTokenFile=\r\n"),
+            std::string::npos)
+      << ReadFile();
+  EXPECT_EQ(Load(), web);
+  // What a missing section and missing keys give.
+  WriteFile("[Web_Server]\r\nEnabled=On\r\n");
+  EXPECT_EQ(Load().webServer, (WebServerSettings{true, "8080", ""}));
+  std::filesystem::remove(path_);
+  EXPECT_EQ(Load().webServer, WebServerSettings{});
+}
+
 TEST_F(SettingsTest, AToneSettingThatIsNoNumberKeepsItsDefaultAndSaysSo) {
   WriteFile("[Tone_Detector]\r\nDetector=tones\r\nTone=1k\r\nDopplerHz=20\r\n");
   Settings s;

@@ -140,7 +140,8 @@ void WindowSettingsTest::everyOptionSurvivesASaveAndALoadThroughTheControls() {
               window->ControlPanel(), *window->findChild<MainActions*>(),
               *window->findChild<SignalView*>("Panel1"), [&] { return window->SampleRate(); },
               [](int) {}, [&] { return window->Shared().triggerLevel.load(); }, [](uint8_t) {},
-              [](ViewMode) {}, [](int) {}, [](bool) {}, [](bool) {}}) == expected);
+              [](ViewMode) {}, [](int) {}, [](bool) {}, [](bool) {}, nullptr, nullptr}) ==
+          expected);
   QVERIFY(window->close());
   QCOMPARE(boxes.asked.size(), size_t(0));
 }

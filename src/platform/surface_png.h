@@ -1,4 +1,4 @@
-// The core's pixel pictures as PNG file bytes, for the export command's pictures.
+// The core's pixel pictures as PNG file bytes: the exported pictures and the web page's.
 #pragma once
 
 #include <string>
