@@ -110,6 +110,7 @@ MainActions::MainActions(EventTable& table, QWidget* window)
   N22_ = Check(chart, "N22", "Отображать маркеры");
   WebPage_ = Check(popup_, "WebPage", "Веб-страница станции");
   WebPage_->setToolTip("Показывает станцию на веб-странице, пока идёт запись");
+  WebPage_->setIcon(PictureIcon(Picture::WebPage));
   popup_->addSeparator();
   QAction* n4 = Item(popup_, "N4", "Сохранить настройки");
   n4->setIcon(PictureIcon(Picture::SaveSettings));

@@ -149,6 +149,16 @@ void DrawPicture(QPainter& p, Picture picture, qreal s) {
       p.drawRect(rect(3, 8, 4, 3));
       p.drawRect(rect(9, 4, 4, 3));
       break;
+    case Picture::WebPage:
+      p.setPen(QPen(QColor(10, 60, 110), pen));
+      p.setBrush(QColor(90, 170, 230));
+      p.drawEllipse(rect(1.5, 1.5, 13, 13));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(rect(5, 1.5, 6, 13));
+      p.drawLine(at(1.5, 8), at(14.5, 8));
+      p.drawLine(at(3, 4.5), at(13, 4.5));
+      p.drawLine(at(3, 11.5), at(13, 11.5));
+      break;
   }
 }
 

@@ -21,6 +21,7 @@ enum class Picture {
   SaveSettings,  // a disk with a check mark
   About,         // an "i" in a circle
   Mixer,         // two level sliders
+  WebPage,       // a globe
 };
 
 // side: the height in pixels the picture is drawn for.
