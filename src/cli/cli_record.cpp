@@ -350,16 +350,16 @@ int RunRecord(int argc, char** argv) {
             " unfinished files that an earlier recording left when it was killed");
     }
     std::string journalError;
-    const int taken = TakeBackJournalRows(log, &journalError);
-    if (taken < 0) {
+    const std::optional<int> taken = TakeBackJournalRows(log, &journalError);
+    if (!taken) {
       Error(journalError);
       return 1;
     }
-    if (taken > 0) {
-      Error(std::to_string(taken) +
-            (taken == 1 ? " event that an earlier recording left unsaved when it was stopped was"
-                        : " events that an earlier recording left unsaved when it was stopped "
-                          "were") +
+    if (*taken > 0) {
+      Error(std::to_string(*taken) +
+            (*taken == 1 ? " event that an earlier recording left unsaved when it was stopped was"
+                         : " events that an earlier recording left unsaved when it was stopped "
+                           "were") +
             " taken back from " + RowJournalPath(log.Identity().TablePath()).string());
     }
     journal = RowJournal::Open(

@@ -166,19 +166,19 @@ SettledTable SettleTable(const fs::path& startDir, const fs::path& tablePath) {
     log.Table().Clear();
   }
   std::string reason;
-  const int taken = TakeBackJournalRows(log, &reason);
-  if (taken < 0) {
+  const std::optional<int> taken = TakeBackJournalRows(log, &reason);
+  if (!taken) {
     result.ok = false;
     result.error = reason;
     return result;
   }
-  if ((taken > 0 || result.setAside) && !WriteTable(log.Table(), tablePath, &reason)) {
+  if ((*taken > 0 || result.setAside) && !WriteTable(log.Table(), tablePath, &reason)) {
     result.ok = false;
     result.error = tablePath.string() + " could not be written, so its events stay in " +
                    journal.string() + ": " + reason;
     return result;
   }
-  result.rowsTakenBack = taken;
+  result.rowsTakenBack = *taken;
   fs::remove(journal, ec);
   SyncFolder(tablePath.parent_path());
   return result;
@@ -291,10 +291,10 @@ bool MonthlyTables::TryEnterCurrent(std::string* error) {
              " unfinished files that an earlier recording left when it was killed");
   }
   std::string reason;
-  const int taken = TakeBackJournalRows(log_, &reason);
-  if (taken < 0) return notEntered(reason);
-  if (taken > 0) {
-    Tell(reports_.notice, std::to_string(taken) + " events of " + fileName +
+  const std::optional<int> taken = TakeBackJournalRows(log_, &reason);
+  if (!taken) return notEntered(reason);
+  if (*taken > 0) {
+    Tell(reports_.notice, std::to_string(*taken) + " events of " + fileName +
                               " that an earlier recording left unsaved when it was stopped "
                               "were taken back from its journal");
   }

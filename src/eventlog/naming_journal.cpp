@@ -197,15 +197,15 @@ void NamingJournal::Settle() {
   if (::ftruncate(fd_, 0) == 0) pending_ = false;
 }
 
-int JournalAnnouncedFiles(const fs::path& tablePath, const fs::path& audioFolder,
-                          std::string* error) {
+std::optional<int> JournalAnnouncedFiles(const fs::path& tablePath, const fs::path& audioFolder,
+                                         std::string* error) {
   const fs::path path = NamingJournalPath(tablePath);
   std::vector<AnnouncedFile> announced;
-  if (!ReadNamingJournal(path, announced, error)) return -1;
+  if (!ReadNamingJournal(path, announced, error)) return std::nullopt;
   std::vector<EventRow> rows;
   if (!announced.empty()) {
     std::vector<EventRow> journalled;
-    if (!ReadRowJournal(RowJournalPath(tablePath), journalled, error)) return -1;
+    if (!ReadRowJournal(RowJournalPath(tablePath), journalled, error)) return std::nullopt;
     std::unordered_set<std::string> names;
     for (const EventRow& row : journalled) names.insert(row[kNameColumn]);
     // The folder's own names are the only ones used: the journal's text is compared, never
@@ -225,7 +225,9 @@ int JournalAnnouncedFiles(const fs::path& tablePath, const fs::path& audioFolder
       }
     }
   }
-  if (!rows.empty() && !AppendRowJournal(RowJournalPath(tablePath), rows, error)) return -1;
+  if (!rows.empty() && !AppendRowJournal(RowJournalPath(tablePath), rows, error)) {
+    return std::nullopt;
+  }
   std::error_code ec;
   if (fs::remove(path, ec)) SyncFolderOf(path);
   return static_cast<int>(rows.size());

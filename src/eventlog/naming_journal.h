@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +75,10 @@ class NamingJournal {
 // Main thread, under the audio folder's claim, before the row journal of tablePath is read: the
 // announced files that exist in audioFolder (found by their identity under a name of their base)
 // get their rows appended to the row journal, and the naming journal goes. The number of rows
-// appended, or -1 (with the reason) when the journals could not be read or written; the naming
-// journal then stays.
-int JournalAnnouncedFiles(const std::filesystem::path& tablePath,
-                          const std::filesystem::path& audioFolder, std::string* error = nullptr);
+// appended, or nothing (with the reason) when the journals could not be read or written; the
+// naming journal then stays.
+std::optional<int> JournalAnnouncedFiles(const std::filesystem::path& tablePath,
+                                         const std::filesystem::path& audioFolder,
+                                         std::string* error = nullptr);
 
 }  // namespace sky

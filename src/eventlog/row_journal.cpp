@@ -229,12 +229,14 @@ void RowJournal::Remove() {
   SyncFolderOf(path_);
 }
 
-int TakeBackJournalRows(EventLog& log, std::string* error) {
-  if (JournalAnnouncedFiles(log.Identity().TablePath(), log.Identity().AudioFolder, error) < 0) {
-    return -1;
+std::optional<int> TakeBackJournalRows(EventLog& log, std::string* error) {
+  if (!JournalAnnouncedFiles(log.Identity().TablePath(), log.Identity().AudioFolder, error)) {
+    return std::nullopt;
   }
   std::vector<EventRow> rows;
-  if (!ReadRowJournal(RowJournalPath(log.Identity().TablePath()), rows, error)) return -1;
+  if (!ReadRowJournal(RowJournalPath(log.Identity().TablePath()), rows, error)) {
+    return std::nullopt;
+  }
   if (rows.empty()) return 0;
   EventTable& table = log.Table();
   std::unordered_set<std::string> names;

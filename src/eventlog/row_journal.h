@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,8 @@ class RowJournal final : private EventTableListener {
 // After a killed recording: the rows of the current table's journal that the table lacks (by
 // event name) are appended to it, in their order, and the audio marks worked out again; the
 // files a killed recording had just named (naming_journal.h) are journalled first. The
-// number of rows appended, or -1 with the reason when the journal cannot be read. Main thread
-// (or the host's side, under its lock).
-int TakeBackJournalRows(EventLog& log, std::string* error = nullptr);
+// number of rows appended, or nothing (with the reason) when the journal cannot be read. Main
+// thread (or the host's side, under its lock).
+std::optional<int> TakeBackJournalRows(EventLog& log, std::string* error = nullptr);
 
 }  // namespace sky
