@@ -100,6 +100,7 @@ class WindowStationTest : public QObject {
   void reportWritesWhatTheHeadlessCommandWrites();
   void chartFollowsTheTableAndGrowsByOneEvent();
   void rebuiltChartShowsItsNewestPage();
+  void aRowTheChartCannotReadIsShownAsAnErrorAndTheRunsBeforeItStay();
   void playbackRunsTheTimelineAndLocksTheTable();
   void autoSaveAndShutdownTickOnTheWindow();
   void autoSaveNeverReplacesANonameEvtAnotherProgramWrote();
@@ -313,6 +314,26 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   boxes.answers = {Answer::Yes, Answer::No};
   MenuItem(*window, "Начать новую таблицу")->trigger();
   QCOMPARE(bars.data()->size(), 0);
+}
+
+// A table may hold a row whose name is no event time (written by hand, say): the chart's rebuild
+// says so in an error box and keeps the runs of rows before it.
+void WindowStationTest::aRowTheChartCannotReadIsShownAsAnErrorAndTheRunsBeforeItStay() {
+  WorkingFolder folder;
+  WriteTableWithEvents(
+      folder.Path() / "obs.evt",
+      {"5_3_2004_7-5_0", "5_3_2004_7-40_0", "5_3_2004_9-10_0", "5_3_2004_x-5_0", "5_3_2004_11-5_0"},
+      {});
+  ScriptedDialogs boxes;
+  auto window = Window(boxes, {"obs.evt"});
+  QCOMPARE(window->Log().Table().EventCount(), 5);
+  QCOMPARE(boxes.Texts(), QStringList{"'x' is not a valid integer value"});
+  QCOMPARE(boxes.asked.back().caption, QString("Skyecholog"));
+  QCOMPARE(boxes.asked.back().icon, MessageIcon::Error);
+  const HourlySeries& series = window->Chart().Model().Series1();
+  QCOMPARE(series.Count(), size_t{1});
+  QCOMPARE(series.Points().front().y, 2.0);  // the run of hour 7; nothing after the row
+  QCOMPARE(series.Points().front().x, HourMiddle("5_3_2004_7-5_0"));
 }
 
 void WindowStationTest::rebuiltChartShowsItsNewestPage() {
