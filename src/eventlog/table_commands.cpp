@@ -172,8 +172,7 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
 
 void TableCommands::ReportWriteFailure() {
   log_.Table().SetTableSaved(false);
-  ui_.Ask(UserMessage{"Невозможно сохранить файл! Возможно, он занят другим приложением.",
-                      "Ошибка записи в файл!", MessageIcon::Error},
+  ui_.Ask(UserMessage{kTableNotSavedText, "Ошибка записи в файл!", MessageIcon::Error},
           AnswerButtons::Ok);
 }
 

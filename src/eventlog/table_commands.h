@@ -34,6 +34,10 @@ class TableCommandUi : public StatusDisplay {
   virtual void BeforeAudioFolderChange() {}
 };
 
+// What a save that could not write the table says (the box's text).
+inline constexpr char kTableNotSavedText[] =
+    "Невозможно сохранить файл! Возможно, он занят другим приложением.";
+
 // Who asks whether an unsaved table is to be saved first.
 enum class DiscardAsker { kNewTable, kLoad, kClose };
 

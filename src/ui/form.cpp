@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "common/mode_captions.h"
+#include "common/safe_file.h"
 #include "eventlog/first_save.h"
 #include "eventlog/history_log.h"
+#include "eventlog/table_commands.h"
 #include "platform/data_files.h"
 #include "platform/recording_mixer.h"
 #include "shell/dial_bitmap.h"
@@ -238,7 +240,13 @@ void TForm1::FormCreate() {
     const bool record = args.size() > 1 && args[1] == "/record";
     OpenCommandLineTable(args[0], /*unattended=*/record);
     if (log_.Identity().IsUnnamed()) MakeUnnamedFolder();
-    if (record) {
+    // A table that no save could write would keep its rows only until the window closes: the
+    // recording is refused now rather than at the first auto-save, and nobody needs to be there.
+    std::string reason;
+    if (record && !MayReplaceFile(log_.Identity().TablePath(), &reason)) {
+      StartupNotice(std::string(kTableNotSavedText) + " (" + reason +
+                    "); the recording was not started");
+    } else if (record) {
       controlPanel_->SetDown(RecordingPanel::PushButton::kRecord, true);
       recordSpeedButtonClick();
     }

@@ -48,6 +48,8 @@ class WindowStartupTest : public QObject {
   void recordAloneOnTheCommandLineDoesNothing();
   void deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable();
   void aTableAnotherRecorderHoldsIsNotRecordedInto();
+  void recordOnTheCommandLineRefusesATableNoSaveCouldWrite_data();
+  void recordOnTheCommandLineRefusesATableNoSaveCouldWrite();
   void qtsOwnButtonsSpeakRussian();
   void problemsOfTheStartAreToldWithoutABox_data();
   void problemsOfTheStartAreToldWithoutABox();
@@ -356,6 +358,51 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
   QVERIFY(input == nullptr || input->rates.empty());
   QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());
+}
+
+void WindowStartupTest::recordOnTheCommandLineRefusesATableNoSaveCouldWrite_data() {
+  QTest::addColumn<QString>("protection");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("write-protected") << "mode"
+                                   << "write-protected";
+  QTest::newRow("a second hard link") << "link"
+                                      << "hard links";
+}
+
+// Its rows would be lost at the first auto-save: the unattended start refuses the recording at
+// once, telling why on the status row and in the history, without a box and without the device.
+void WindowStartupTest::recordOnTheCommandLineRefusesATableNoSaveCouldWrite() {
+  QFETCH(QString, protection);
+  QFETCH(QString, reason);
+  WorkingFolder folder;
+  WriteTableWithEvents(folder.Path() / "obs.evt", {"5_3_2004_7-12_0"}, {"5_3_2004_7-12_0"});
+  if (protection == "mode") {
+    fs::permissions(folder.Path() / "obs.evt", fs::perms::owner_read | fs::perms::group_read);
+  } else {
+    fs::create_hard_link(folder.Path() / "obs.evt", folder.Path() / "copy.evt");
+  }
+  ScriptedDialogs boxes;
+  RefusingInput* input = nullptr;
+  FormOptions options = RefusingInputOptions(boxes, input);
+  options.arguments = {"obs.evt", "/record"};
+  TForm1 window(std::move(options));
+  QCOMPARE(boxes.Texts(), QStringList());
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
+  QVERIFY(input == nullptr || input->rates.empty());
+  QVERIFY(!Control<QToolButton>(window, "Запись")->isChecked());
+  QCOMPARE(window.Log().Table().EventCount(), 1);
+  const QString status = Control<QLabel>(window, "Label_message")->text();
+  QVERIFY2(status.startsWith("obs - Невозможно сохранить файл! Возможно, он занят другим "
+                             "приложением.") &&
+               status.contains(reason),
+           qPrintable(status));
+  std::ifstream history(folder.Path() / "Skyecholog.hst");
+  std::stringstream lines;
+  lines << history.rdbuf();
+  const std::string text = Cp1251ToUtf8(lines.str());
+  QVERIFY2(text.find("Предупреждение - ") != std::string::npos &&
+               text.find("Невозможно сохранить файл!") != std::string::npos,
+           text.c_str());
 }
 
 // Last: the translations stay installed for the rest of the process.
