@@ -12,7 +12,7 @@ TimerTickAction DecideTimerTick(const TimerTickState& state, const UtcTime& now)
 
 TimerTickAction RunTimerTick(bool recording, AutoSaveSchedule& autoSave,
                              const ShutdownSchedule& shutdown, const UtcTime& now,
-                             const StationHooks& hooks) {
+                             const TimerTickHooks& hooks) {
   TimerTickState state;
   state.recording = recording;
   state.autoSave = autoSave;

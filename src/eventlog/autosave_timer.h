@@ -27,7 +27,7 @@ struct TimerTickState {
 TimerTickAction DecideTimerTick(const TimerTickState& state, const UtcTime& now);
 
 // The objects the sequences act on, owned by the front end.
-struct StationHooks {
+struct TimerTickHooks {
   TableWriter& table;
   HistorySink& history;
   StatusDisplay& display;
@@ -38,6 +38,6 @@ struct StationHooks {
 // One tick of the timer: decides for now and runs what is due. Returns what it did. Main thread.
 TimerTickAction RunTimerTick(bool recording, AutoSaveSchedule& autoSave,
                              const ShutdownSchedule& shutdown, const UtcTime& now,
-                             const StationHooks& hooks);
+                             const TimerTickHooks& hooks);
 
 }  // namespace sky

@@ -30,9 +30,9 @@
 #include "ui/dial_widget.h"
 #include "ui/event_table_model.h"
 #include "ui/event_table_panel.h"
-#include "ui/form_parts.h"
 #include "ui/playback_controller.h"
 #include "ui/qt_dialogs.h"
+#include "ui/recording_controller.h"
 #include "ui/recording_panel.h"
 #include "ui/settings_binding.h"
 #include "ui/signal_view.h"
@@ -140,8 +140,10 @@ void TForm1::BuildWindow() {
       [this] { return web_->Settings(); },
       [this](const WebServerSettings& web) { web_->SetSettings(web); },
   });
-  CreateRecording();
+  // The recording's auto-save and shutdown act on the open table, so it comes after the table's
+  // controller.
   CreateControllers();
+  CreateRecording();
   CreateWebPage();
   FormResize();
 }

@@ -30,6 +30,7 @@ class Dialogs;
 class EventTablePanel;
 class MainActions;
 class PlaybackController;
+class RecordingController;
 class RecordingHost;
 class RecordingPanel;
 class SignalView;
@@ -87,6 +88,7 @@ class TForm1 final : public QWidget {
   RecordingHost& Host() const;
   PlaybackController& Playback() const { return *playback_; }
   TableController& Table() const { return *table_; }
+  RecordingController& Recording() const { return *recording_; }
   ChartController& Chart() const { return *chart_; }
   // The station's web page, served while recording when its setting is on.
   WindowWeb& WebPage() const { return *web_; }
@@ -212,11 +214,11 @@ class TForm1 final : public QWidget {
   void CreateControllers();
   std::unique_ptr<TableController> table_;
   std::unique_ptr<PlaybackController> playback_;
-  // Goes first. The recording: the core's table recorder, its clock, the window's side of the
-  // workers and the sound input, made at start-up and kept for the whole run.
-  struct Recording;
+  // Goes first (its auto-save and shutdown act on the table controller). The recording: the
+  // core's observation run, its clock, the window's side of the workers and the sound input,
+  // made at start-up and kept for the whole run.
   void CreateRecording();
-  std::unique_ptr<Recording> recording_;
+  std::unique_ptr<RecordingController> recording_;
   // Goes before the recording: its server reads the recording's clock and state.
   void CreateWebPage();
   std::unique_ptr<WindowWeb> web_;

@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/form.h"
 #include "ui/playback_controller.h"
+#include "ui/recording_controller.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
 #include "ui/table_controller.h"
@@ -85,8 +86,8 @@ void TForm1::popupenable() { log_.Table().EnableTableCommands(); }
 
 void TForm1::popupdisable() { log_.Table().DisableTableCommands(); }
 
-void TForm1::AutoSaveCheckBoxClick() { table_->ScheduleAutoSave(); }
+void TForm1::AutoSaveCheckBoxClick() { recording_->RescheduleAutoSave(); }
 
-void TForm1::AutoSaveTimerTimer() { table_->TimerTick(); }
+void TForm1::AutoSaveTimerTimer() { recording_->TimerTick(); }
 
 }  // namespace sky

@@ -20,7 +20,7 @@ TableController::TableController(Parts parts)
       history_(p_.clock, [log = &p_.log] { return log->Identity().TableDir; }) {
   if (!p_.power) ownPower_ = std::make_unique<LogindSystemPower>();
   autoSaveTimer_.setInterval(kAutoSaveTimerMs);
-  QObject::connect(&autoSaveTimer_, &QTimer::timeout, [tick = p_.timerTick] { tick(); });
+  QObject::connect(&autoSaveTimer_, &QTimer::timeout, [this] { TimerTick(); });
   autoSaveTimer_.start();
 }
 
@@ -45,20 +45,13 @@ bool TableController::Close(const SettingsAtClose& settings) {
   return commands_.FormClose(settings);
 }
 
-void TableController::ScheduleAutoSave() {
-  autoSave_.enabled = p_.autoSaveChecked();
-  autoSave_.period = p_.autoSavePeriod();
-  sky::ScheduleAutoSave(autoSave_, p_.clock.NowUtc());
+AutoSaveChoice TableController::AutoSave() const {
+  return {p_.autoSaveChecked(), p_.autoSavePeriod()};
 }
 
-void TableController::TimerTick() {
-  // A new period counts from the next time the minute is worked out.
-  autoSave_.period = p_.autoSavePeriod();
-  RunTimerTick(p_.recording(), autoSave_, p_.shutdown(), p_.clock.NowUtc(),
-               StationHooks{writer_, history_, ui_, *this, Power()});
-}
+ShutdownSchedule TableController::Shutdown() const { return p_.shutdown(); }
 
-int TableController::AutoSaveMinute() const { return autoSave_.enabled ? autoSave_.minute : -1; }
+TimerTickHooks TableController::TickHooks() { return {writer_, history_, ui_, *this, Power()}; }
 
 void TableController::StopRecording() { p_.pressStop(); }
 

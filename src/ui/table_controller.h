@@ -1,9 +1,10 @@
 // The open table in the window: a new table, loading, save and save-as, the report, the question
-// about an unsaved table at closing, and the auto-save and scheduled shutdown with their timer.
-// The steps are the core's; this keeps their state (the auto-save schedule, the dialogs' folder)
-// with the window's side of them. Every write of the table goes through the table commands (F2,
-// closing) or the writer (auto-save, the save before a shutdown), both made here. Main thread
-// only.
+// about an unsaved table at closing, and the window's side of auto-save and the scheduled
+// shutdown: their options as the controls show them, what they act on, and their timer (the
+// schedule and the tick are the observation run's). The steps are the core's; this keeps their
+// state (the dialogs' folder) with the window's side of them. Every write of the table goes
+// through the table commands (F2, closing) or the writer (auto-save, the save before a shutdown),
+// both made here. Main thread only.
 #pragma once
 
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "eventlog/history_log.h"
 #include "eventlog/shutdown.h"
 #include "eventlog/table_commands.h"
+#include "recording/observation_run.h"
 #include "ui/table_command_ui.h"
 
 class QWidget;
@@ -28,7 +30,7 @@ class EventLog;
 class EventTablePanel;
 class SystemPower;
 
-class TableController final : private RecordingControl {
+class TableController final : public ObservationFrontEnd, private RecordingControl {
  public:
   struct Parts {
     QWidget& window;
@@ -48,7 +50,7 @@ class TableController final : private RecordingControl {
     std::function<void()> stopRecording;
     // Presses the stop button, as the scheduled shutdown does.
     std::function<void()> pressStop;
-    // The auto-save timer's tick (the window's handler).
+    // The auto-save timer's tick (the window's handler, which runs the observation run's).
     std::function<void()> timerTick;
     // The options as the control panel shows them.
     std::function<bool()> autoSaveChecked;
@@ -69,13 +71,15 @@ class TableController final : private RecordingControl {
   // The close sequence: the settings question, then the table's. False keeps the window open.
   bool Close(const SettingsAtClose& settings);
 
-  // The auto-save option was checked or unchecked, or recording starts: the next auto-save is one
-  // period from now.
-  void ScheduleAutoSave();
-  // A tick of the auto-save timer: the auto-save or the shutdown that is due, while recording.
-  void TimerTick();
-  // The next auto-save's UTC minute, -1 while none is due.
-  int AutoSaveMinute() const;
+  // The observation run's questions: the options as the controls show them, and the writer,
+  // history, labels, stop and power-off of the timer tick. The main thread is where the workers'
+  // row appends run in the window, so the table needs no holding.
+  AutoSaveChoice AutoSave() const override;
+  ShutdownSchedule Shutdown() const override;
+  TimerTickHooks TickHooks() override;
+  void WithTableHeld(const std::function<void()>& step) override { step(); }
+  // What a timeout of the auto-save timer does: the observation run's tick.
+  void TimerTick() { p_.timerTick(); }
 
  private:
   // The scheduled shutdown stops recording as the stop button does.
@@ -88,7 +92,6 @@ class TableController final : private RecordingControl {
   EventLogTableWriter writer_;
   FolderHistory history_;
   std::unique_ptr<SystemPower> ownPower_;
-  AutoSaveSchedule autoSave_;
   // Runs from start-up to the end; its ticks do something only while recording.
   QTimer autoSaveTimer_;
 };

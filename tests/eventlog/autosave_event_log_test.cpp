@@ -29,7 +29,7 @@ TEST_F(AutoSaveEventLogTest, UnnamedTableIsSavedAsNonameInTheStartFolderWithItsH
   EventLogTableWriter table(eventLog);
   SystemClock clock;
   FolderHistory clocked(clock, [&] { return eventLog.Identity().TableDir; });
-  const StationHooks hooks{table, clocked, display, recording, power};
+  const TimerTickHooks hooks{table, clocked, display, recording, power};
   AutoSaveSchedule autoSave{true, 30, 40};
   const UtcTime now{2024, 5, 1, 9, 40, 0, 0, 3};
 

@@ -51,7 +51,7 @@ std::vector<std::string> SimulateRecording(int period, int64_t start, int second
   test::FakeDisplay display(log);
   test::FakeRecording recording(log);
   test::FakePower power(log);
-  const StationHooks hooks{table, history, display, recording, power};
+  const TimerTickHooks hooks{table, history, display, recording, power};
   AutoSaveSchedule autoSave;
   autoSave.enabled = true;
   autoSave.period = period;

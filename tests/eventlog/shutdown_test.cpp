@@ -110,7 +110,7 @@ TEST_F(ShutdownSequenceTest, RefusalIsReportedWithTheSystemsReasonAfterRecording
 TEST_F(ShutdownSequenceTest, TimerTickInTheChosenHourRunsTheSequenceInsteadOfTheAutoSave) {
   AutoSaveSchedule autoSave{true, 30, 10};
   const ShutdownSchedule shutdown{true, 4, 2, 21};
-  const StationHooks hooks{table, history, display, recording, power};
+  const TimerTickHooks hooks{table, history, display, recording, power};
   const UtcTime now{2027, 3, 5, 21, 10, 0, 0, 0};
   EXPECT_EQ(RunTimerTick(true, autoSave, shutdown, now, hooks), TimerTickAction::kShutdown);
   EXPECT_EQ(log, Then(Blinks(), {"write", "saved", "stop", "history shutdown", "power off"}));

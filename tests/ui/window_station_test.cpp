@@ -22,6 +22,7 @@
 #include "ui/chart_panel.h"
 #include "ui/event_table_panel.h"
 #include "ui/playback_controller.h"
+#include "ui/recording_controller.h"
 #include "ui/recording_panel.h"
 #include "ui/signal_view.h"
 #include "ui/table_controller.h"
@@ -500,7 +501,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   window->resize(612, 667);
   const QWidget& panel = *window;
   Control<QCheckBox>(panel, "Автосохранение через")->setChecked(true);
-  QCOMPARE(window->Table().AutoSaveMinute(), 39);  // period 30 from minute 9
+  QCOMPARE(window->Recording().AutoSaveMinute(), 39);  // period 30 from minute 9
 
   window->Table().TimerTick();  // not recording: nothing
   Control<QToolButton>(panel, "Запись")->click();
@@ -512,7 +513,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
   QVERIFY(window->Log().Table().TableSaved());
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(),
            QString("noname - последнее автосохранение в 7:39"));
-  QCOMPARE(window->Table().AutoSaveMinute(), 9);
+  QCOMPARE(window->Recording().AutoSaveMinute(), 9);
 
   // The shutdown at today's hour: the table saved, recording stopped, the line, the request.
   window->Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
