@@ -134,9 +134,11 @@ MainActions::MainActions(EventTable& table, QWidget* window)
        {std::pair{N110251_, 11025}, std::pair{N220501_, 22050}, std::pair{N441001_, 44100}}) {
     connect(item, &QAction::triggered, this, [this, rate = rate] { emit sampleRateChosen(rate); });
   }
-  for (QAction* item : {N18_, N03341_, N501_}) {
-    connect(item, &QAction::toggled, this, [this](bool checked) {
-      if (checked) emit filterChanged();
+  for (const auto& [item, filter] :
+       {std::pair{N18_, FilterChoice::kNone}, std::pair{N03341_, FilterChoice::kBandPass},
+        std::pair{N501_, FilterChoice::kReject50Hz}}) {
+    connect(item, &QAction::toggled, this, [this, filter = filter](bool checked) {
+      if (checked) emit filterChanged(filter);
     });
   }
   for (const auto& [item, mode] :

@@ -31,6 +31,19 @@ class MainActions final : public QObject, private EventTableListener {
   // work while the keyboard focus is inside them.
   void AttachTo(QWidget* widget);
 
+  // What the items show now.
+  std::optional<int> CheckedSampleRate() const;
+  std::optional<FilterChoice> CheckedFilter() const;
+  ViewMode CheckedViewMode() const;  // kNone until one is chosen
+  bool FillMode() const;
+  bool ChartAutoUpdate() const;
+  bool ChartMarks() const;
+  bool WebPage() const;
+
+ public slots:
+  // The program's state shown on the items; none of these tells a choice back, but a filter
+  // shown is told through filterChanged as well (the recorder reads it).
+
   // The enabling of the five table commands.
   void ApplyPopup(const PopupState& state);
   // Checks the item of rate; another rate leaves the items as they are.
@@ -46,15 +59,6 @@ class MainActions final : public QObject, private EventTableListener {
   // "Веб-страница станции": the window serves the station's web page while it records.
   void ShowWebPage(bool on);
 
-  // What the items show now.
-  std::optional<int> CheckedSampleRate() const;
-  std::optional<FilterChoice> CheckedFilter() const;
-  ViewMode CheckedViewMode() const;  // kNone until one is chosen
-  bool FillMode() const;
-  bool ChartAutoUpdate() const;
-  bool ChartMarks() const;
-  bool WebPage() const;
-
  signals:
   void newTableChosen();
   void loadTableChosen();
@@ -63,11 +67,12 @@ class MainActions final : public QObject, private EventTableListener {
   void reportChosen();
   void sampleRateChosen(int rate);
   // The checked filter changed, by the user or from code.
-  void filterChanged();
+  void filterChanged(sky::FilterChoice filter);
   void viewModeChosen(sky::ViewMode mode);
-  void fillModeToggled();
-  void chartAutoUpdateToggled();
-  void chartMarksToggled();
+  // The user's check or uncheck of an item: on is its new state.
+  void fillModeToggled(bool on);
+  void chartAutoUpdateToggled(bool on);
+  void chartMarksToggled(bool on);
   void webPageToggled(bool on);
   void saveSettingsChosen();
   void aboutChosen();
