@@ -4,7 +4,8 @@
 # wall time, CPU time (user + system) and peak resident memory of each, from /usr/bin/time -v.
 #   bench/compare-hour-speed.sh HOUR.wav ROUNDS CLI [CLI_B]
 # Needs sox (Debian package sox) and GNU time (package time). Make HOUR.wav with
-# make-hour-recording.
+# make-hour-recording. RECORD_OPTIONS adds options to the recording, e.g. RECORD_OPTIONS="--detector
+# tone --tone 1000" on a recording of make-echo-recordings.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -41,7 +42,7 @@ for ((r = 0; r < rounds; ++r)); do
   i=0
   for c in "${clis[@]}"; do
     measure "cli$i" "$c" record --input "$hour" --table t.evt --settings "$work/Skyecholog.ini" \
-      --start-time 2026-12-01T00:00:00Z --auto-level off
+      --start-time 2026-12-01T00:00:00Z --auto-level off ${RECORD_OPTIONS:-}
     i=$((i + 1))
   done
   measure sox sox "$hour" out.wav silence 1 0.05 15% 1 1.0 15% : newfile : restart

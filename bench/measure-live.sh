@@ -5,7 +5,8 @@
 # counters between 10 s after the start and 10 s before the end), then /usr/bin/time -v's figures.
 #   bench/measure-live.sh CLI [SECONDS]
 # SOX_LIVE=1 measures sox's silence split on the same input instead (needs sox and
-# libsox-fmt-pulse); it is ended by SIGINT after SECONDS.
+# libsox-fmt-pulse); it is ended by SIGINT after SECONDS. RECORD_OPTIONS adds options to the
+# recording, e.g. RECORD_OPTIONS="--detector tone --tone 1000".
 set -euo pipefail
 
 cli=$(realpath "$1")
@@ -67,4 +68,5 @@ awk -v s0="$s0" -v s1="$s1" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v h
     d = t1 - t0
     printf "steady state over %.1f s: %.2f wake-ups/s (%d threads), CPU %.3f %% of one core\n",
       d, (s1 - s0) / d, threads, 100 * (c1 - c0) / hz / d }'
+[ -s err.txt ] && tail -1 err.txt
 grep -E "User time|System time|Percent of CPU|Elapsed|Maximum resident|context switches" time.txt
