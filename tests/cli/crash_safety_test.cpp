@@ -252,6 +252,37 @@ TEST_P(KilledPipe, TheNextStartListsEveryEventWhoseFileExists) {
   RecordProperty("files_at_kills", static_cast<int>(filesAtKills));
 }
 
+// Killed just after the last event of a month got its file, the station is started again in
+// the next month: the month it left is settled with that event's row.
+TEST(KilledStation, TheMonthLeftListsTheFileNamedJustBeforeTheKill) {
+  test::TempFolder dir("sky_crash_month");
+  {
+    test::PipedRecorder recorder(
+        dir.path(), test::PipedRecordArguments({"--station-dir", "st"}, "2026-11-30T23:59:50Z"),
+        KillAtLink(2));
+    ASSERT_TRUE(recorder.Started());
+    const auto event = test::OneEchoAudio();
+    for (int i = 0; i < 2 && recorder.Write(event); ++i) {
+    }
+    recorder.CloseInput();
+    EXPECT_EQ(recorder.Wait(), 128 + SIGKILL);
+  }
+  const fs::path month = dir / "st" / "2026-11.evt";
+  ASSERT_EQ(test::WavNames(dir / "st" / "2026-11").size(), 3u) << "two files and an unfinished one";
+  test::WriteWav8(dir / "quiet.wav", test::kPipedRate,
+                  std::vector<uint8_t>(2 * test::kPipedRate, 128));
+  const auto next = test::RunCli(dir.path(),
+                                 "record --input quiet.wav --station-dir st "
+                                 "--start-time 2026-12-01T00:10:00Z");
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(test::TableNames(month),
+            (std::vector<std::string>{"30_11_2026_23-59_0", "30_11_2026_23-59_1"}));
+  EXPECT_EQ(test::WavNames(dir / "st" / "2026-11"),
+            (std::set<std::string>{"30_11_2026_23-59_0", "30_11_2026_23-59_1"}));
+  EXPECT_FALSE(fs::exists(RowJournalPath(month)));
+  EXPECT_FALSE(fs::exists(NamingJournalPath(month)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KilledPipe,
     ::testing::Values(KilledPipeCase{"a station", {"--station-dir", "st"}, "st/2026-12.evt"},

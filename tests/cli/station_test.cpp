@@ -317,6 +317,8 @@ TEST(Station, TheNextStartRemovesEveryLeftoverOfItsOwnInEveryMonth) {
   const std::vector<fs::path> leftovers = {
       st / "2026-11" / ".skyecholog-event-12.part",
       st / "2026-11.evt.skyecholog-save-0123456789abcdef",
+      // Announcements of a kill that named no file.
+      st / "2026-11.evt.skyecholog-naming",
       dir.path() / "station.prom.skyecholog-save-fedcba9876543210"};
   const std::vector<fs::path> others = {st / "2026-11" / "notes.txt",
                                         dir.path() / "other.prom.skyecholog-save-0123456789abcdef"};

@@ -25,13 +25,13 @@ inline constexpr int kPipedRate = 11025;
 inline constexpr char kPipedStartTime[] = "2026-12-15T10:00:00Z";
 
 // `record --input -` at kPipedRate, the trigger at 20 without the automatic level, one second
-// to close an event, no filters, the recording's clock starting at kPipedStartTime; then extra.
-inline std::vector<std::string> PipedRecordArguments(const std::vector<std::string>& extra = {}) {
-  std::vector<std::string> args = {"record",       "--input",        "-",   "--rate",
-                                   "11025",        "--auto-level",   "off", "--trigger-level",
-                                   "20",           "--stop-after",   "1",   "--filter",
-                                   "none",         "--pulse-filter", "off", "--start-time",
-                                   kPipedStartTime};
+// to close an event, no filters, the recording's clock starting at startTime; then extra.
+inline std::vector<std::string> PipedRecordArguments(const std::vector<std::string>& extra = {},
+                                                     const char* startTime = kPipedStartTime) {
+  std::vector<std::string> args = {
+      "record", "--input",         "-",   "--rate",       "11025",  "--auto-level",
+      "off",    "--trigger-level", "20",  "--stop-after", "1",      "--filter",
+      "none",   "--pulse-filter",  "off", "--start-time", startTime};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
