@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/safe_file.h"
+#include "eventlog/echo_journal.h"
 #include "eventlog/event_log.h"
 #include "eventlog/event_table.h"
 #include "eventlog/table_file.h"
@@ -49,7 +50,10 @@ std::string EchoesOfEvents(std::string_view text, const std::set<std::string, st
 }
 
 void EchoLog::Add(const fs::path& tablePath, const EchoLine& line) {
-  pending_[tablePath].push_back(FormatEchoLine(line));
+  std::string text = FormatEchoLine(line);
+  // A journal that cannot be written leaves the line to memory, as before journals.
+  if (journalLines_) AppendEchoJournal(tablePath, text);
+  pending_[tablePath].push_back(std::move(text));
 }
 
 bool EchoLog::WriteFor(const fs::path& tablePath, std::string* error) {
@@ -59,15 +63,15 @@ bool EchoLog::WriteFor(const fs::path& tablePath, std::string* error) {
   if (fs::exists(path, ec)) {
     if (!ReadWholeFile(path, old, error)) return false;
   }
-  std::string text = std::move(old);
-  if (text.empty()) text = std::string(kEchoFileHeader) + "\n";
-  if (text.back() != '\n') text += '\n';
-  const auto lines = pending_.find(tablePath);
-  if (lines != pending_.end()) {
-    for (const std::string& line : lines->second) text += line + '\n';
+  std::vector<std::string> lines;
+  if (!ReadEchoJournal(tablePath, lines, error)) return false;
+  const auto waiting = pending_.find(tablePath);
+  if (waiting != pending_.end()) {
+    lines.insert(lines.end(), waiting->second.begin(), waiting->second.end());
   }
-  if (!WriteFileReplacing(path, text, error)) return false;
-  if (lines != pending_.end()) pending_.erase(lines);
+  if (!WriteFileReplacing(path, JoinEchoLines(old, lines), error)) return false;
+  RemoveEchoJournal(tablePath);
+  if (waiting != pending_.end()) pending_.erase(waiting);
   return true;
 }
 

@@ -43,12 +43,17 @@ std::string EchoesOfEvents(std::string_view text, const std::set<std::string, st
 
 class EchoLog {
  public:
+  // journalLines: each line is also put on the disk as it is added (echo_journal.h), for a
+  // recorder whose rows are journalled too; the next write or settling of the table takes them.
+  explicit EchoLog(bool journalLines = true) : journalLines_(journalLines) {}
+
   // The host's side (the main thread, or under the workers' lock): a line for the table at
   // tablePath, the table its event's row went to.
   void Add(const std::filesystem::path& tablePath, const EchoLine& line);
-  // After the table at tablePath was written: its file gets the lines not yet in it, after
-  // the ones it had (a new file begins with the header), replaced in one step. False with the
-  // reason when it could not be written; the lines are then kept for the next write.
+  // After the table at tablePath was written: its file gets the lines not yet in it (those of
+  // its journal, a killed recording's too, and those added since), after the ones it had (a new
+  // file begins with the header), replaced in one step; the journal goes. False with the reason
+  // when it could not be written; the lines are then kept for the next write.
   bool WriteFor(const std::filesystem::path& tablePath, std::string* error = nullptr);
   // WriteFor the table at current and for every other table with lines waiting (a station's
   // month just left). False when any could not be written; errors gets each reason.
@@ -69,6 +74,7 @@ class EchoLog {
                      const std::filesystem::path& to, bool fromFile, std::string* error = nullptr);
 
  private:
+  bool journalLines_;
   std::map<std::filesystem::path, std::vector<std::string>> pending_;
 };
 

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "common/padded_text.h"
+#include "eventlog/echo_journal.h"
+#include "eventlog/echo_log.h"
 #include "eventlog/naming_journal.h"
 #include "eventlog/table_file.h"
 
@@ -89,6 +91,16 @@ std::optional<fs::path> WriteRowsAside(const EventTable& table, const fs::path& 
   return std::nullopt;
 }
 
+// The tone detector's lines that a killed recording journalled, into the echoes file of the
+// table of table's rows; a failure leaves them in the journal and is the settling's problem.
+void SettleEchoes(const fs::path& tablePath, const EventTable& table, SettledTable& result) {
+  std::string reason;
+  if (SettleEchoJournal(tablePath, table, &reason)) return;
+  result.ok = false;
+  result.error = EchoFilePath(tablePath).string() + " could not be written, so its lines stay in " +
+                 EchoJournalPath(tablePath).string() + ": " + reason;
+}
+
 }  // namespace
 
 std::optional<fs::path> SetTableAside(const fs::path& path, std::string* error) {
@@ -140,7 +152,20 @@ SettledTable SettleTable(const fs::path& startDir, const fs::path& tablePath) {
     return result;
   }
   result.leftoversRemoved = claimed.leftoversRemoved;
-  if (!hasJournal) return result;
+  if (!hasJournal) {
+    // Every row is in the table file; only the echo lines of its events may be missing.
+    if (Exists(EchoJournalPath(tablePath))) {
+      EventLog log(startDir);
+      if (Exists(tablePath) && !OpenQuietly(log, tablePath).ok) {
+        result.ok = false;
+        result.error = tablePath.string() + " cannot be read; its echo lines stay in " +
+                       EchoJournalPath(tablePath).string();
+        return result;
+      }
+      SettleEchoes(tablePath, log.Table(), result);
+    }
+    return result;
+  }
   EventLog log(startDir);
   const auto status = fs::symlink_status(tablePath, ec);
   if (fs::exists(status)) {
@@ -181,6 +206,7 @@ SettledTable SettleTable(const fs::path& startDir, const fs::path& tablePath) {
   result.rowsTakenBack = *taken;
   fs::remove(journal, ec);
   SyncFolder(tablePath.parent_path());
+  SettleEchoes(tablePath, log.Table(), result);
   return result;
 }
 
@@ -297,6 +323,11 @@ bool MonthlyTables::TryEnterCurrent(std::string* error) {
     Tell(reports_.notice, std::to_string(*taken) + " events of " + fileName +
                               " that an earlier recording left unsaved when it was stopped "
                               "were taken back from its journal");
+  }
+  // And the tone detector's lines of its events, before new ones join their journal.
+  if (!SettleEchoJournal(path, log_.Table(), &reason)) {
+    Problem(EchoFilePath(path).string() + " could not be written, so its lines stay in " +
+            EchoJournalPath(path).string() + ": " + reason);
   }
   journal_ = RowJournal::Open(log_.Table(), path, reports_.journalError, &reason);
   if (!journal_) return notEntered("its journal cannot be written: " + reason);

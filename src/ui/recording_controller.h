@@ -78,7 +78,9 @@ class RecordingController {
   RecordingClock clock_;
   std::unique_ptr<RecordingLink> link_;
   std::unique_ptr<WaveInput> input_;
-  EchoLog echoes_;  // the tone detector's lines, until the table is written
+  // The tone detector's lines until the table is written; kept in memory only, as the rows are:
+  // a killed window's table is its last save.
+  EchoLog echoes_{/*journalLines=*/false};
   std::unique_ptr<ObservationRun> run_;
 };
 

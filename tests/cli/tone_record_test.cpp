@@ -1,14 +1,23 @@
 // skyecholog-cli record with the tone detector: the same events from a file and from standard
 // input, one event file per echo holding the second before it, and options checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "eventlog/echo_journal.h"
+#include "eventlog/row_journal.h"
 #include "support/echo_audio.h"
 #include "support/files.h"
 #include "support/process.h"
+#include "support/recorded_files.h"
 #include "support/table_bytes.h"
 #include "support/temp_folder.h"
 #include "support/wav_bytes.h"
@@ -144,6 +153,93 @@ TEST(ToneRecord, TheEchoesFileListsEachEventAndTheRejectedInterference) {
   const auto none = RunCli(dir.path(), "export --echoes plain.evt --out out");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("not recorded with the tone detector"), std::string::npos) << none.err;
+}
+
+// The lines up to the last counted event's: those after it depend on where the recording ended.
+std::vector<std::string> UpToLastEvent(std::vector<std::string> lines) {
+  while (!lines.empty() && lines.back().back() != '1') lines.pop_back();
+  return lines;
+}
+
+std::vector<std::string> KeptNames(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].back() == '1') names.push_back(lines[i].substr(0, lines[i].find(',')));
+  }
+  return names;
+}
+
+// A station killed after it counted its echoes (their rows and lines only journalled, no table
+// or echoes file written yet): the next start, in the same month or a later one, writes the
+// month's echoes file as a whole recording of the same audio writes it, a line for each row of
+// its table and the rejected interference among them.
+TEST(ToneRecord, AKilledStationsEchoesReachTheirMonthsFileAtTheNextStart) {
+  // Four echoes, the last after a lightning train: its row comes after the lightning's line.
+  test::EchoAudio audio(26, 11);
+  audio.Noise().Echo(4, 4, 0.1, 10).Echo(9, 3, 0.2, -12).Echo(14, 5, 0.08, 4);
+  for (double t : {17.0, 17.05, 17.2}) audio.Click(t, 40);
+  audio.Echo(20, 4, 0.1, -6);
+  const std::vector<uint8_t> samples = audio.Bytes();
+  const std::string tone = " --detector tone --tone 1000 --settings none.ini";
+  const struct {
+    const char* what;
+    const char* nextStart;
+  } cases[] = {{"in the same month", "2026-12-20T08:00:00Z"},
+               {"in the next month", "2027-01-03T08:00:00Z"}};
+  std::signal(SIGPIPE, SIG_IGN);  // the child is killed while the test may write to it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder dir("sky_tone_killed");
+    test::WriteWav8(dir.path() / "in.wav", kRate, samples);
+    test::WriteWav8(dir.path() / "quiet.wav", kRate, std::vector<uint8_t>(2 * kRate, 128));
+    const auto whole = RunCli(dir.path(),
+                              "record --input in.wav --station-dir whole "
+                              "--start-time 2026-12-15T10:00:00Z" +
+                                  tone);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<std::string> expected =
+        UpToLastEvent(Lines(ReadFileBytes(dir.path() / "whole" / "2026-12.echoes.csv")));
+    ASSERT_EQ(KeptNames(expected).size(), 4u);
+    ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const std::string& line) {
+      return line.find(",lightning,0") != std::string::npos;
+    })) << "the lightning is not among the lines";
+
+    const fs::path table = dir.path() / "st" / "2026-12.evt";
+    int in[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    {
+      test::ChildProcess recorder(SKYECHOLOG_CLI,
+                                  {"record", "--input", "-", "--rate", "11025", "--station-dir",
+                                   "st", "--start-time", "2026-12-15T10:00:00Z", "--detector",
+                                   "tone", "--tone", "1000", "--settings", "none.ini"},
+                                  dir.path(), {in[0], -1, -1, {}});
+      ::close(in[0]);
+      ASSERT_TRUE(recorder.Started());
+      ASSERT_EQ(::write(in[1], samples.data(), samples.size()), ssize_t(samples.size()));
+      // The input stays open: the recorder waits for more until it is killed.
+      std::vector<EventRow> rows;
+      for (int i = 0; i < 600 && rows.size() < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(ReadRowJournal(RowJournalPath(table), rows));
+      }
+      ASSERT_EQ(rows.size(), 4u) << "the recorder did not journal its events in time";
+      recorder.Signal(SIGKILL);
+      EXPECT_EQ(recorder.Wait(), 128 + SIGKILL);
+      ::close(in[1]);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "st" / "2026-12.echoes.csv"));
+
+    const auto next = RunCli(dir.path(), std::string("record --input quiet.wav --station-dir st "
+                                                     "--start-time ") +
+                                             c.nextStart + tone);
+    ASSERT_EQ(next.status, 0) << next.err;
+    const std::vector<std::string> lines =
+        Lines(ReadFileBytes(dir.path() / "st" / "2026-12.echoes.csv"));
+    EXPECT_EQ(UpToLastEvent(lines), expected);
+    EXPECT_EQ(KeptNames(lines), test::TableNames(table));
+    EXPECT_FALSE(fs::exists(EchoJournalPath(table)));
+    EXPECT_FALSE(fs::exists(RowJournalPath(table)));
+  }
 }
 
 TEST(ToneRecord, TheSettingsFileChoosesTheToneDetectorInASectionOfItsOwn) {

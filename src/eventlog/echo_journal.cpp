@@ -1,0 +1,132 @@
+#include "eventlog/echo_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <system_error>
+#include <unordered_set>
+
+#include "common/safe_file.h"
+#include "eventlog/echo_log.h"
+#include "eventlog/event_table.h"
+
+namespace sky {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kJournalSuffix[] = ".skyecholog-lines";
+
+bool Fail(std::string* error, const fs::path& path) {
+  if (error) *error = path.string() + ": " + std::strerror(errno);
+  return false;
+}
+
+// Each line of text that is whole (ends with its line end), a header line left out.
+std::vector<std::string_view> WholeLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t from = 0;
+  for (size_t end; (end = text.find('\n', from)) != std::string_view::npos; from = end + 1) {
+    std::string_view line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line != kEchoFileHeader) lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+fs::path EchoJournalPath(const fs::path& tablePath) {
+  fs::path path = EchoFilePath(tablePath);
+  path += kJournalSuffix;
+  return path;
+}
+
+bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::string* error) {
+  const fs::path path = EchoJournalPath(tablePath);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return Fail(error, path);
+  struct stat info {};
+  const bool created = ::fstat(fd, &info) == 0 && info.st_size == 0;
+  std::string record(line);
+  record += '\n';
+  bool ok = S_ISREG(info.st_mode);
+  for (size_t done = 0; ok && done < record.size();) {
+    const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    done += n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  ok = ok && ::fdatasync(fd) == 0;
+  if (!ok) Fail(error, path);
+  ::close(fd);
+  if (ok && created) {
+    // The journal's name must survive a power cut as its lines do.
+    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      ::fsync(folder);
+      ::close(folder);
+    }
+  }
+  return ok;
+}
+
+bool ReadEchoJournal(const fs::path& tablePath, std::vector<std::string>& lines,
+                     std::string* error) {
+  lines.clear();
+  const fs::path path = EchoJournalPath(tablePath);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return true;
+  std::string text;
+  if (!ReadWholeFile(path, text, error)) return false;
+  for (const std::string_view line : WholeLines(text)) lines.emplace_back(line);
+  return true;
+}
+
+void RemoveEchoJournal(const fs::path& tablePath) {
+  std::error_code ec;
+  fs::remove(EchoJournalPath(tablePath), ec);
+}
+
+std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more) {
+  std::string out = std::string(kEchoFileHeader) + "\n";
+  std::unordered_set<std::string_view> seen;
+  // A last line without its line end is still one of the text's.
+  const std::string whole = std::string(text) + "\n";
+  for (const std::string_view line : WholeLines(whole)) {
+    // The text's own lines stay as they are, repeated ones too.
+    seen.insert(line);
+    out += line;
+    out += '\n';
+  }
+  for (const std::string& line : more) {
+    if (!seen.insert(line).second) continue;
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+bool SettleEchoJournal(const fs::path& tablePath, const EventTable& table, std::string* error) {
+  std::vector<std::string> journal;
+  if (!ReadEchoJournal(tablePath, journal, error)) return false;
+  std::error_code ec;
+  if (journal.empty() && !fs::exists(EchoJournalPath(tablePath), ec)) return true;
+  const fs::path file = EchoFilePath(tablePath);
+  std::string text;
+  if (fs::exists(file, ec) && !ReadWholeFile(file, text, error)) return false;
+  std::set<std::string, std::less<>> names;
+  for (const EventRowView row : table.Rows()) names.emplace(row[kNameColumn]);
+  if (!WriteFileReplacing(file, EchoesOfEvents(JoinEchoLines(text, journal), names), error)) {
+    return false;
+  }
+  RemoveEchoJournal(tablePath);
+  return true;
+}
+
+}  // namespace sky

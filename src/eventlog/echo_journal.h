@@ -1,0 +1,44 @@
+// The tone detector's lines that a table's echoes file does not hold yet, each put on the disk as
+// it is counted, in a file of the recorder's own beside the table:
+// NAME.echoes.csv.skyecholog-lines. A recorder killed before it wrote the echoes file (or a
+// power cut) loses none of them: the next write of the echoes file takes them in, and the journal
+// goes once the file holds them. Lines are those of the echoes file; a line cut short at the end
+// (a kill in the middle of a write) is left out on reading.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sky {
+
+class EventTable;
+
+std::filesystem::path EchoJournalPath(const std::filesystem::path& tablePath);
+
+// Appends one line (without its line end) and syncs it. False with the reason when it cannot.
+// Whoever adds the measurements (the host's side of the recorder).
+bool AppendEchoJournal(const std::filesystem::path& tablePath, std::string_view line,
+                       std::string* error = nullptr);
+
+// The whole lines of the journal, in their order; none when there is no journal. False (with
+// the reason) when it exists but cannot be read.
+bool ReadEchoJournal(const std::filesystem::path& tablePath, std::vector<std::string>& lines,
+                     std::string* error = nullptr);
+
+void RemoveEchoJournal(const std::filesystem::path& tablePath);
+
+// The lines of an echoes file's text (without its header) and then those of more that it does
+// not have yet, with the header first: one file of both, each line once, in their order.
+std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more);
+
+// After a killed recording, once the table's rows are settled: the echoes file beside
+// tablePath gets the lines of its journal that it lacks, cut down to the events of table and
+// the rejected interference (EchoesOfEvents), and the journal goes. True when there is no
+// journal; false (with the reason) when the file could not be written, the journal staying.
+// Main thread.
+bool SettleEchoJournal(const std::filesystem::path& tablePath, const EventTable& table,
+                       std::string* error = nullptr);
+
+}  // namespace sky
