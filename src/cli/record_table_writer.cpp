@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "eventlog/echo_log.h"
+
 namespace sky {
 
 RecordTableWriter::RecordTableWriter(EventLog& log, LockedSyncCall& sync,
@@ -44,6 +46,9 @@ bool RecordTableWriter::WriteCurrentTable() {
     std::string error;
     if (!journal->DropFirst(journalled, &error)) lastError_ = error;
   }
+  // The tone detector's lines go with the table, so that a month of them never waits in memory;
+  // those that cannot be written stay in their journal for the next save.
+  if (EchoLog* echoes = log_.Echoes()) echoes->WriteAll(log_.Identity().TablePath());
   return true;
 }
 
