@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <thread>
 
@@ -64,38 +65,54 @@ class RowsHost final : public PlaybackHost {
   void ReleasePlayButton() override {}
 };
 
-TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
+void EnsureCoreApplication() {
   static int argc = 1;
   static char name[] = "platform_device_tests";
   static char* argv[] = {name, nullptr};
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
 
-  const test::TempFolder temp("sky_player");
-  const std::vector<double> lengths = {0.30, 0.60, 0.15};
-  RowsHost host;
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    host.rows.push_back(temp / ("e" + std::to_string(i) + ".wav"));
-    WriteEventFile(host.rows.back(), lengths[i]);
+// What reaches the sink, straight from its monitor, recorded into a file of the folder.
+class SinkMonitor {
+ public:
+  explicit SinkMonitor(const fs::path& folder) : file_(folder / "heard.raw") {
+    const int out = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0) return;
+    test::ChildStreams streams;
+    streams.out = out;
+    parec_ = std::make_unique<test::ChildProcess>(
+        "parec",
+        std::vector<std::string>{"--device=skyecholog_sink.monitor", "--raw", "--format=u8",
+                                 "--rate=" + std::to_string(kRate), "--channels=1",
+                                 "--latency-msec=10"},
+        folder, streams);
+    ::close(out);
+    if (!parec_->Started()) return;
+    // The recorder delivers before the first sound comes.
+    std::error_code ec;
+    while (fs::file_size(file_, ec) < kRate / 10) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  bool Started() const { return parec_ && parec_->Started(); }
+  const fs::path& File() const { return file_; }
+  // Stops recording and gives what was heard.
+  std::string Stop() {
+    parec_->Signal(SIGTERM);
+    parec_->Wait();
+    std::string heard;
+    EXPECT_TRUE(ReadWholeFile(file_, heard));
+    return heard;
   }
 
-  // What reaches the sink, straight from its monitor.
-  const fs::path heardFile = temp / "heard.raw";
-  const int out = ::open(heardFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(out, 0);
-  test::ChildStreams streams;
-  streams.out = out;
-  test::ChildProcess parec("parec",
-                           {"--device=skyecholog_sink.monitor", "--raw", "--format=u8",
-                            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=10"},
-                           temp.path(), streams);
-  ::close(out);
-  ASSERT_TRUE(parec.Started());
-  // The recorder delivers before the first sound comes.
-  std::error_code ec;
-  while (fs::file_size(heardFile, ec) < kRate / 10) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  QtEventPlayer player;
+ private:
+  fs::path file_;
+  std::unique_ptr<test::ChildProcess> parec_;
+};
+
+// The play button pressed over host's rows: the sequence runs until it ends by itself, within a
+// deadline for a loaded machine. False when it did not end.
+bool PlayThrough(RowsHost& host, QtEventPlayer& player) {
   SequentialPlayback* playback = nullptr;
   QtPlayTimer timer([&] { playback->TimerTick(); });
   SequentialPlayback sequence(host, timer, player);
@@ -103,17 +120,29 @@ TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
   sequence.PlayButtonClicked(true);
   QElapsedTimer clock;
   clock.start();
-  // A deadline for a loaded machine; the sequence itself takes about 7 s.
   while (sequence.Playing() && clock.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
-  ASSERT_FALSE(sequence.Playing());
+  return !sequence.Playing();
+}
+
+TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
+  EnsureCoreApplication();
+  const test::TempFolder temp("sky_player");
+  const std::vector<double> lengths = {0.30, 0.60, 0.15};
+  RowsHost host;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    host.rows.push_back(temp / ("e" + std::to_string(i) + ".wav"));
+    WriteEventFile(host.rows.back(), lengths[i]);
+  }
+  SinkMonitor monitor(temp.path());
+  ASSERT_TRUE(monitor.Started());
+  QtEventPlayer player;
+  // The sequence itself takes about 7 s.
+  ASSERT_TRUE(PlayThrough(host, player));
   // What the server still holds reaches the monitor.
-  test::WaitForSounds(heardFile, lengths.size(), kRate);
-  parec.Signal(SIGTERM);
-  parec.Wait();
-  std::string heard;
-  ASSERT_TRUE(ReadWholeFile(heardFile, heard));
+  test::WaitForSounds(monitor.File(), lengths.size(), kRate);
+  const std::string heard = monitor.Stop();
 
   const auto runs = test::FindRuns(std::vector<uint8_t>(heard.begin(), heard.end()), kRate);
   std::string where;
@@ -136,11 +165,7 @@ TEST(EventPlayerDevice, ThreeEventsArriveInOrderWithThePausesBetweenThem) {
 // Files whose headers claim 1 or 10 samples a second are refused, not handed to the sink (which
 // divided by zero over them); the sequence goes on to the next event.
 TEST(EventPlayerDevice, FilesAtRatesNoSinkTakesAreSkippedAndTheSequenceGoesOn) {
-  static int argc = 1;
-  static char name[] = "platform_device_tests";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-
+  EnsureCoreApplication();
   const test::TempFolder temp("sky_player_rates");
   RowsHost host;
   const std::vector<std::pair<double, int32_t>> files = {
@@ -149,44 +174,18 @@ TEST(EventPlayerDevice, FilesAtRatesNoSinkTakesAreSkippedAndTheSequenceGoesOn) {
     host.rows.push_back(temp / ("e" + std::to_string(i) + ".wav"));
     WriteEventFile(host.rows.back(), files[i].first, files[i].second);
   }
-  const fs::path heardFile = temp / "heard.raw";
-  const int out = ::open(heardFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(out, 0);
-  test::ChildStreams streams;
-  streams.out = out;
-  test::ChildProcess parec("parec",
-                           {"--device=skyecholog_sink.monitor", "--raw", "--format=u8",
-                            "--rate=" + std::to_string(kRate), "--channels=1", "--latency-msec=10"},
-                           temp.path(), streams);
-  ::close(out);
-  ASSERT_TRUE(parec.Started());
-  std::error_code ec;
-  while (fs::file_size(heardFile, ec) < kRate / 10) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  SinkMonitor monitor(temp.path());
+  ASSERT_TRUE(monitor.Started());
   QtEventPlayer player;
-  SequentialPlayback* playback = nullptr;
-  QtPlayTimer timer([&] { playback->TimerTick(); });
-  SequentialPlayback sequence(host, timer, player);
-  playback = &sequence;
-  sequence.PlayButtonClicked(true);
-  QElapsedTimer clock;
-  clock.start();
-  while (sequence.Playing() && clock.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  ASSERT_FALSE(sequence.Playing());
+  ASSERT_TRUE(PlayThrough(host, player));
   EXPECT_EQ(host.current, 4);
   // What the server still holds of the last sound reaches the monitor first (a new sound would
   // cut it off); then a refused file is refused for a single play too, without a sound.
-  test::WaitForSounds(heardFile, 2, kRate);
+  test::WaitForSounds(monitor.File(), 2, kRate);
   player.PlayOnce(host.rows[1]);
   player.PlayOnce(host.rows[2]);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  parec.Signal(SIGTERM);
-  parec.Wait();
-  std::string heard;
-  ASSERT_TRUE(ReadWholeFile(heardFile, heard));
+  const std::string heard = monitor.Stop();
   const auto runs = test::FindRuns(std::vector<uint8_t>(heard.begin(), heard.end()), kRate);
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_NEAR(static_cast<double>(runs[0].second - runs[0].first + 1) / kRate, 0.30, 0.02);
