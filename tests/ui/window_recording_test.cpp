@@ -101,6 +101,27 @@ void WriteSettings(const WorkingFolder& folder) {
   folder.Write("Skyecholog.ini", "[Record_Options]\nAutoLevel=Off\nTimeStop=1\n");
 }
 
+// The window on the unnamed table with the fixed options, shown.
+std::unique_ptr<TForm1> ShownWindow(const WorkingFolder& folder, ScriptedDialogs& boxes) {
+  WriteSettings(folder);
+  auto window = MakeWindow(boxes);
+  window->show();
+  return window;
+}
+
+// A window recording into obs.evt of one event from the command line: a burst played into the
+// test server becomes its second row with the event's file, and the stop button ends it.
+void RecordABurstIntoObsAndStop(TForm1& window, const WorkingFolder& folder) {
+  WaitUntilListening(window);
+  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
+  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
+  QVERIFY(fs::exists(folder.Path() / "obs" /
+                     (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
+  Control<QToolButton>(window, "Стоп")->click();
+  QCOMPARE(window.CurrentActivity(), Activity::kNone);
+  player->waitForFinished();
+}
+
 }  // namespace
 
 class WindowRecordingTest : public QObject {
@@ -118,10 +139,8 @@ class WindowRecordingTest : public QObject {
 
 void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
   WorkingFolder folder;
-  WriteSettings(folder);
   ScriptedDialogs boxes;
-  auto window = MakeWindow(boxes);
-  window->show();
+  auto window = ShownWindow(folder, boxes);
   const QWidget& p = *window;
   Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(boxes.Texts(), QStringList());
@@ -156,10 +175,8 @@ void WindowRecordingTest::burstsBecomeRowsAndTheFirstIsShown() {
 
 void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
   WorkingFolder folder;
-  WriteSettings(folder);
   ScriptedDialogs boxes;
-  auto window = MakeWindow(boxes);
-  window->show();
+  auto window = ShownWindow(folder, boxes);
   const QWidget& p = *window;
   Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
@@ -183,10 +200,8 @@ void WindowRecordingTest::stopDuringAnEventKeepsNothingOfIt() {
 
 void WindowRecordingTest::aPauseOfTheWindowLosesNoAudio() {
   WorkingFolder folder;
-  WriteSettings(folder);
   ScriptedDialogs boxes;
-  auto window = MakeWindow(boxes);
-  window->show();
+  auto window = ShownWindow(folder, boxes);
   Control<QToolButton>(*window, "Запись")->click();
   QCOMPARE(window->CurrentActivity(), Activity::kRecording);
   WaitUntilListening(*window);
@@ -220,14 +235,7 @@ void WindowRecordingTest::recordOnTheCommandLineStartsAfterTheTableIsShown() {
   QVERIFY(Control<QToolButton>(window, "Запись")->isChecked());
   QCOMPARE(window.Log().Table().EventCount(), 1);
   QCOMPARE(Control<QLabel>(window, "Label_message")->text(), QString("obs"));
-  WaitUntilListening(window);
-  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
-  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
-  QVERIFY(fs::exists(folder.Path() / "obs" /
-                     (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
-  Control<QToolButton>(window, "Стоп")->click();
-  QCOMPARE(window.CurrentActivity(), Activity::kNone);
-  player->waitForFinished();
+  RecordABurstIntoObsAndStop(window, folder);
 }
 
 void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheStart_data() {
@@ -263,14 +271,7 @@ void WindowRecordingTest::recordOnTheCommandLineWaitsForNoBoxOverAProblemOfTheSt
   QCOMPARE(window.CurrentActivity(), Activity::kRecording);
   const QString status = Control<QLabel>(window, "Label_message")->text();
   QVERIFY2(status.startsWith("obs - ") && status.contains(told), qPrintable(status));
-  WaitUntilListening(window);
-  const auto player = Play(WriteBursts(folder.Path(), {{1.0, 0.5}}, 4.5));
-  QTRY_VERIFY_WITH_TIMEOUT(window.Log().Table().EventCount() == 2, 20000);
-  QVERIFY(fs::exists(folder.Path() / "obs" /
-                     (std::string(window.Log().Table().Cell(2, kNameColumn)) + ".wav")));
-  Control<QToolButton>(window, "Стоп")->click();
-  QCOMPARE(window.CurrentActivity(), Activity::kNone);
-  player->waitForFinished();
+  RecordABurstIntoObsAndStop(window, folder);
 }
 
 namespace {
@@ -381,10 +382,8 @@ void WindowRecordingTest::savesOfALargeTableOnASlowDiskLoseNoAudio() {
 
 void WindowRecordingTest::theToneDetectorChosenOnThePanelFindsTheEchoes() {
   WorkingFolder folder;
-  WriteSettings(folder);
   ScriptedDialogs boxes;
-  auto window = MakeWindow(boxes);
-  window->show();
+  auto window = ShownWindow(folder, boxes);
   const QWidget& p = *window;
   QVERIFY(!Control<QDoubleSpinBox>(p, "Тон несущей, Гц")->isEnabled());
   QVERIFY(!Control<UpDown>(p, "Уровень вкл. записи")
