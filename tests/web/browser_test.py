@@ -174,6 +174,29 @@ COLORGRAMME_BYTES = """(async () => {
 })()"""
 
 
+def wait_for_new_event(browser, name, row_time, row_said="its row"):
+    """Waits for the event name at the top of the page's list: it must come within the deadline
+    of its row, seen at row_time (time.monotonic())."""
+    browser.wait_for("(%s) === %s" % (FIRST_EVENT_NAME, json.dumps(name)), 30,
+                     "the event " + name + " on the page")
+    delay = time.monotonic() - row_time
+    print("event %s on the page %.2f s after %s" % (name, delay, row_said))
+    if delay > NEW_EVENT_DEADLINE_S:
+        fail("%s appeared %.2f s after its row (more than %.1f s)" %
+             (name, delay, NEW_EVENT_DEADLINE_S))
+
+
+def check_audio_duration(browser, wav, rate):
+    """The newest event's <audio> element must load its WAV file (8-bit mono) with the file's
+    duration."""
+    audio = browser.evaluate(AUDIO_DURATION)
+    expected = (os.path.getsize(wav) - 44) / rate
+    if abs(audio["duration"] - expected) > 0.01:
+        fail("the <audio> element says %.3f s, the file holds %.3f s" %
+             (audio["duration"], expected))
+    return audio
+
+
 def view_png(cli, wav, mode, folder):
     out = os.path.join(folder, "view-" + mode + ".png")
     subprocess.run([cli, "view", wav, "--mode", mode, "--png", out], check=True,
@@ -232,13 +255,7 @@ def main():
             record([False, True, False, False])
             row_time, row = next_line(rows, "next event row")
             name = row.split("\t")[1]
-            browser.wait_for("(%s) === %s" % (FIRST_EVENT_NAME, json.dumps(name)), 30,
-                             "the event " + name + " on the page")
-            delay = time.monotonic() - row_time
-            print("event %s on the page %.2f s after its row" % (name, delay))
-            if delay > NEW_EVENT_DEADLINE_S:
-                fail("%s appeared %.2f s after its row (more than %.1f s)" %
-                     (name, delay, NEW_EVENT_DEADLINE_S))
+            wait_for_new_event(browser, name, row_time)
         count = browser.evaluate("document.querySelectorAll('#events li').length")
         if count != 3:
             fail("the page lists %s events, not 3" % count)
@@ -249,11 +266,7 @@ def main():
             fail("events this hour shows " + status)
 
         wav = os.path.join(work, "noname", name + ".wav")
-        audio = browser.evaluate(AUDIO_DURATION)
-        expected = (os.path.getsize(wav) - 44) / RATE
-        if abs(audio["duration"] - expected) > 0.01:
-            fail("the <audio> element says %.3f s, the file holds %.3f s" %
-                 (audio["duration"], expected))
+        audio = check_audio_duration(browser, wav, RATE)
         print("audio %s: %.3f s" % (audio["src"], audio["duration"]))
 
         picture = browser.evaluate(PICTURE_BYTES)

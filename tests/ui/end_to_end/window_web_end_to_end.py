@@ -22,10 +22,11 @@ from window_driver import (application, button, choose_from_popup, fail, find, l
 
 SKYECHOLOG, CLI, SOURCE, WORK = sys.argv[1:5]
 sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
-from browser_test import AUDIO_DURATION, FIRST_EVENT_NAME, PICTURE_BYTES, DevTools, view_png  # noqa: E402
+from browser_test import (FIRST_EVENT_NAME, PICTURE_BYTES, DevTools,  # noqa: E402
+                          check_audio_duration,
+                          view_png, wait_for_new_event)
 
 RATE = 44100
-NEW_EVENT_DEADLINE_S = 3.0
 MENU_ITEM = "Веб-страница станции"
 
 
@@ -100,20 +101,10 @@ def main():
         wait_for("the recorded row", lambda: len(rows(table)) == 2, 20)
         row_time = time.monotonic()
         name = rows(table)[1][1]
-        browser.wait_for("(%s) === %s" % (FIRST_EVENT_NAME, json.dumps(name)), 30,
-                         "the event " + name + " on the page")
-        delay = time.monotonic() - row_time
-        print("event %s on the page %.2f s after the window showed its row" % (name, delay))
-        if delay > NEW_EVENT_DEADLINE_S:
-            fail("%s appeared %.2f s after its row (more than %.1f s)" %
-                 (name, delay, NEW_EVENT_DEADLINE_S))
+        wait_for_new_event(browser, name, row_time, "the window showed its row")
 
         wav = work / "obs" / (name + ".wav")
-        audio = browser.evaluate(AUDIO_DURATION)
-        expected = (wav.stat().st_size - 44) / RATE
-        if abs(audio["duration"] - expected) > 0.01:
-            fail("the <audio> element says %.3f s, the file holds %.3f s" %
-                 (audio["duration"], expected))
+        check_audio_duration(browser, wav, RATE)
         picture = browser.evaluate(PICTURE_BYTES)
         shown = base64.b64decode(picture["png"])
         if shown != view_png(CLI, str(wav), "oscillogram", str(work)):
