@@ -48,8 +48,8 @@ TableCommands::TableCommands(EventLog& log, TableCommandUi& ui)
 void TableCommands::ShowTableName() { ui_.ShowMessage(log_.Identity().TableName()); }
 
 bool TableCommands::NewTableCommand() {
-  if (ui_.Ask(Standard("Вы действительно хотите очистить таблицу событий?", MessageIcon::Question),
-              AnswerButtons::YesNo) != Answer::Yes) {
+  if (ui_.Ask(Standard("Вы действительно хотите очистить таблицу событий?", MessageIcon::kQuestion),
+              AnswerButtons::kYesNo) != Answer::kYes) {
     return false;
   }
   if (!log_.Table().TableSaved()) SaveBeforeDiscard(DiscardAsker::kNewTable);
@@ -75,7 +75,7 @@ LoadOutcome TableCommands::LoadCommand(bool recording) {
   }
   ShowTableName();
   if (opened.missingFolderWarning) {
-    ui_.Ask(Standard(*opened.missingFolderWarning, MessageIcon::Warning), AnswerButtons::Ok);
+    ui_.Ask(Standard(*opened.missingFolderWarning, MessageIcon::kWarning), AnswerButtons::kOk);
   }
   if (opened.folderError) {
     ui_.ReportError(opened.folderError->Text());
@@ -88,7 +88,7 @@ LoadOutcome TableCommands::LoadCommand(bool recording) {
 }
 
 void TableCommands::ShowLoadFailure(const LoadResult& load) {
-  ui_.Ask(load.message, AnswerButtons::Ok);
+  ui_.Ask(load.message, AnswerButtons::kOk);
   if (load.status == LoadStatus::kDamaged) {
     // The table is the unnamed empty one now.
     ShowTableName();
@@ -172,18 +172,18 @@ SaveOutcome TableCommands::WriteSteps(bool removeUnnamedAutoSave) {
 
 void TableCommands::ReportWriteFailure() {
   log_.Table().SetTableSaved(false);
-  ui_.Ask(UserMessage{kTableNotSavedText, "Ошибка записи в файл!", MessageIcon::Error},
-          AnswerButtons::Ok);
+  ui_.Ask(UserMessage{kTableNotSavedText, "Ошибка записи в файл!", MessageIcon::kError},
+          AnswerButtons::kOk);
 }
 
 bool TableCommands::SaveBeforeDiscard(DiscardAsker asker) {
   if (log_.Table().TableSaved()) return true;
   const bool closing = asker == DiscardAsker::kClose;
-  const Answer answer = ui_.Ask(
-      UserMessage{"Таблица была изменена. Сохранить изменения?", kAttention, MessageIcon::Question},
-      closing ? AnswerButtons::YesNoCancel : AnswerButtons::YesNo);
-  if (closing && answer == Answer::Cancel) return false;
-  if (answer == Answer::Yes && log_.Table().EventCount() > 0) {
+  const Answer answer = ui_.Ask(UserMessage{"Таблица была изменена. Сохранить изменения?",
+                                            kAttention, MessageIcon::kQuestion},
+                                closing ? AnswerButtons::kYesNoCancel : AnswerButtons::kYesNo);
+  if (closing && answer == Answer::kCancel) return false;
+  if (answer == Answer::kYes && log_.Table().EventCount() > 0) {
     const SaveOutcome outcome = SaveSteps(/*removeUnnamedAutoSave=*/false, closing);
     if (closing && outcome != SaveOutcome::kSaved) return false;
   }
@@ -192,15 +192,15 @@ bool TableCommands::SaveBeforeDiscard(DiscardAsker asker) {
 
 bool TableCommands::FormClose(const SettingsAtClose& settings) {
   if (settings.changed) {
-    switch (ui_.Ask(Standard("Сохранить текущие настройки?", MessageIcon::Question),
-                    AnswerButtons::YesNoCancel)) {
-      case Answer::Yes:
+    switch (ui_.Ask(Standard("Сохранить текущие настройки?", MessageIcon::kQuestion),
+                    AnswerButtons::kYesNoCancel)) {
+      case Answer::kYes:
         if (settings.write) settings.write();
         break;
-      case Answer::No:
+      case Answer::kNo:
         break;
-      case Answer::Cancel:
-      case Answer::Ok:
+      case Answer::kCancel:
+      case Answer::kOk:
         return false;
     }
   }
@@ -210,7 +210,7 @@ bool TableCommands::FormClose(const SettingsAtClose& settings) {
 std::optional<UserMessage> TableCommands::OpenDialogCanClose(const fs::path& file) const {
   const std::string extension = DialogExtension(file);
   if (!extension.empty() && extension != kTableExtension) {
-    return UserMessage{"Неверное расширение файла!", kAttention, MessageIcon::Warning};
+    return UserMessage{"Неверное расширение файла!", kAttention, MessageIcon::kWarning};
   }
   return std::nullopt;
 }
@@ -222,7 +222,7 @@ std::optional<UserMessage> TableCommands::SaveDialogCanClose(const fs::path& fil
   if (SomethingAt(target) && !SamePathText(target, log_.Identity().AudioFolder)) {
     return UserMessage{
         "Папка " + target.string() + " уже существует. Попробуйте выбрать другое имя.", kAttention,
-        MessageIcon::Warning};
+        MessageIcon::kWarning};
   }
   return std::nullopt;
 }
@@ -235,7 +235,7 @@ std::optional<fs::path> TableCommands::AskSaveFile() {
     dialogFolder_ = file->parent_path();
     fileName = file->filename().string();
     if (const auto refused = SaveDialogCanClose(*file)) {
-      ui_.Ask(*refused, AnswerButtons::Ok);
+      ui_.Ask(*refused, AnswerButtons::kOk);
       continue;
     }
     if (DialogExtension(*file).empty()) *file += kTableExtension;
@@ -249,7 +249,7 @@ std::optional<fs::path> TableCommands::AskOpenFile() {
     if (!file) return std::nullopt;
     dialogFolder_ = file->parent_path();
     if (const auto refused = OpenDialogCanClose(*file)) {
-      ui_.Ask(*refused, AnswerButtons::Ok);
+      ui_.Ask(*refused, AnswerButtons::kOk);
       continue;
     }
     std::error_code ec;
@@ -273,8 +273,8 @@ void TableCommands::MoveAudioFolder(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_directory(current, ec)) {
     ui_.Ask(Standard("Не найдена папка аудио-файлов " + name + ", будет создана новая!",
-                     MessageIcon::Warning),
-            AnswerButtons::Ok);
+                     MessageIcon::kWarning),
+            AnswerButtons::kOk);
     if (const auto error = EnsureFolder(target)) ui_.ReportError(error->Text());
     return;
   }
@@ -286,8 +286,8 @@ void TableCommands::MoveAudioFolder(const fs::path& file) {
     fs::rename(current, target, ec);
   }
   if (ec) {
-    ui_.Ask(Standard("Невозможно переместить папку аудио-файлов", MessageIcon::Warning),
-            AnswerButtons::Ok);
+    ui_.Ask(Standard("Невозможно переместить папку аудио-файлов", MessageIcon::kWarning),
+            AnswerButtons::kOk);
     // The recorded files stay in the old folder; the next recordings get a folder beside the
     // table instead of failing one by one.
     if (const auto error = EnsureFolder(target)) ui_.ReportError(error->Text());

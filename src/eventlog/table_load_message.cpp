@@ -19,12 +19,12 @@ UserMessage TableLoadMessage(LoadStatus status) {
       break;
     case LoadStatus::kCannotOpen:
       return {std::string(kOpenFailedText), std::string(kOpenFailedCaption) + " Form1",
-              MessageIcon::Error};
+              MessageIcon::kError};
     case LoadStatus::kTooShort:
     case LoadStatus::kDamaged:
-      return {std::string(kReadErrorText), std::string(kReadErrorCaption), MessageIcon::Error};
+      return {std::string(kReadErrorText), std::string(kReadErrorCaption), MessageIcon::kError};
     case LoadStatus::kNoRecords:
-      return {std::string(kNoRecordsText), std::string(kNoRecordsCaption), MessageIcon::Warning};
+      return {std::string(kNoRecordsText), std::string(kNoRecordsCaption), MessageIcon::kWarning};
   }
   return {};
 }

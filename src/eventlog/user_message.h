@@ -6,19 +6,19 @@
 
 namespace sky {
 
-enum class MessageIcon { Information, Warning, Error, Question };
+enum class MessageIcon { kInformation, kWarning, kError, kQuestion };
 
-enum class AnswerButtons { Ok, YesNo, YesNoCancel };
+enum class AnswerButtons { kOk, kYesNo, kYesNoCancel };
 
 // Closing a box counts as No, or Cancel where there is one, or Ok for an Ok box.
-enum class Answer { Yes, No, Cancel, Ok };
+enum class Answer { kYes, kNo, kCancel, kOk };
 
 // An empty caption asks for the platform's standard dialog of that kind (its own caption and
 // buttons); a caption given asks for a message box with that caption and icon.
 struct UserMessage {
   std::string text;
   std::string caption;
-  MessageIcon icon = MessageIcon::Warning;
+  MessageIcon icon = MessageIcon::kWarning;
 };
 
 }  // namespace sky

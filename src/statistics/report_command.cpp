@@ -9,11 +9,11 @@ ReportResult RunReportCommand(EventLog& log, TableCommandUi& ui, HourlyChart& ch
   switch (result.status) {
     case ReportStatus::kWritten:
       chart.Rebuild();
-      ui.Ask(UserMessage{result.message, result.caption, MessageIcon::Information},
-             AnswerButtons::Ok);
+      ui.Ask(UserMessage{result.message, result.caption, MessageIcon::kInformation},
+             AnswerButtons::kOk);
       break;
     case ReportStatus::kCannotOpen:
-      ui.Ask(UserMessage{result.message, result.caption, MessageIcon::Error}, AnswerButtons::Ok);
+      ui.Ask(UserMessage{result.message, result.caption, MessageIcon::kError}, AnswerButtons::kOk);
       break;
     case ReportStatus::kBadRow:
       // The lines before the row stay in the file; the command ends with the reading error.

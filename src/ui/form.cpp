@@ -301,7 +301,7 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
   if (!opened.load.ok()) {
     const UserMessage& m = opened.load.message;
     dialogs_->Message(QString::fromStdString(m.caption), QString::fromStdString(m.text), m.icon,
-                      AnswerButtons::Ok);
+                      AnswerButtons::kOk);
     return;
   }
   if (opened.missingFolderWarning) {
@@ -310,7 +310,7 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
       StartupNotice(*opened.missingFolderWarning);
     } else {
       dialogs_->Message(windowTitle(), QString::fromStdString(*opened.missingFolderWarning),
-                        MessageIcon::Warning, AnswerButtons::Ok);
+                        MessageIcon::kWarning, AnswerButtons::kOk);
     }
   }
   if (opened.folderError) {
@@ -331,7 +331,7 @@ void TForm1::OpenCommandLineTable(const QString& file, bool unattended) {
 void TForm1::FormDestroy() { stoprecord(); }
 
 void TForm1::Error(const QString& text) {
-  dialogs_->Message(windowTitle(), text, MessageIcon::Error, AnswerButtons::Ok);
+  dialogs_->Message(windowTitle(), text, MessageIcon::kError, AnswerButtons::kOk);
 }
 
 void TForm1::resizeEvent(QResizeEvent*) { FormResize(); }
@@ -362,7 +362,7 @@ void TForm1::mixbuttonClick() {
   const bool opened = options_.openMixer ? options_.openMixer() : OpenRecordingMixer();
   if (!opened) {
     dialogs_->Message(windowTitle(), "Регулятор уровня записи не найден (нужен pavucontrol).",
-                      MessageIcon::Information, AnswerButtons::Ok);
+                      MessageIcon::kInformation, AnswerButtons::kOk);
   }
 }
 

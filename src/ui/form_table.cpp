@@ -61,8 +61,8 @@ void TForm1::DelEventClick() {
   const QString question = "Удалить текущее событие " +
                            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) +
                            "?";
-  if (dialogs_->Message(windowTitle(), question, MessageIcon::Warning, AnswerButtons::YesNo) !=
-      Answer::Yes) {
+  if (dialogs_->Message(windowTitle(), question, MessageIcon::kWarning, AnswerButtons::kYesNo) !=
+      Answer::kYes) {
     return;
   }
   if (log_.DeleteCurrentEvent(controlPanel_->DeleteEventFiles())) Fillchart();

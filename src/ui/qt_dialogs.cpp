@@ -9,13 +9,13 @@ namespace {
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::Information:
+    case MessageIcon::kInformation:
       return QMessageBox::Information;
-    case MessageIcon::Warning:
+    case MessageIcon::kWarning:
       return QMessageBox::Warning;
-    case MessageIcon::Error:
+    case MessageIcon::kError:
       return QMessageBox::Critical;
-    case MessageIcon::Question:
+    case MessageIcon::kQuestion:
       return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
@@ -23,11 +23,11 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 
 QMessageBox::StandardButtons ToQt(AnswerButtons buttons) {
   switch (buttons) {
-    case AnswerButtons::Ok:
+    case AnswerButtons::kOk:
       return QMessageBox::Ok;
-    case AnswerButtons::YesNo:
+    case AnswerButtons::kYesNo:
       return QMessageBox::Yes | QMessageBox::No;
-    case AnswerButtons::YesNoCancel:
+    case AnswerButtons::kYesNoCancel:
       return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   }
   return QMessageBox::Ok;
@@ -39,22 +39,22 @@ Answer QtDialogs::Message(const QString& caption, const QString& text, MessageIc
                           AnswerButtons buttons) {
   QMessageBox box(ToQt(icon), caption, text, ToQt(buttons), parent_);
   // Escape or the window's close button means the cautious answer.
-  if (buttons == AnswerButtons::YesNo) box.setEscapeButton(QMessageBox::No);
-  if (buttons == AnswerButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
+  if (buttons == AnswerButtons::kYesNo) box.setEscapeButton(QMessageBox::No);
+  if (buttons == AnswerButtons::kYesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
     case QMessageBox::Yes:
-      return Answer::Yes;
+      return Answer::kYes;
     case QMessageBox::No:
-      return Answer::No;
+      return Answer::kNo;
     case QMessageBox::Cancel:
-      return Answer::Cancel;
+      return Answer::kCancel;
     case QMessageBox::Ok:
-      return Answer::Ok;
+      return Answer::kOk;
     default:
       break;
   }
-  if (buttons == AnswerButtons::YesNoCancel) return Answer::Cancel;
-  return buttons == AnswerButtons::YesNo ? Answer::No : Answer::Ok;
+  if (buttons == AnswerButtons::kYesNoCancel) return Answer::kCancel;
+  return buttons == AnswerButtons::kYesNo ? Answer::kNo : Answer::kOk;
 }
 
 std::optional<QString> QtDialogs::OpenFileName(const QString& title, const QString& start,

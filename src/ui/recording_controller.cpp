@@ -51,11 +51,11 @@ bool RecordingController::Start(int sampleRate) {
       return true;
     case ObservationRun::StartOutcome::kHeldElsewhere:
       p_.dialogs.Message(p_.window.windowTitle(), QString::fromStdString(run_->ClaimError()),
-                         MessageIcon::Warning, AnswerButtons::Ok);
+                         MessageIcon::kWarning, AnswerButtons::kOk);
       return false;
     case ObservationRun::StartOutcome::kDeviceRefused:
-      p_.dialogs.Message(p_.window.windowTitle(), kRecordingDeviceError, MessageIcon::Information,
-                         AnswerButtons::Ok);
+      p_.dialogs.Message(p_.window.windowTitle(), kRecordingDeviceError, MessageIcon::kInformation,
+                         AnswerButtons::kOk);
       return false;
   }
   return false;

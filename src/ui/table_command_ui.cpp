@@ -62,7 +62,7 @@ void WindowTableUi::Pause(int milliseconds) {
 }
 
 void WindowTableUi::ReportError(std::string_view text) {
-  p_.dialogs.Message(p_.window.windowTitle(), Text(text), MessageIcon::Error, AnswerButtons::Ok);
+  p_.dialogs.Message(p_.window.windowTitle(), Text(text), MessageIcon::kError, AnswerButtons::kOk);
 }
 
 }  // namespace sky

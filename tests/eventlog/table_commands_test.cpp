@@ -293,7 +293,7 @@ TEST_F(TableCommandsTest, AProtectedTableFileIsReportedAndKeptByEverySave) {
       EXPECT_FALSE(log_.Table().TableSaved());
 
       ui_.calls.clear();
-      ui_.answers = {Answer::Yes};
+      ui_.answers = {Answer::kYes};
       if (!named) ui_.files = {file};
       EXPECT_FALSE(commands_.FormClose({}));
       EXPECT_NE(std::find(ui_.calls.begin(), ui_.calls.end(), kWriteFailed), ui_.calls.end());
@@ -346,7 +346,7 @@ TEST_P(DiscardTest, AnswersDecideWhetherTheCallerGoesOn) {
     }
   } else {
     RecordTwo();
-    if (c.answer == Answer::Yes)
+    if (c.answer == Answer::kYes)
       ui_.files = {c.chosen ? std::optional(dir_ / *c.chosen) : std::nullopt};
   }
   ui_.answers = {c.answer};
@@ -356,7 +356,7 @@ TEST_P(DiscardTest, AnswersDecideWhetherTheCallerGoesOn) {
   EXPECT_EQ(log_.Table().TableSaved(), c.saved);
   EXPECT_EQ(ui_.calls.front(), kAskSave);
   EXPECT_EQ(std::count(ui_.calls.begin(), ui_.calls.end(), "pause 1500"), c.pauses ? 1 : 0);
-  if (c.answer == Answer::Yes) {
+  if (c.answer == Answer::kYes) {
     EXPECT_EQ(ui_.calls.back(), "mode Режим: Стоп");
   }
   // The question is asked once whatever follows.
@@ -369,20 +369,20 @@ INSTANTIATE_TEST_SUITE_P(
         DiscardCase{"CloseCancel",
                     DiscardAsker::kClose,
                     true,
-                    Answer::Cancel,
+                    Answer::kCancel,
                     {},
                     false,
                     false,
                     false,
                     false},
         DiscardCase{
-            "CloseNo", DiscardAsker::kClose, true, Answer::No, {}, false, true, false, false},
+            "CloseNo", DiscardAsker::kClose, true, Answer::kNo, {}, false, true, false, false},
         DiscardCase{
-            "CloseYesNamed", DiscardAsker::kClose, true, Answer::Yes, {}, false, true, true, true},
+            "CloseYesNamed", DiscardAsker::kClose, true, Answer::kYes, {}, false, true, true, true},
         DiscardCase{"CloseYesWriteFails",
                     DiscardAsker::kClose,
                     true,
-                    Answer::Yes,
+                    Answer::kYes,
                     {},
                     true,
                     false,
@@ -391,18 +391,18 @@ INSTANTIATE_TEST_SUITE_P(
         DiscardCase{"CloseYesDialogCancelled",
                     DiscardAsker::kClose,
                     false,
-                    Answer::Yes,
+                    Answer::kYes,
                     {},
                     false,
                     false,
                     false,
                     false},
-        DiscardCase{"CloseYesUnnamed", DiscardAsker::kClose, false, Answer::Yes, "night.evt", false,
-                    true, true, true},
+        DiscardCase{"CloseYesUnnamed", DiscardAsker::kClose, false, Answer::kYes, "night.evt",
+                    false, true, true, true},
         DiscardCase{"LoadYesDialogCancelled",
                     DiscardAsker::kLoad,
                     false,
-                    Answer::Yes,
+                    Answer::kYes,
                     {},
                     false,
                     true,
@@ -411,20 +411,20 @@ INSTANTIATE_TEST_SUITE_P(
         DiscardCase{"NewYesWriteFails",
                     DiscardAsker::kNewTable,
                     true,
-                    Answer::Yes,
+                    Answer::kYes,
                     {},
                     true,
                     true,
                     false,
                     true},
         DiscardCase{
-            "NewNo", DiscardAsker::kNewTable, false, Answer::No, {}, false, true, false, false}),
+            "NewNo", DiscardAsker::kNewTable, false, Answer::kNo, {}, false, true, false, false}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(TableCommandsTest, TheQuestionBeforeDiscardKeepsTheAutoSavedCopy) {
   RecordTwo();
   Put("noname.evt", "the auto-saved copy");
-  ui_.answers = {Answer::Yes};
+  ui_.answers = {Answer::kYes};
   ui_.files = {dir_ / "night.evt"};
   EXPECT_TRUE(commands_.SaveBeforeDiscard(DiscardAsker::kClose));
   EXPECT_TRUE(fs::exists(dir_ / "noname.evt"));
@@ -439,13 +439,13 @@ TEST_F(TableCommandsTest, ClosingAsksAboutTheSettingsFirstThenTheTable) {
   EXPECT_TRUE(ui_.calls.empty());
 
   RecordTwo();
-  ui_.answers = {Answer::Cancel};
+  ui_.answers = {Answer::kCancel};
   EXPECT_FALSE(commands_.FormClose(changed));
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{"ask [std] Сохранить текущие настройки?"}));
   EXPECT_EQ(writes, 0);
 
   ui_.calls.clear();
-  ui_.answers = {Answer::Yes, Answer::No};
+  ui_.answers = {Answer::kYes, Answer::kNo};
   EXPECT_TRUE(commands_.FormClose(changed));
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(ui_.calls,
@@ -455,13 +455,13 @@ TEST_F(TableCommandsTest, ClosingAsksAboutTheSettingsFirstThenTheTable) {
 
 TEST_F(TableCommandsTest, NewTableAsksThenDropsTheRowsAndKeepsTheirFiles) {
   RecordTwo();
-  ui_.answers = {Answer::No};
+  ui_.answers = {Answer::kNo};
   EXPECT_FALSE(commands_.NewTableCommand()) << "the chart is not to be rebuilt";
   EXPECT_EQ(log_.Table().EventCount(), 2);
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{kAskClear}));
 
   ui_.calls.clear();
-  ui_.answers = {Answer::Yes, Answer::No};
+  ui_.answers = {Answer::kYes, Answer::kNo};
   EXPECT_TRUE(commands_.NewTableCommand());
   EXPECT_EQ(ui_.calls, (std::vector<std::string>{kAskClear, kAskSave}));
   EXPECT_EQ(log_.Table().EventCount(), 0);
@@ -476,7 +476,7 @@ TEST_F(TableCommandsTest, NewTableAfterANamedOneGoesBackToTheStartFolder) {
   ui_.files = {NamedTable("night")};
   ASSERT_EQ(commands_.LoadCommand(false), LoadOutcome::kShown);
   EXPECT_EQ(commands_.DialogFolder(), dir_ / "obs");
-  ui_.answers = {Answer::Yes};
+  ui_.answers = {Answer::kYes};
   commands_.NewTableCommand();
   EXPECT_TRUE(log_.Identity().IsUnnamed());
   EXPECT_EQ(ui_.message, "noname");
@@ -552,7 +552,7 @@ TEST_F(TableCommandsTest, TheOpenDialogAddsTheExtensionOnlyToANameThatIsNotThere
 
 TEST_F(TableCommandsTest, ACancelledDialogChangesNothing) {
   RecordTwo();
-  ui_.answers = {Answer::No};
+  ui_.answers = {Answer::kNo};
   ui_.files = {std::nullopt};
   EXPECT_EQ(commands_.LoadCommand(false), LoadOutcome::kNotOpened);
   EXPECT_EQ(log_.Table().EventCount(), 2);

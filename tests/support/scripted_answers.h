@@ -18,10 +18,10 @@ class ScriptedAnswers {
   // An Ok box needs no answer. A question without one is noted and answered as a closed box is:
   // Cancel where there is one, else No.
   Answer NextAnswer(AnswerButtons buttons) {
-    if (buttons == AnswerButtons::Ok) return Answer::Ok;
+    if (buttons == AnswerButtons::kOk) return Answer::kOk;
     if (answers.empty()) {
       ++unanswered;
-      return buttons == AnswerButtons::YesNoCancel ? Answer::Cancel : Answer::No;
+      return buttons == AnswerButtons::kYesNoCancel ? Answer::kCancel : Answer::kNo;
     }
     const Answer answer = answers.front();
     answers.pop_front();

@@ -145,7 +145,7 @@ void WindowEchoesTest::everyWriteOfAToneTableWritesItsEchoesBesideIt() {
   // A deleted event's line goes with its row at the next save.
   const QString deleted = Names(expected).filter(QRegularExpression(".+"))[1];
   window.Log().Table().SetCurrentRow(2);
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(window, "Удалить событие")->trigger();
   QCOMPARE(window.Log().Table().EventCount(), 2);
   MenuItem(window, "Сохранить таблицу событий")->trigger();
@@ -155,7 +155,7 @@ void WindowEchoesTest::everyWriteOfAToneTableWritesItsEchoesBesideIt() {
   QCOMPARE(WithoutStarts(folder.Path() / "obs" / "night.echoes.csv"), kept);
 
   // A new table with no tone recording: its save leaves no echoes file.
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(window, "Начать новую таблицу")->trigger();
   window.Log().Table().AppendEventRow("5_3_2004_7-40_0", " 1.00", "");
   window.Log().Table().EnableTableCommands();  // as the stop of the recording does

@@ -418,7 +418,7 @@ void WindowLayoutTest::mixerButtonSaysWhenThereIsNoMixer() {
   auto window = MakeWindow(boxes);
   Control<QToolButton>(*window, "Уровень записи")->click();
   QCOMPARE(boxes.asked.size(), size_t(1));
-  QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::kInformation);
 }
 
 }  // namespace sky::test

@@ -200,7 +200,7 @@ void WindowSettingsTest::closingAsksOnlyWhenSomethingChanged() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes);
   Control<UpDown>(*window, "Уровень вкл. записи")->setValue(90);
-  boxes.answers = {Answer::No};
+  boxes.answers = {Answer::kNo};
   QVERIFY(window->close());
   QCOMPARE(boxes.asked.size(), size_t(asks ? 1 : 0));
 }
@@ -209,9 +209,9 @@ void WindowSettingsTest::closingAnswers_data() {
   QTest::addColumn<Answer>("answer");
   QTest::addColumn<bool>("closes");
   QTest::addColumn<bool>("saved");
-  QTest::newRow("yes") << Answer::Yes << true << true;
-  QTest::newRow("no") << Answer::No << true << false;
-  QTest::newRow("cancel") << Answer::Cancel << false << false;
+  QTest::newRow("yes") << Answer::kYes << true << true;
+  QTest::newRow("no") << Answer::kNo << true << false;
+  QTest::newRow("cancel") << Answer::kCancel << false << false;
 }
 
 void WindowSettingsTest::closingAnswers() {
@@ -228,7 +228,7 @@ void WindowSettingsTest::closingAnswers() {
   QCOMPARE(window->isVisible(), !closes);
   QCOMPARE(boxes.asked.size(), size_t(1));
   QCOMPARE(boxes.asked[0].text, QString("Сохранить текущие настройки?"));
-  QCOMPARE(boxes.asked[0].buttons, AnswerButtons::YesNoCancel);
+  QCOMPARE(boxes.asked[0].buttons, AnswerButtons::kYesNoCancel);
   Settings file;
   LoadSettings(window->SettingsPath(), file);
   QCOMPARE(file.noSaveFiles, saved);

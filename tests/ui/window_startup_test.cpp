@@ -203,7 +203,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt", "/record"});
   QCOMPARE(boxes.Texts(), QStringList{"'abc' is not a valid integer value"});
-  QCOMPARE(boxes.asked[0].icon, MessageIcon::Error);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::kError);
   // Steps 12 and 13 were skipped: the compare hand keeps its own start, no table, no recording.
   QCOMPARE(int(window->Indicator()->CompareLevel()), 62);
   QCOMPARE(Control<QLabel>(*window, "Label_message")->text(), QString("noname"));
@@ -214,7 +214,7 @@ void WindowStartupTest::settingsValueThatIsNoIntegerStopsBeforeTheTriggerLevelAn
   QVERIFY(!Control<QToolButton>(*window, "Запись")->isChecked());
   // No saved snapshot was taken, so closing asks.
   QVERIFY(!window->HasSavedSnapshot());
-  boxes.answers = {Answer::No};
+  boxes.answers = {Answer::kNo};
   QVERIFY(window->close());
   QCOMPARE(boxes.asked.back().text, QString("Сохранить текущие настройки?"));
 }
@@ -265,7 +265,7 @@ void WindowStartupTest::tableWithoutAudioFolderIsOpenedAfterTheWarning() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   QCOMPARE(boxes.Texts(), QStringList{"Не найдена папка аудио-файлов obs  ,будет создана новая!"});
-  QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::kWarning);
   QVERIFY(fs::is_directory(folder.Path() / "obs"));
   QCOMPARE(window->Log().Table().EventCount(), 1);
 }
@@ -323,7 +323,7 @@ void WindowStartupTest::deviceThatRefusesLeavesTheButtonDownAndTheRateMenuUsable
   const QWidget& p = window;
   Control<QToolButton>(p, "Запись")->click();
   QCOMPARE(boxes.Texts(), QStringList{"Ошибка при обращении к устройству записи звука!"});
-  QCOMPARE(boxes.asked[0].icon, MessageIcon::Information);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::kInformation);
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
   QVERIFY(Control<QToolButton>(p, "Запись")->isChecked());
   QCOMPARE(Control<QLabel>(window, "Label_mode")->text(), QString(" Режим: Ожидание"));
@@ -354,7 +354,7 @@ void WindowStartupTest::aTableAnotherRecorderHoldsIsNotRecordedInto() {
   Control<QToolButton>(window, "Запись")->click();
   QCOMPARE(boxes.Texts().size(), 1);
   QVERIFY(boxes.Texts()[0].contains("another recorder is recording into this table"));
-  QCOMPARE(boxes.asked[0].icon, MessageIcon::Warning);
+  QCOMPARE(boxes.asked[0].icon, MessageIcon::kWarning);
   QCOMPARE(window.CurrentActivity(), Activity::kNone);
   QVERIFY(input == nullptr || input->rates.empty());
   QVERIFY(MenuItem(window, "Параметры звука")->isEnabled());

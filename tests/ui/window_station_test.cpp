@@ -218,8 +218,8 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
 void WindowStationTest::closingAsksAboutAChangedTable_data() {
   QTest::addColumn<int>("answer");
   QTest::addColumn<bool>("closes");
-  QTest::newRow("cancel") << static_cast<int>(Answer::Cancel) << false;
-  QTest::newRow("no") << static_cast<int>(Answer::No) << true;
+  QTest::newRow("cancel") << static_cast<int>(Answer::kCancel) << false;
+  QTest::newRow("no") << static_cast<int>(Answer::kNo) << true;
 }
 
 void WindowStationTest::closingAsksAboutAChangedTable() {
@@ -238,7 +238,7 @@ void WindowStationTest::closingAsksAboutAChangedTable() {
   boxes.answers = {static_cast<Answer>(answer)};
   QCOMPARE(window->close(), closes);
   QCOMPARE(boxes.Texts(), QStringList{"Таблица была изменена. Сохранить изменения?"});
-  QCOMPARE(boxes.asked.back().buttons, AnswerButtons::YesNoCancel);
+  QCOMPARE(boxes.asked.back().buttons, AnswerButtons::kYesNoCancel);
 }
 
 void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
@@ -312,7 +312,7 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
   QCOMPARE(Control<QCustomPlot>(*window, "Диаграмма")->itemCount() > 0, !marks);
 
   // A new table empties the chart.
-  boxes.answers = {Answer::Yes, Answer::No};
+  boxes.answers = {Answer::kYes, Answer::kNo};
   MenuItem(*window, "Начать новую таблицу")->trigger();
   QCOMPARE(bars.data()->size(), 0);
 }
@@ -330,7 +330,7 @@ void WindowStationTest::aRowTheChartCannotReadIsShownAsAnErrorAndTheRunsBeforeIt
   QCOMPARE(window->Log().Table().EventCount(), 5);
   QCOMPARE(boxes.Texts(), QStringList{"'x' is not a valid integer value"});
   QCOMPARE(boxes.asked.back().caption, QString("Skyecholog"));
-  QCOMPARE(boxes.asked.back().icon, MessageIcon::Error);
+  QCOMPARE(boxes.asked.back().icon, MessageIcon::kError);
   const HourlySeries& series = window->Chart().Model().Series1();
   QCOMPARE(series.Count(), size_t{1});
   QCOMPARE(series.Points().front().y, 2.0);  // the run of hour 7; nothing after the row
@@ -366,7 +366,7 @@ void WindowStationTest::rebuiltChartShowsItsNewestPage() {
   plot->xAxis->setRange(seconds(model.Series1().Points().front().x) - 1000,
                         seconds(model.Series1().Points()[9].x));
   QVERIFY(!newestPageInView());
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(model.Series1().Count(), size_t{31});
   QVERIFY(newestPageInView());

@@ -214,11 +214,11 @@ void WindowTableTest::deletingTheOnlyEventLeavesOneEmptyRow() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   Control<QCheckBox>(*window, "Удалять аудио файлы")->setChecked(deleteFiles);
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.asked.back().text, QString("Удалить текущее событие ") + kNames[0] + "?");
-  QCOMPARE(boxes.asked.back().icon, MessageIcon::Warning);
-  QCOMPARE(boxes.asked.back().buttons, AnswerButtons::YesNo);
+  QCOMPARE(boxes.asked.back().icon, MessageIcon::kWarning);
+  QCOMPARE(boxes.asked.back().buttons, AnswerButtons::kYesNo);
   QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   QCOMPARE(grid->model()->rowCount(), 1);
   QCOMPARE(Column(*grid->model(), 1), QStringList{""});
@@ -254,7 +254,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(1, 0)).center());
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(Column(*grid->model(), 0), (QStringList{"1", " 2", " 3", " 4"}));
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2], kNames[3], kNames[4]}));
@@ -266,7 +266,7 @@ void WindowTableTest::deletingAMiddleRowRenumbersTheRowsBelow() {
   QVERIFY(fs::exists(folder.Path() / "noname" / (std::string(kNames[2]) + ".wav")));
   // Deleting the last row makes the new last row current and shows its file.
   grid->selectRow(3);
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(grid->currentIndex().row(), 2);
   QCOMPARE(Control<QLabel>(*window, "LabelName")->text(), QString("Файл: ") + kNames[3] + ".wav");
@@ -278,7 +278,7 @@ void WindowTableTest::answeringNoDeletesNothing() {
   ScriptedDialogs boxes;
   auto window = MakeWindow(boxes, {"obs.evt"});
   Control<QCheckBox>(*window, "Удалять аудио файлы")->setChecked(true);
-  boxes.answers = {Answer::No};
+  boxes.answers = {Answer::kNo};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.Texts(), QStringList{"Удалить текущее событие " + QString(kNames[0]) + "?"});
   QCOMPARE(window->Log().Table().EventCount(), 2);
@@ -296,7 +296,7 @@ void WindowTableTest::deleteShortcutWorksFromTheGrid() {
   QTableView* grid = Control<QTableView>(*window, "Таблица событий");
   grid->setFocus();
   QVERIFY(QTest::qWaitFor([&] { return grid->hasFocus(); }));
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   QTest::keyClick(grid, Qt::Key_Delete);
   QCOMPARE(boxes.Texts(), QStringList{QString("Удалить текущее событие ") + kNames[0] + "?"});
   QCOMPARE(window->Log().Table().EventCount(), 1);
@@ -319,7 +319,7 @@ void WindowTableTest::aRightClickLeavesTheCurrentRowForTheDelete() {
                     grid->visualRect(grid->model()->index(2, 1)).center());
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   QCOMPARE(window->Log().Table().CurrentRow(), 2);
-  boxes.answers = {Answer::Yes};
+  boxes.answers = {Answer::kYes};
   MenuItem(*window, "Удалить событие")->trigger();
   QCOMPARE(boxes.Texts(), QStringList{QString("Удалить текущее событие ") + kNames[1] + "?"});
   QCOMPARE(Column(*grid->model(), 1), (QStringList{kNames[0], kNames[2]}));
