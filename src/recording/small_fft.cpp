@@ -21,6 +21,9 @@ SmallFft::SmallFft(size_t size) : size_(size), reversed_(size), twiddles_(size /
     const double angle = -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(size);
     twiddles_[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
   }
+  for (size_t half = 2; half < size; half *= 2) {
+    for (size_t k = 0; k < half; ++k) stageTwiddles_.push_back(twiddles_[k * (size / (2 * half))]);
+  }
 }
 
 void SmallFft::Forward(std::complex<float>* data) const {
@@ -29,22 +32,48 @@ void SmallFft::Forward(std::complex<float>* data) const {
   }
   // On the floats themselves: std::complex's product checks for infinities on every call.
   float* d = reinterpret_cast<float*>(data);
-  for (size_t half = 1; half < size_; half *= 2) {
-    const size_t stride = size_ / (2 * half);
-    for (size_t k = 0; k < half; ++k) {
-      const float wr = twiddles_[k * stride].real();
-      const float wi = twiddles_[k * stride].imag();
-      for (size_t j = k; j < size_; j += 2 * half) {
-        float* a = d + 2 * j;
-        float* b = d + 2 * (j + half);
-        const float tr = wr * b[0] - wi * b[1];
-        const float ti = wr * b[1] + wi * b[0];
-        b[0] = a[0] - tr;
-        b[1] = a[1] - ti;
-        a[0] += tr;
-        a[1] += ti;
+  // The first stage's only twiddle is 1.
+  for (size_t j = 0; j + 1 < size_; j += 2) {
+    float* a = d + 2 * j;
+    float* b = a + 2;
+    const float br = b[0], bi = b[1];
+    b[0] = a[0] - br;
+    b[1] = a[1] - bi;
+    a[0] += br;
+    a[1] += bi;
+  }
+  LaterStages(d);
+}
+
+void SmallFft::ForwardOfHalf(const std::complex<float>* half, std::complex<float>* out) const {
+  // With the second half zero, every odd place after the reordering holds a zero, and the first
+  // stage just copies each even one into the odd one beside it.
+  for (size_t i = 0; i < size_ / 2; ++i) {
+    out[reversed_[i]] = half[i];
+    out[reversed_[i] + 1] = half[i];
+  }
+  LaterStages(reinterpret_cast<float*>(out));
+}
+
+void SmallFft::LaterStages(float* d) const {
+  // Each stage reads its twiddles in a row of their own, block after block.
+  const float* w = reinterpret_cast<const float*>(stageTwiddles_.data());
+  for (size_t half = 2; half < size_; half *= 2) {
+    for (size_t j = 0; j < size_; j += 2 * half) {
+      float* a = d + 2 * j;
+      float* b = a + 2 * half;
+      for (size_t k = 0; k < half; ++k) {
+        const float wr = w[2 * k];
+        const float wi = w[2 * k + 1];
+        const float tr = wr * b[2 * k] - wi * b[2 * k + 1];
+        const float ti = wr * b[2 * k + 1] + wi * b[2 * k];
+        b[2 * k] = a[2 * k] - tr;
+        b[2 * k + 1] = a[2 * k + 1] - ti;
+        a[2 * k] += tr;
+        a[2 * k + 1] += ti;
       }
     }
+    w += 2 * half;
   }
 }
 

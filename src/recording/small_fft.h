@@ -15,11 +15,17 @@ class SmallFft {
   size_t Size() const { return size_; }
   // Any one thread at a time: forward transform of Size() values, unscaled.
   void Forward(std::complex<float>* data) const;
+  // Any one thread at a time: out = the transform of Size() / 2 values from half followed by as
+  // many zeros (a frame padded for a finer spectrum), for half the work of the reordering.
+  void ForwardOfHalf(const std::complex<float>* half, std::complex<float>* out) const;
 
  private:
+  void LaterStages(float* data) const;
+
   size_t size_;
   std::vector<size_t> reversed_;
   std::vector<std::complex<float>> twiddles_;
+  std::vector<std::complex<float>> stageTwiddles_;  // from the second stage on, stage by stage
 };
 
 }  // namespace sky

@@ -58,6 +58,7 @@ constexpr float kAircraftOnLineHz = 6;
 constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
 constexpr int kFitEvery = 16;
 constexpr size_t kBlock = 4096;  // samples mixed down at a time
+constexpr size_t kLanes = 4;     // partial sums of the low-pass
 // Where within its first and last spectra an echo starts and ends, as parts of a frame.
 constexpr double kStartBefore = 0.30;
 constexpr double kEndAfter = 0.20;
@@ -154,6 +155,7 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
     hann_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * (i + 0.5) / kFrame));
   }
   baseband_.assign(kFrame, {0, 0});
+  windowed_.assign(kFrame, {0, 0});
   spectrum_.assign(kFft, {0, 0});
   power_.assign(kFft, 0);
   floor_.assign(kFft, 0);
@@ -228,12 +230,25 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
   const uint64_t first = taken_;
   const auto d = static_cast<uint64_t>(decimation_);
   for (size_t i = static_cast<size_t>((d - 1 - first % d) % d); i < n; i += d) {
-    float sumRe = 0, sumIm = 0;
+    // In kLanes partial sums, which the compiler can keep in one vector register each.
+    float laneRe[kLanes] = {}, laneIm[kLanes] = {};
     const float* wr = mixedRe_.data() + i;
     const float* wi = mixedIm_.data() + i;
-    for (size_t k = 0; k < taps; ++k) {
-      sumRe += h[k] * wr[k];
-      sumIm += h[k] * wi[k];
+    size_t k = 0;
+    for (; k + kLanes <= taps; k += kLanes) {
+      for (size_t l = 0; l < kLanes; ++l) {
+        laneRe[l] += h[k + l] * wr[k + l];
+        laneIm[l] += h[k + l] * wi[k + l];
+      }
+    }
+    for (size_t l = 0; k < taps; ++k, ++l) {
+      laneRe[l] += h[k] * wr[k];
+      laneIm[l] += h[k] * wi[k];
+    }
+    float sumRe = 0, sumIm = 0;
+    for (size_t l = 0; l < kLanes; ++l) {
+      sumRe += laneRe[l];
+      sumIm += laneIm[l];
     }
     taken_ = first + i + 1;
     TakeBaseband({sumRe, sumIm});
@@ -302,9 +317,9 @@ void ToneDetector::Report(ToneHappening::Kind kind, const ToneFinding& finding) 
 void ToneDetector::Frame() {
   ++frame_;
   const size_t first = basebandCount_ % kFrame;  // the oldest sample of the frame
-  for (size_t i = 0; i < kFrame; ++i) spectrum_[i] = hann_[i] * baseband_[(first + i) % kFrame];
-  std::fill(spectrum_.begin() + kFrame, spectrum_.end(), std::complex<float>(0, 0));
-  fft_.Forward(spectrum_.data());
+  for (size_t i = 0; i < kFrame; ++i) windowed_[i] = hann_[i] * baseband_[(first + i) % kFrame];
+  static_assert(kFft == 2 * kFrame);
+  fft_.ForwardOfHalf(windowed_.data(), spectrum_.data());
   for (size_t k = 0; k < kFft; ++k) power_[k] = std::norm(spectrum_[k]);
 
   // Digital silence (a card read before anything plays into it, a muted input) tells nothing of

@@ -116,6 +116,7 @@ class ToneDetector {
   std::vector<float> hann_;
   std::vector<std::complex<float>> baseband_;
   size_t basebandCount_ = 0;
+  std::vector<std::complex<float>> windowed_;
   std::vector<std::complex<float>> spectrum_;
   std::vector<float> power_;
   std::vector<float> floor_;
