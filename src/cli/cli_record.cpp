@@ -32,11 +32,26 @@
 #include "recording/observation_run.h"
 #include "recording/recording_clock.h"
 #include "recording/sync_call.h"
+#include "recording/tone_echo_line.h"
 
 namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What becomes of the tone detector's measurements, on the host's side of each row append: a
+// line of the echoes file each, the rejected ones counted for the metrics, the kept events
+// told to the web page (null: none).
+auto ToneMeasurementsTo(EventLog& log, EchoLog& echoes, HeadlessHost& host, RecordWeb* web) {
+  return [&log, &echoes, &host, web](const ToneMeasurement& m, std::string_view name) {
+    const ToneFinding& f = m.finding;
+    echoes.Add(log.Identity().TablePath(), EchoLineOf(m, name));
+    if (!f.kept) host.CountRejected(f.kind);
+    if (web && f.kept && !name.empty()) {
+      web->Measured(name, {EchoClassName(f.kind), f.peakSnrDb, f.dopplerHz});
+    }
+  };
+}
 
 // The settings file with the command line's overrides; the history gets its warnings later.
 RecordRefusal LoadRecordSettings(const RecordArguments& args, Settings& settings,
@@ -146,16 +161,7 @@ int RunRecord(int argc, char** argv) {
   if (opened.tone) {
     station.SetToneDetector(true);
     log.SetEchoLog(&echoes);
-    recording.onToneMeasurement = [&log, &echoes, &host, &web](const ToneMeasurement& m,
-                                                               std::string_view name) {
-      const ToneFinding& f = m.finding;
-      echoes.Add(log.Identity().TablePath(), {std::string(name), m.start, m.seconds, f.peakSnrDb,
-                                              f.dopplerHz, EchoClassName(f.kind), f.kept});
-      if (!f.kept) host.CountRejected(f.kind);
-      if (web && f.kept && !name.empty()) {
-        web->Measured(name, {EchoClassName(f.kind), f.peakSnrDb, f.dopplerHz});
-      }
-    };
+    recording.onToneMeasurement = ToneMeasurementsTo(log, echoes, host, web.get());
   }
   if (args.durationSeconds) {
     recording.maxBuffers = static_cast<uint64_t>(*args.durationSeconds);

@@ -4,7 +4,7 @@
 
 #include "platform/qt_wave_input.h"
 #include "recording/recording_device_error.h"
-#include "recording/tone_event_recorder.h"
+#include "recording/tone_echo_line.h"
 #include "ui/dialogs.h"
 #include "ui/recording_link.h"
 
@@ -40,9 +40,7 @@ bool RecordingController::Start(int sampleRate) {
   // The tone detector's measurements go beside the table whenever it is written. Main thread
   // (the host's side of the recorder).
   input.onToneMeasurement = [this](const ToneMeasurement& m, std::string_view name) {
-    const ToneFinding& f = m.finding;
-    echoes_.Add(p_.log.Identity().TablePath(), {std::string(name), m.start, m.seconds, f.peakSnrDb,
-                                                f.dopplerHz, EchoClassName(f.kind), f.kept});
+    echoes_.Add(p_.log.Identity().TablePath(), EchoLineOf(m, name));
   };
   // One recorder at a time per table (the headless one included).
   switch (run_->Start(input)) {

@@ -91,7 +91,7 @@ QString Read(const fs::path& path) {
 
 }  // namespace
 
-class WindowStationTest : public QObject {
+class WindowControllersTest : public QObject {
   Q_OBJECT
  private slots:
   void firstSaveWithF2MovesTheAudioFolderBesideTheFile();
@@ -132,7 +132,7 @@ class WindowStationTest : public QObject {
   Silence silence_;
 };
 
-void WindowStationTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
+void WindowControllersTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   auto window = Window(boxes);
@@ -165,7 +165,7 @@ void WindowStationTest::firstSaveWithF2MovesTheAudioFolderBesideTheFile() {
   QVERIFY(window->Log().Table().TableSaved());
 }
 
-void WindowStationTest::refusedTablesShowTheirMessages() {
+void WindowControllersTest::refusedTablesShowTheirMessages() {
   WorkingFolder folder;
   folder.Write("zero.evt", std::string(4, '\0'));
   folder.Write("cut.evt", std::string("\x02\0\0\0\x05", 5));
@@ -215,14 +215,14 @@ void WindowStationTest::refusedTablesShowTheirMessages() {
   QCOMPARE(boxes.unanswered, 0);
 }
 
-void WindowStationTest::closingAsksAboutAChangedTable_data() {
+void WindowControllersTest::closingAsksAboutAChangedTable_data() {
   QTest::addColumn<int>("answer");
   QTest::addColumn<bool>("closes");
   QTest::newRow("cancel") << static_cast<int>(Answer::kCancel) << false;
   QTest::newRow("no") << static_cast<int>(Answer::kNo) << true;
 }
 
-void WindowStationTest::closingAsksAboutAChangedTable() {
+void WindowControllersTest::closingAsksAboutAChangedTable() {
   QFETCH(int, answer);
   QFETCH(bool, closes);
   WorkingFolder folder;
@@ -241,7 +241,7 @@ void WindowStationTest::closingAsksAboutAChangedTable() {
   QCOMPARE(boxes.asked.back().buttons, AnswerButtons::kYesNoCancel);
 }
 
-void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
+void WindowControllersTest::reportWritesWhatTheHeadlessCommandWrites() {
   WorkingFolder folder;
   WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {});
   fs::create_directory(folder.Path() / "cli");
@@ -267,7 +267,7 @@ void WindowStationTest::reportWritesWhatTheHeadlessCommandWrites() {
   QCOMPARE(window->Chart().Model().Series1().Count(), size_t{5});
 }
 
-void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
+void WindowControllersTest::chartFollowsTheTableAndGrowsByOneEvent() {
   WorkingFolder folder;
   WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {});
   ScriptedDialogs boxes;
@@ -319,7 +319,7 @@ void WindowStationTest::chartFollowsTheTableAndGrowsByOneEvent() {
 
 // A table may hold a row whose name is no event time (written by hand, say): the chart's rebuild
 // says so in an error box and keeps the runs of rows before it.
-void WindowStationTest::aRowTheChartCannotReadIsShownAsAnErrorAndTheRunsBeforeItStay() {
+void WindowControllersTest::aRowTheChartCannotReadIsShownAsAnErrorAndTheRunsBeforeItStay() {
   WorkingFolder folder;
   WriteTableWithEvents(
       folder.Path() / "obs.evt",
@@ -337,7 +337,7 @@ void WindowStationTest::aRowTheChartCannotReadIsShownAsAnErrorAndTheRunsBeforeIt
   QCOMPARE(series.Points().front().x, HourMiddle("5_3_2004_7-5_0"));
 }
 
-void WindowStationTest::rebuiltChartShowsItsNewestPage() {
+void WindowControllersTest::rebuiltChartShowsItsNewestPage() {
   // Thirty hours of events: three pages of ten points and more.
   std::vector<std::string> names;
   for (int hour = 0; hour < 30; ++hour) {
@@ -385,7 +385,7 @@ std::pair<int, int> PointsInView(const QCustomPlot& plot, const HourlyChart& mod
   return {first, last};
 }
 
-void WindowStationTest::theWheelScrollsAndZoomsAndTheArrowKeysTurnPages() {
+void WindowControllersTest::theWheelScrollsAndZoomsAndTheArrowKeysTurnPages() {
   std::vector<std::string> names;
   for (int hour = 0; hour < 30; ++hour) {
     names.push_back(std::to_string(5 + hour / 24) + "_3_2004_" + std::to_string(hour % 24) +
@@ -439,7 +439,7 @@ void WindowStationTest::theWheelScrollsAndZoomsAndTheArrowKeysTurnPages() {
           QString("zoom %1, axes from %2").arg(zoom.bottom()).arg(plot->axisRect()->rect().top())));
 }
 
-void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
+void WindowControllersTest::playbackRunsTheTimelineAndLocksTheTable() {
   WorkingFolder folder;
   WriteTableWithEvents(folder.Path() / "obs.evt", kNames, {kNames[0], kNames[2]});
   ScriptedDialogs boxes;
@@ -493,7 +493,7 @@ void WindowStationTest::playbackRunsTheTimelineAndLocksTheTable() {
   QCOMPARE(window->CurrentActivity(), Activity::kNone);
 }
 
-void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
+void WindowControllersTest::autoSaveAndShutdownTickOnTheWindow() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   clock_.now = At(2004, 3, 5, 7, 9, 30);
@@ -532,7 +532,7 @@ void WindowStationTest::autoSaveAndShutdownTickOnTheWindow() {
 // A noname.evt in the start folder that `skyecholog-cli record` (or a window that crashed) left
 // is not the window's own: its auto-save of the unnamed table leaves it as it is and says the
 // save failed; the same after another program replaced the file the window had written.
-void WindowStationTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
+void WindowControllersTest::autoSaveNeverReplacesANonameEvtAnotherProgramWrote() {
   auto ReadBytes = [](const fs::path& path) {
     std::string bytes;
     ReadWholeFile(path, bytes);
@@ -602,7 +602,7 @@ class WholePaints final : public QObject {
 
 // The pause after a save takes no messages: what the save dialog covered is drawn before it, so
 // that " Режим: Сохранение..." is seen for the whole pause.
-void WindowStationTest::theWholeWindowIsDrawnBeforeTheSavesPause() {
+void WindowControllersTest::theWholeWindowIsDrawnBeforeTheSavesPause() {
   WorkingFolder folder;
   ScriptedDialogs boxes;
   FormOptions options;
@@ -635,5 +635,5 @@ void WindowStationTest::theWholeWindowIsDrawnBeforeTheSavesPause() {
 
 }  // namespace sky::test
 
-QTEST_MAIN(sky::test::WindowStationTest)
-#include "window_station_test.moc"
+QTEST_MAIN(sky::test::WindowControllersTest)
+#include "window_controllers_test.moc"
