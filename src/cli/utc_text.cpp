@@ -1,7 +1,6 @@
 #include "cli/utc_text.h"
 
 #include <chrono>
-#include <cstdio>
 
 #include "common/clock.h"
 
@@ -38,14 +37,6 @@ std::optional<int64_t> ParseUtcText(std::string_view text) {
     return std::nullopt;
   }
   return UnixSecondsFromUtc(t);
-}
-
-std::string FormatUtcText(int64_t unixSeconds) {
-  const UtcTime t = UtcFromUnixSeconds(unixSeconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
 }
 
 }  // namespace sky

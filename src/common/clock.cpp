@@ -1,6 +1,7 @@
 #include "common/clock.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace sky {
 
@@ -41,6 +42,14 @@ uint64_t SystemClock::TickMs() const {
   using namespace std::chrono;
   return static_cast<uint64_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string FormatUtcText(int64_t unixSeconds) {
+  const UtcTime t = UtcFromUnixSeconds(unixSeconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
 }
 
 }  // namespace sky

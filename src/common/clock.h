@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace sky {
 
@@ -34,5 +35,7 @@ class SystemClock final : public Clock {
 // Seconds since 1970-01-01 00:00:00 UTC as broken-down UTC fields, and back.
 UtcTime UtcFromUnixSeconds(int64_t seconds, int millisecond = 0);
 int64_t UnixSecondsFromUtc(const UtcTime& t);
+// The seconds as "YYYY-MM-DDTHH:MM:SSZ", as the headless front end and the web API give times.
+std::string FormatUtcText(int64_t unixSeconds);
 
 }  // namespace sky

@@ -53,14 +53,6 @@ std::string JsonText(std::string_view text) {
   return out;
 }
 
-std::string IsoUtc(int64_t unixSeconds) {
-  const UtcTime t = UtcFromUnixSeconds(unixSeconds);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
 std::string RowJson(const WebRow& row, size_t index) {
   int64_t n = static_cast<int64_t>(index) + 1;
   const std::string_view number = row.number;
@@ -70,7 +62,7 @@ std::string RowJson(const WebRow& row, size_t index) {
   const auto start = EventStartUnix(row.name);
   const auto duration = DurationSeconds(row.duration);
   std::string out = "{\"n\":" + std::to_string(n) + ",\"name\":" + JsonText(row.name) +
-                    ",\"start\":" + (start ? JsonText(IsoUtc(*start)) : "null") +
+                    ",\"start\":" + (start ? JsonText(FormatUtcText(*start)) : "null") +
                     ",\"duration\":" + (duration ? Number(*duration) : "null") +
                     ",\"file\":" + (MarksWrittenFile(row.mark) ? "true" : "false");
   if (row.echo) {
@@ -106,8 +98,8 @@ std::string StatusJson(const StationStatus& status, const TableSnapshot& snapsho
   out += ",\"last_event\":" + (snapshot.empty()
                                    ? std::string("null")
                                    : RowJson(snapshot[snapshot.size() - 1], snapshot.size() - 1));
-  out += ",\"started\":" + JsonText(IsoUtc(status.startedUnix));
-  out += ",\"now\":" + JsonText(IsoUtc(status.nowUnix));
+  out += ",\"started\":" + JsonText(FormatUtcText(status.startedUnix));
+  out += ",\"now\":" + JsonText(FormatUtcText(status.nowUnix));
   out += ",\"table\":" + JsonText(snapshot.tableName);
   out += "}";
   return out;
@@ -119,7 +111,7 @@ std::string HoursJson(const EventHours& hours, int64_t nowUnix, int days) {
   std::string out = "{\"days\":" + std::to_string(days) + ",\"hours\":[";
   for (int64_t h = first; h <= last; ++h) {
     if (h > first) out += ',';
-    out += "{\"start\":" + JsonText(IsoUtc(h * 3600)) +
+    out += "{\"start\":" + JsonText(FormatUtcText(h * 3600)) +
            ",\"count\":" + std::to_string(hours.InHour(h)) + "}";
   }
   out += "]}";

@@ -14,8 +14,6 @@ namespace sky {
 
 // A JSON string literal of UTF-8 text, quotes included.
 std::string JsonText(std::string_view text);
-// "YYYY-MM-DDTHH:MM:SSZ".
-std::string IsoUtc(int64_t unixSeconds);
 
 // {"n", "name", "start" (or null), "duration" (seconds, or null), "file" (the file was written),
 // and with a measurement of the tone detector "class", "snr_db" and "doppler_hz"}.
