@@ -48,12 +48,12 @@ ByteRangeAnswer ChooseByteRange(std::optional<std::string_view> header, uint64_t
   const std::string_view text = Trimmed(*header);
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos || !IsBytesUnit(Trimmed(text.substr(0, equals)))) return {};
-  const std::string_view spec = Trimmed(text.substr(equals + 1));
-  if (spec.find(',') != std::string_view::npos) return {};
-  const size_t dash = spec.find('-');
+  const std::string_view ranges = Trimmed(text.substr(equals + 1));
+  if (ranges.find(',') != std::string_view::npos) return {};
+  const size_t dash = ranges.find('-');
   if (dash == std::string_view::npos) return {};
-  const std::string_view from = spec.substr(0, dash);
-  const std::string_view to = spec.substr(dash + 1);
+  const std::string_view from = ranges.substr(0, dash);
+  const std::string_view to = ranges.substr(dash + 1);
   if (from.empty()) {
     const auto suffix = Number(to);
     if (!suffix) return {};
