@@ -14,6 +14,7 @@
 #include "eventlog/event_name.h"
 #include "eventlog/event_row.h"
 #include "eventlog/row_journal.h"
+#include "eventlog/table_sidecar.h"
 
 namespace sky {
 namespace {
@@ -106,18 +107,11 @@ bool NamedAfter(std::string_view fileName, std::string_view baseName) {
 }  // namespace
 
 fs::path NamingJournalPath(const fs::path& tablePath) {
-  fs::path path = tablePath;
-  path += std::string(kNamingSuffix);
-  return path;
+  return SidecarPath(tablePath, kNamingSuffix);
 }
 
 bool IsNamingJournalName(std::string_view fileName, std::string* tableFileName) {
-  if (fileName.size() <= kNamingSuffix.size() ||
-      fileName.substr(fileName.size() - kNamingSuffix.size()) != kNamingSuffix) {
-    return false;
-  }
-  if (tableFileName) *tableFileName = fileName.substr(0, fileName.size() - kNamingSuffix.size());
-  return true;
+  return IsSidecarName(fileName, kNamingSuffix, tableFileName);
 }
 
 bool ReadNamingJournal(const fs::path& path, std::vector<AnnouncedFile>& files,

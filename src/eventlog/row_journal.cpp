@@ -13,6 +13,7 @@
 #include "common/cp1251.h"
 #include "common/safe_file.h"
 #include "eventlog/naming_journal.h"
+#include "eventlog/table_sidecar.h"
 
 namespace sky {
 namespace {
@@ -56,18 +57,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 fs::path RowJournalPath(const fs::path& tablePath) {
-  fs::path journal = tablePath;
-  journal += std::string(kJournalSuffix);
-  return journal;
+  return SidecarPath(tablePath, kJournalSuffix);
 }
 
 bool IsRowJournalName(std::string_view fileName, std::string* tableFileName) {
-  if (fileName.size() <= kJournalSuffix.size() ||
-      fileName.substr(fileName.size() - kJournalSuffix.size()) != kJournalSuffix) {
-    return false;
-  }
-  if (tableFileName) *tableFileName = fileName.substr(0, fileName.size() - kJournalSuffix.size());
-  return true;
+  return IsSidecarName(fileName, kJournalSuffix, tableFileName);
 }
 
 bool ReadRowJournal(const fs::path& journal, std::vector<EventRow>& rows, std::string* error) {
