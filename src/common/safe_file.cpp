@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/durable_io.h"
 #include "common/leftover_files.h"
 
 namespace sky {
@@ -19,32 +20,9 @@ void SetError(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return path.parent_path() / SaveTemporaryName(path.filename().string(), random());
-}
-
-// Syncs the folder that holds path, so that a rename or a new name in it lasts a power loss.
-bool SyncFolderOf(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
 }
 
 // What a path that is no regular file is, for the message that refuses it.
@@ -202,7 +180,7 @@ bool WriteFileReplacing(const std::filesystem::path& requested,
   // The lock stays until the file has its final name, so no clean-up takes it for a leftover.
   bool sinkFailed = false;
   const ByteSink sink = [fd, &sinkFailed](std::string_view bytes) {
-    sinkFailed = !WriteAll(fd, bytes);
+    sinkFailed = !WriteAllBytes(fd, bytes);
     return !sinkFailed;
   };
   const bool produced = produce(sink) && !sinkFailed;
@@ -245,7 +223,7 @@ bool AppendToFile(const std::filesystem::path& path, std::string_view bytes, std
     ::close(fd);
     return false;
   }
-  const bool written = WriteAll(fd, bytes);
+  const bool written = WriteAllBytes(fd, bytes);
   if (!written) SetError(error, path.string());
   const bool closed = ::close(fd) == 0;
   if (written && !closed) SetError(error, path.string());

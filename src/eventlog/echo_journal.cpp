@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "common/durable_io.h"
 #include "common/safe_file.h"
 #include "eventlog/echo_log.h"
 #include "eventlog/event_table.h"
@@ -67,11 +68,7 @@ bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::st
   ::close(fd);
   if (ok && created) {
     // The journal's name must survive a power cut as its lines do.
-    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      ::fsync(folder);
-      ::close(folder);
-    }
+    SyncFolderOf(path);
   }
   return ok;
 }

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/durable_io.h"
 #include "common/padded_text.h"
 #include "eventlog/echo_journal.h"
 #include "eventlog/echo_log.h"
@@ -36,13 +37,6 @@ bool Fail(std::string* error, std::string text) {
 bool Exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
-}
-
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 TableIdentity IdentityOf(const fs::path& startDir, const fs::path& tablePath) {

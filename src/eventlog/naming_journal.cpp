@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "common/durable_io.h"
 #include "common/safe_file.h"
 #include "eventlog/event_name.h"
 #include "eventlog/event_row.h"
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNamingSuffix = ".skyecholog-naming";
 // Far more than a line ever needs; a longer one is no announcement of this program.
 constexpr size_t kMaxField = 64;
-
-void SyncFolderOf(const fs::path& file) {
-  const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -181,7 +165,7 @@ bool NamingJournal::Announce(const fs::path& tablePath, const fs::path& temporar
   line += std::to_string(identity.modifiedNs);
   line += '\n';
   pending_ = true;
-  return WriteAll(fd_, line) && ::fdatasync(fd_) == 0;
+  return WriteAllBytes(fd_, line) && ::fdatasync(fd_) == 0;
 }
 
 void NamingJournal::Settle() {

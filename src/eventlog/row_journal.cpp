@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/cp1251.h"
+#include "common/durable_io.h"
 #include "common/safe_file.h"
 #include "eventlog/naming_journal.h"
 #include "eventlog/table_sidecar.h"
@@ -33,25 +34,8 @@ bool Fail(std::string* error, std::string text) {
   return false;
 }
 
-void SyncFolderOf(const fs::path& file) {
-  const int fd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 int OpenForAppend(const fs::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -169,7 +153,7 @@ bool AppendRowJournal(const fs::path& journal, const std::vector<EventRow>& rows
   const bool existed = fs::exists(fs::symlink_status(journal, ec));
   const int fd = OpenForAppend(journal);
   if (fd < 0) return Fail(error, SystemError(journal));
-  const bool written = WriteAll(fd, records) && ::fdatasync(fd) == 0;
+  const bool written = WriteAllBytes(fd, records) && ::fdatasync(fd) == 0;
   if (!written) Fail(error, SystemError(journal));
   ::close(fd);
   if (written && !existed) SyncFolderOf(journal);
@@ -179,7 +163,7 @@ bool AppendRowJournal(const fs::path& journal, const std::vector<EventRow>& rows
 bool RowJournal::Write(const std::string& record) {
   std::string reason;
   if (fd_ < 0 && !Reopen(&reason)) {
-  } else if (!WriteAll(fd_, record) || ::fdatasync(fd_) != 0) {
+  } else if (!WriteAllBytes(fd_, record) || ::fdatasync(fd_) != 0) {
     reason = SystemError(path_);
   } else {
     size_ += record.size();

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "common/durable_io.h"
+
 namespace sky {
 namespace {
 
@@ -48,14 +50,6 @@ class StdEventFile final : public EventFile {
   std::FILE* file_;
   bool syncNow_;
 };
-
-// The new name is on the disk once the folder is: the file's own bytes were synced before.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 
