@@ -6,7 +6,7 @@
 # side and, with PLOT=docs/detector-recall.png, draws recall against amplitude (gnuplot).
 #   bench/score-detectors.sh [BUILD_DIR]
 # env: SEEDS="1 2", RATE=11025, MINUTES=30, PLOT=docs/detector-recall.png, KEEP=DIR (keeps the
-# recordings and tables there).
+# recordings and tables there), DETECTORS="tone" (only those of amplitude, amplitude-best, tone).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -24,10 +24,12 @@ mkdir -p "$work"
 export HOME="$work/home" XDG_RUNTIME_DIR=
 mkdir -p "$HOME"
 
+detectors=${DETECTORS:-"amplitude amplitude-best tone"}
 declare -A scores
 run() {  # name recording tone options...
   local name=$1 wav=$2 labels=$3 tone=$4
   shift 4
+  case " $detectors " in *" $name "*) ;; *) return 0 ;; esac
   local dir="$work/$name-$(basename "$wav" .wav)"
   mkdir -p "$dir"
   (cd "$dir" && "$cli" record --input "$wav" --table t.evt --settings none.ini \
@@ -55,8 +57,9 @@ for k in 0 1 2 3; do
 done
 
 echo "Detectors on $(echo $seeds | wc -w) recording(s) of each kind, $minutes min at $rate Hz:"
-python3 "$here/summarize_scores.py" "amplitude=${scores[amplitude]}" \
-  "amplitude-best=${scores[amplitude-best]}" "tone=${scores[tone]}" --plot-data "$work/recall.dat"
+columns=()
+for name in $detectors; do columns+=("$name=${scores[$name]}"); done
+python3 "$here/summarize_scores.py" "${columns[@]}" --plot-data "$work/recall.dat"
 if [ -n "${PLOT:-}" ]; then
   gnuplot <<GNUPLOT
 set terminal pngcairo size 720,440 font "DejaVu Sans,10"

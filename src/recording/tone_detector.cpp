@@ -56,12 +56,31 @@ constexpr double kLineFreshSeconds = 2;
 constexpr double kLineLostSeconds = 12;
 constexpr float kAircraftOnLineHz = 6;
 constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
+// The line's frequency is known to about this part of a spectrum's resolution: its leak is
+// reckoned as if it were that much nearer.
+constexpr double kLinePlaceBins = 0.15;
 constexpr int kFitEvery = 16;
 constexpr size_t kBlock = 4096;  // samples mixed down at a time
 constexpr size_t kLanes = 4;     // partial sums of the low-pass
 // Where within its first and last spectra an echo starts and ends, as parts of a frame.
 constexpr double kStartBefore = 0.30;
 constexpr double kEndAfter = 0.20;
+
+// The power a tone leaks to a frequency d resolutions (sample rate over frame length) away from
+// it in a Hann-windowed spectrum, as a part of its own: the main lobe exactly, and beyond one and
+// a half resolutions the envelope of the side lobes, not their zeros, which a tone a little off
+// its expected place would fill.
+double WindowLeak(double d) {
+  if (d < 1e-6) return 1;
+  if (d > 1.5) {
+    const double bound = 1 / (M_PI * d * (d * d - 1));
+    return std::max(bound * bound, 1e-3);
+  }
+  if (std::abs(d - 1) < 1e-4) return 0.25;  // the limit there
+  const double x = M_PI * d;
+  const double amplitude = std::sin(x) / x / (1 - d * d);
+  return amplitude * amplitude;
+}
 
 int DecimationFor(int32_t rate) {
   return std::max(1, static_cast<int>(std::lround(rate / kBasebandTarget)));
@@ -268,6 +287,10 @@ double ToneDetector::FrameCentre(int64_t frame) const {
   // The centre of the frame's baseband samples, each the centre of its filter's span.
   const double centre = static_cast<double>(frame) * kHop + kFrame / 2.0 - 0.5;
   return (centre + 1) * decimation_ - 1 - (static_cast<double>(kernel_.size()) - 1) / 2;
+}
+
+bool ToneDetector::BeyondBand(float hz) const {
+  return std::abs(hz) > options_.dopplerHz + binHz_ / 2;
 }
 
 float ToneDetector::BinHz(size_t fftBin) const {
@@ -632,13 +655,7 @@ float ToneDetector::AircraftMasking(float hz) const {
           smoothed_[static_cast<size_t>((k % static_cast<long>(kFft) + static_cast<long>(kFft)) %
                                         static_cast<long>(kFft))]);
     }
-    double leak = 1;
-    if (d > 1e-3) {
-      const double x = M_PI * d;
-      const double den = std::abs(1 - d * d) < 1e-3 ? 2e-3 : 1 - d * d;
-      leak = std::pow(std::sin(x) / x / den, 2);
-    }
-    leak = std::max(leak, 1e-3);
+    const double leak = WindowLeak(std::max(0.0, d - kLinePlaceBins));
     masking = std::max(masking, static_cast<float>(1 + kLeakMargin * level * leak));
   }
   return masking;
@@ -739,12 +756,15 @@ void ToneDetector::FollowEcho() {
   // Not at the onset, whose first spectra spread the rise over the band.
   const float own = std::max(Average(echoBin_, 4), Average(echoBin_, 1));
   const bool settled = frame_ - echoFirstFrame_ >= 6;
+  // A line followed beyond the band's edge is no echo: any echo within the band is another.
+  const bool beyond = BeyondBand(echoPeakHz_);
   for (size_t w = 0; w < windowBins_.size() && settled; ++w) {
     const int apart = static_cast<int>(w) - static_cast<int>(echoBin_);
     if (std::abs(apart) < kSplitBins) continue;
     const float level = history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)];
     if (level < startLevel * AircraftMasking(BinHz(windowBins_[w]))) continue;
-    if (quietFrames_ == 0 && level < kSplitAbove * own) continue;
+    if (quietFrames_ == 0 && !beyond && level < kSplitAbove * own) continue;
+    if (BeyondBand(PeakHz(windowBins_[w]))) continue;
     CloseEcho();
     OpenEcho(w);
     return;
@@ -838,7 +858,9 @@ void ToneDetector::CloseEcho() {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
     FollowDrifted(slope, offset);
-  } else if (seconds < options_.minSeconds) {
+  } else if (seconds < options_.minSeconds || BeyondBand(echoPeakHz_)) {
+    // Too short, or a line whose peak lies beyond the band searched: what reaches into the band
+    // from outside it (an aircraft coming in, a station beside the carrier) is no echo.
     f.kind = EchoClass::kOther;
     f.kept = false;
   } else {

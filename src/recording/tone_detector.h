@@ -92,6 +92,7 @@ class ToneDetector {
   void FollowDrifted(double slope, double offset);
   void Interference(float reference, float rawPeak);
   float BinHz(size_t fftBin) const;
+  bool BeyondBand(float hz) const;  // a peak there lies outside the Doppler band
   float PeakHz(size_t fftBin) const;
   size_t Summit(size_t fftBin) const;
   float Average(size_t windowBin, int span) const;

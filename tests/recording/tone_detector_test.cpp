@@ -132,6 +132,12 @@ TEST(ToneDetector, InterferenceIsRejectedAndAnEchoInsideItIsStillFound) {
       // Hardly outside the band: mostly its drift while it lasts tells it from an echo.
       {"aircraft within the band", [](Audio& a) { a.Aircraft(5, 60, 40, -40, 2); },
        EchoClass::kAircraft, 20.0, -18},
+      // Strong: what its line spreads to the bins a resolution or two beside it is no echo.
+      {"strong aircraft", [](Audio& a) { a.Aircraft(5, 60, 90, -90, 5); }, EchoClass::kAircraft,
+       40.0, 10},
+      // A steady line just beyond the band's edge leaks into the band's last bins.
+      {"line beside the band", [](Audio& a) { a.Aircraft(20, 4, 37, 36, 3); }, EchoClass::kOther,
+       22.0, -15},
       {"voice burst", [](Audio& a) { a.Burst(30, 2.5, 2); }, EchoClass::kBurst, 30.8, 14},
   };
   for (const InterferenceCase& c : cases) {
