@@ -5,10 +5,11 @@
 # time, CPU time and peak resident memory of each run from /usr/bin/time -v, and the peak
 # memory of a station run of the month's first day for comparison.
 #   bench/station-month.sh BUILD_DIR ROUNDS [SECONDS]
+# env: RECORD_OPTIONS adds options to every record, e.g. "--detector tone --tone 1000".
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,7p' "$0" >&2
+  sed -n '2,8p' "$0" >&2
   exit 2
 fi
 build=$(realpath "$1")
@@ -22,6 +23,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fixed=(--rate 11025 --auto-level off --trigger-level 20 --stop-after 1 --filter none
   --pulse-filter off --start-time 2026-12-01T00:00:00Z)
+read -r -a extra <<<"${RECORD_OPTIONS:-}"
 
 measure() {  # label, seconds, record options...
   local label=$1 length=$2
@@ -30,7 +32,7 @@ measure() {  # label, seconds, record options...
   mkdir -p "$work/run"
   printf '[Skyecholog]\n' >"$work/run/Skyecholog.ini"
   (cd "$work/run" && "$stream" "$length" |
-    /usr/bin/time -v -o "$work/time.txt" "$cli" record --input - "${fixed[@]}" "$@" >/dev/null 2>"$work/err.txt")
+    /usr/bin/time -v -o "$work/time.txt" "$cli" record --input - "${fixed[@]}" "${extra[@]}" "$@" >/dev/null 2>"$work/err.txt")
   local events
   events=$(grep -o '[0-9]* events in' "$work/err.txt" | cut -d' ' -f1)
   awk -v label="$label" -v events="$events" '

@@ -51,9 +51,11 @@ std::string EchoesOfEvents(std::string_view text, const std::set<std::string, st
 
 void EchoLog::Add(const fs::path& tablePath, const EchoLine& line) {
   std::string text = FormatEchoLine(line);
-  // A journal that cannot be written leaves the line to memory, as before journals.
-  if (journalLines_) AppendEchoJournal(tablePath, text);
-  pending_[tablePath].push_back(std::move(text));
+  std::vector<std::string>& waiting = pending_[tablePath];
+  // A journalled line waits on the disk only, so that a station's month of them does not
+  // pile up in memory; one whose journal cannot be written waits here.
+  if (journalLines_ && AppendEchoJournal(tablePath, text)) return;
+  waiting.push_back(std::move(text));
 }
 
 bool EchoLog::WriteFor(const fs::path& tablePath, std::string* error) {
@@ -103,13 +105,17 @@ bool EchoLog::WriteForTable(const EventTable& table, const fs::path& from, const
   if (!hadFile && lines == pending_.end()) return true;
   std::string text;
   if (hadFile && !ReadWholeFile(source, text, error)) return false;
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  if (lines != pending_.end()) {
-    for (const std::string& line : lines->second) text += line + '\n';
-  }
+  std::vector<std::string> more;
+  // A journalling log keeps its lines there rather than in memory.
+  if (journalLines_ && !ReadEchoJournal(from, more, error)) return false;
+  if (lines != pending_.end()) more.insert(more.end(), lines->second.begin(), lines->second.end());
   std::set<std::string, std::less<>> names;
   for (const EventRowView row : table.Rows()) names.emplace(row[kNameColumn]);
-  if (!WriteFileReplacing(EchoFilePath(to), EchoesOfEvents(text, names), error)) return false;
+  if (!WriteFileReplacing(EchoFilePath(to), EchoesOfEvents(JoinEchoLines(text, more), names),
+                          error)) {
+    return false;
+  }
+  if (journalLines_) RemoveEchoJournal(from);
   if (lines != pending_.end()) pending_.erase(lines);
   return true;
 }

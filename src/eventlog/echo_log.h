@@ -43,8 +43,10 @@ std::string EchoesOfEvents(std::string_view text, const std::set<std::string, st
 
 class EchoLog {
  public:
-  // journalLines: each line is also put on the disk as it is added (echo_journal.h), for a
-  // recorder whose rows are journalled too; the next write or settling of the table takes them.
+  // journalLines: each line is put on the disk as it is added (echo_journal.h), for a recorder
+  // whose rows are journalled too, and waits there, not in memory, for the next write
+  // (WriteFor) or settling of the table. Without it, or when its journal cannot be written, a
+  // line waits in memory.
   explicit EchoLog(bool journalLines = true) : journalLines_(journalLines) {}
 
   // The host's side (the main thread, or under the workers' lock): a line for the table at

@@ -83,5 +83,21 @@ TEST(EchoJournal, EachLineAddedIsOnTheDiskUntilTheEchoesFileIsWritten) {
   EXPECT_FALSE(fs::exists(EchoJournalPath(table)));
 }
 
+TEST(EchoJournal, AJournallingLogWritesItsJournalledLinesForATableToo) {
+  const test::TempFolder dir("sky_echo_journal");
+  const fs::path table = dir / "obs.evt";
+  EchoLog log;
+  log.Add(table, {"5_3_2026_7-9_0", {2026, 3, 5, 7, 9, 1, 437}, 0.418, 27.3, 8.1, "underdense"});
+  log.Add(table, {"", {2026, 3, 5, 7, 9, 12, 133}, 0.302, 16, 0, "lightning", false});
+  log.Add(table, {"5_3_2026_7-9_1", {2026, 3, 5, 7, 9, 20, 1}, 1.2, 30, -3, "overdense"});
+  EventTable rows;
+  rows.AppendEventRow("5_3_2026_7-9_1", " 1.20", std::nullopt);
+  std::string error;
+  ASSERT_TRUE(log.WriteForTable(rows, table, table, /*fromFile=*/true, &error)) << error;
+  EXPECT_EQ(test::ReadFileBytes(dir / "obs.echoes.csv"),
+            kHeader + kRejected + "\n" + kSecond + "\n");
+  EXPECT_FALSE(fs::exists(EchoJournalPath(table)));
+}
+
 }  // namespace
 }  // namespace sky
