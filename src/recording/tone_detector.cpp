@@ -43,6 +43,13 @@ constexpr double kDriftMaxBend = 0.35;    // the middle third off the straight l
 constexpr size_t kDriftPoints = 1024;     // firm spectra kept of one line (about 24 s)
 constexpr float kDriftFirmLevel = 2;      // spectra this far over the hold count
 constexpr int kSummitSteps = 3;           // padded bins a drifting line may be away
+// A faint aircraft fading deeply is seen in the band as pieces of line one after another, each
+// too short to show its drift: pieces this long, this far apart, stepping on along one straight
+// line are one.
+constexpr double kPieceSeconds = 0.8;
+constexpr double kPieceMinApart = 1.0;  // s from one piece to the next
+constexpr double kPieceMaxApart = 15;   // s, an aircraft's slowest fading
+constexpr float kPieceOffHz = 2.5;      // off the line through the two before
 // Aircraft: a line followed over the band for kLineSeconds, fitted straight in time.
 constexpr double kLineSeconds = 15;
 constexpr float kLineLevel = 6.3f;
@@ -815,6 +822,37 @@ bool ToneDetector::Drifting(double* slope, double* offset) {
   return true;
 }
 
+bool ToneDetector::SteppingPieces(double seconds, double* slope, double* offset) {
+  if (seconds < kPieceSeconds) return false;
+  const double framesPerSecond = basebandRate_ / kHop;
+  const Piece now{echoPeakFrame_, echoPeakHz_};
+  bool found = false;
+  for (size_t i = 0; i < pieceCount_ && !found; ++i) {
+    const Piece& b = pieces_[(pieceNext_ + pieces_.size() - 1 - i) % pieces_.size()];
+    const double bToNow = static_cast<double>(now.frame - b.frame) / framesPerSecond;
+    if (bToNow < kPieceMinApart || bToNow > kPieceMaxApart) continue;
+    for (size_t j = i + 1; j < pieceCount_ && !found; ++j) {
+      const Piece& a = pieces_[(pieceNext_ + pieces_.size() - 1 - j) % pieces_.size()];
+      const double aToB = static_cast<double>(b.frame - a.frame) / framesPerSecond;
+      if (aToB < kPieceMinApart || aToB > kPieceMaxApart) continue;
+      const double rate = (b.hz - a.hz) / aToB;  // Hz a second
+      const double step = now.hz - b.hz;
+      if (std::abs(rate) < kDriftMinRate || std::abs(rate) > kLineMaxSlope ||
+          std::abs(step) < kDriftMinHz || (step > 0) != (rate > 0) ||
+          std::abs(b.hz + rate * bToNow - now.hz) > kPieceOffHz) {
+        continue;
+      }
+      *slope = (now.hz - a.hz) / static_cast<double>(now.frame - a.frame);
+      *offset = a.hz - *slope * static_cast<double>(a.frame);
+      found = true;
+    }
+  }
+  pieces_[pieceNext_] = now;
+  pieceNext_ = (pieceNext_ + 1) % pieces_.size();
+  pieceCount_ = std::min(pieceCount_ + 1, pieces_.size());
+  return found;
+}
+
 void ToneDetector::FollowDrifted(double slope, double offset) {
   // The rest of the aircraft's pass is followed as a line seen from outside the band would be.
   Line* slot = nullptr;
@@ -854,7 +892,7 @@ void ToneDetector::CloseEcho() {
   if (echoOnAircraft_ || NearAircraft(echoPeakFrame_, echoPeakHz_)) {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
-  } else if (Drifting(&slope, &offset)) {
+  } else if (Drifting(&slope, &offset) || SteppingPieces(seconds, &slope, &offset)) {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
     FollowDrifted(slope, offset);

@@ -89,6 +89,9 @@ class ToneDetector {
   void CloseEcho();
   void AddDriftPoint(float hz);
   bool Drifting(double* slope, double* offset);
+  // Remembers the closing line as a piece when long enough; true, with the line, when it steps on
+  // from two pieces before it.
+  bool SteppingPieces(double seconds, double* slope, double* offset);
   void FollowDrifted(double slope, double offset);
   void Interference(float reference, float rawPeak);
   float BinHz(size_t fftBin) const;
@@ -150,6 +153,13 @@ class ToneDetector {
   // telling an aircraft's drift.
   std::vector<float> driftHz_, driftFrame_, driftScratch_;
   size_t driftCount_ = 0;
+  // The last long lines' peaks (frame, Hz), for an aircraft seen in pieces.
+  struct Piece {
+    int64_t frame = 0;
+    float hz = 0;
+  };
+  std::array<Piece, 4> pieces_{};
+  size_t pieceNext_ = 0, pieceCount_ = 0;
 
   // Broadband interference in progress.
   bool noisy_ = false;

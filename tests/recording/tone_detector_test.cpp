@@ -162,6 +162,36 @@ TEST(ToneDetector, InterferenceIsRejectedAndAnEchoInsideItIsStillFound) {
   }
 }
 
+TEST(ToneDetector, AnAircraftSeenOnlyInPiecesIsRejectedOnceItsPiecesStepOn) {
+  // A faint aircraft fading deeply inside the band: pieces of 1.5 s every 5 s along one line,
+  // each too short to show its drift. The first two cannot be told from echoes yet; every later
+  // one steps on along the line through them.
+  auto pieces = [](Audio& a) {
+    for (int k = 0; k < 9; ++k) {
+      const double t = 10 + 5 * k;
+      a.Aircraft(t, 1.5, 24 - 0.9 * (t - 10), 24 - 0.9 * (t + 1.5 - 10), 2);
+    }
+  };
+  Audio alone(70, 6);
+  alone.Noise();
+  pieces(alone);
+  const Found found = Detect(alone.Bytes());
+  EXPECT_LE(found.kept.size(), 2u) << Describe(found.kept);
+  EXPECT_GE(std::count_if(found.rejected.begin(), found.rejected.end(),
+                          [](const ToneFinding& f) { return f.kind == EchoClass::kAircraft; }),
+            1)
+      << Describe(found.rejected);
+  // An echo between two pieces, off their line, is still one.
+  Audio withEcho(70, 6);
+  withEcho.Noise().Echo(43.0, 3, 0.2, 15);
+  pieces(withEcho);
+  const Found echo = Detect(withEcho.Bytes());
+  EXPECT_TRUE(std::any_of(echo.kept.begin(), echo.kept.end(), [](const ToneFinding& f) {
+    return std::abs(Seconds(f.startSample) - 43.0) < 0.15 && std::abs(f.dopplerHz - 15) < 2;
+  })) << Describe(echo.kept);
+  EXPECT_LE(echo.kept.size(), 3u) << Describe(echo.kept);
+}
+
 TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
   const std::vector<uint8_t> samples =
       Audio(30, 5).Noise().Echo(7, 2, 0.1, 3).Echo(18, 1.2, 0.4, -12).Click(22, 30).Bytes();
