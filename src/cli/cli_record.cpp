@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "cli/absolute_path.h"
@@ -25,6 +28,7 @@
 #include "cli/record_table_setup.h"
 #include "cli/record_web.h"
 #include "cli/settings_option_source.h"
+#include "common/durability_rounds.h"
 #include "common/safe_file.h"
 #include "eventlog/echo_log.h"
 #include "eventlog/naming_journal.h"
@@ -49,6 +53,16 @@ auto ToneMeasurementsTo(EventLog& log, EchoLog& echoes, HeadlessHost& host, Reco
     if (!f.kept) host.CountRejected(f.kind);
     if (web && f.kept && !name.empty()) {
       web->Measured(name, {EchoClassName(f.kind), f.peakSnrDb, f.dopplerHz});
+    }
+  };
+}
+
+// Each file that could not be synced, said once on standard error (a failing disk fails every
+// round).
+std::function<void(const std::string&, int)> SyncFailureReport() {
+  return [said = std::set<std::string>()](const std::string& path, int error) mutable {
+    if (said.insert(path).second) {
+      RecordError(path + ": cannot be put on the disk: " + std::strerror(error));
     }
   };
 }
@@ -112,16 +126,20 @@ int RunRecord(int argc, char** argv) {
   }
   RecordingInput& input = *opened.input;
 
+  // The syncs of the event files and of the journals, gathered into rounds: a kill loses
+  // nothing written, a power cut at most the last second or so. Outlives all that use it.
+  DurabilityRounds rounds;
+  rounds.OnSyncFailed(SyncFailureReport());
   EventLog log(fs::current_path());
-  RecordStation station(args, log, clock, RecordError);
+  RecordStation station(args, log, clock, RecordError, rounds);
   // Held until the process ends, after the table's last save (without --station-dir).
   std::unique_ptr<RecordingClaim> claim;
   RecordTableResult table;
   // Every row appended, on the disk at once (without --station-dir; the station keeps its own).
   std::unique_ptr<RowJournal> journal;
-  if (const RecordRefusal refused = args.stationDir
-                                        ? PrepareStationTable(station, log)
-                                        : PrepareOwnTable(args, log, claim, table, journal)) {
+  if (const RecordRefusal refused =
+          args.stationDir ? PrepareStationTable(station, log)
+                          : PrepareOwnTable(args, log, claim, table, journal, rounds)) {
     return *refused;
   }
 
@@ -132,14 +150,14 @@ int RunRecord(int argc, char** argv) {
   LockedSyncCall sync;
   RowPrinter printer(log.Table(), ::isatty(STDOUT_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1);
   // Beside the journal: an event file that a kill leaves without its row still gets one.
-  NamingJournal naming;
+  NamingJournal naming(&rounds);
   HeadlessObservation frontEnd(
       {settings, log, sync, clock,
        [&]() -> RowJournal* { return args.stationDir ? station.Journal() : journal.get(); },
-       StopRequested()});
-  ObservationRun run(
-      {log, options, host, sync, shared, clock, station.Chooser(), station.Guard(), &naming},
-      frontEnd, TableClaimSpan::kByFrontEnd);
+       StopRequested(), &rounds});
+  ObservationRun run({log, options, host, sync, shared, clock, station.Chooser(), station.Guard(),
+                      &naming, &rounds},
+                     frontEnd, TableClaimSpan::kByFrontEnd);
   frontEnd.StopsRecordingOf(run);
   std::unique_ptr<RecordWeb> web;
   if (args.http) {
@@ -157,7 +175,7 @@ int RunRecord(int argc, char** argv) {
   recording.wave = &input.Input();
   recording.sampleRate = input.SampleRate();
   recording.streamLength = [&input] { return input.StreamLength(); };
-  EchoLog echoes;
+  EchoLog echoes(/*journalLines=*/true, &rounds);
   if (opened.tone) {
     station.SetToneDetector(true);
     log.SetEchoLog(&echoes);
@@ -186,7 +204,7 @@ int RunRecord(int argc, char** argv) {
   }
   NoWakeOnStop();
   return FinishRecord(log, host, run.Recorder(), terminal, station, args.stationDir.has_value(),
-                      journal);
+                      journal, rounds);
 }
 
 const CommandRegistrar registrar(

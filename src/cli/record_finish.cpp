@@ -26,7 +26,7 @@ bool WriteEchoes(EventLog& log) {
 
 int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& recorder,
                  bool terminal, RecordStation& station, bool stationTables,
-                 std::unique_ptr<RowJournal>& journal) {
+                 std::unique_ptr<RowJournal>& journal, DurabilityRounds& rounds) {
   if (terminal) std::fputs("\r\033[K", stderr);
   const uint64_t seconds = recorder.BuffersHandled();
   const int events = log.Table().EventCount();
@@ -54,6 +54,8 @@ int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& r
                 ": the disk had less than the minimum free (--min-free)");
   }
   const int exitStatus = filesLost > 0 || heldBack > 0 ? 1 : 0;
+  // The tables written now name only files on the disk.
+  rounds.RoundNow();
   if (stationTables) {
     const bool finished = station.Finish();
     return WriteEchoes(log) && finished ? exitStatus : 1;

@@ -12,10 +12,11 @@
 
 namespace sky {
 
-// Main thread, after the recording has stopped. The table's own file gets every row (the
-// journal goes once it has them); a station's tables are finished by the station.
+// Main thread, after the recording has stopped. What waits for a round of syncs goes to the disk
+// first; then the table's own file gets every row (the journal goes once it has them); a
+// station's tables are finished by the station.
 int FinishRecord(EventLog& log, const HeadlessHost& host, const TableRecorder& recorder,
                  bool terminal, RecordStation& station, bool stationTables,
-                 std::unique_ptr<RowJournal>& journal);
+                 std::unique_ptr<RowJournal>& journal, DurabilityRounds& rounds);
 
 }  // namespace sky

@@ -38,7 +38,7 @@ class HeadlessObservation::Control final : public RecordingControl {
 
 HeadlessObservation::HeadlessObservation(Parts parts)
     : parts_(std::move(parts)),
-      writer_(parts_.log, parts_.sync, held_, parts_.journal),
+      writer_(parts_.log, parts_.sync, held_, parts_.journal, parts_.rounds),
       history_(
           parts_.clock, [this] { return parts_.log.Identity().TableDir; },
           [](const std::string& e) {

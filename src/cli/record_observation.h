@@ -27,6 +27,8 @@ class HeadlessObservation final : public ObservationFrontEnd {
     std::function<RowJournal*()> journal;
     // Set when the scheduled shutdown stopped the recording, so that the main loop ends.
     std::atomic<bool>& stopRequested;
+    // Where the syncs of the event files and journals wait; a round goes before each table write.
+    DurabilityRounds* rounds = nullptr;
   };
   explicit HeadlessObservation(Parts parts);
   ~HeadlessObservation() override;

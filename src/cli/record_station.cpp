@@ -15,8 +15,12 @@ namespace fs = std::filesystem;
 
 RecordStation::RecordStation(const RecordArguments& arguments, EventLog& log,
                              const RecordingClock& clock,
-                             std::function<void(const std::string&)> say)
-    : log_(log), clock_(clock), say_(std::move(say)), startDir_(log.Identity().StartDir) {
+                             std::function<void(const std::string&)> say, DurabilityRounds& rounds)
+    : log_(log),
+      clock_(clock),
+      rounds_(rounds),
+      say_(std::move(say)),
+      startDir_(log.Identity().StartDir) {
   startTime_ = std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
@@ -66,7 +70,8 @@ bool RecordStation::EnterFirstMonth(std::string* error) {
                 "the journal of the table cannot be written, so its events are safe only "
                 "when the table is saved: " +
                 text);
-          }});
+          }},
+      &rounds_);
   const UtcTime now = clock_.NowUtc();
   // Whatever a killed run left in the other months: their journals and unfinished files.
   tables_->SettleOtherMonths(now.year, now.month);

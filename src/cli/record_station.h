@@ -25,9 +25,10 @@ namespace sky {
 
 class RecordStation final : public TableChooser, private EventTableListener {
  public:
-  // All references must outlive the station. say reports a line on standard error.
+  // All references must outlive the station. say reports a line on standard error. The months'
+  // journals leave their syncs to rounds.
   RecordStation(const RecordArguments& arguments, EventLog& log, const RecordingClock& clock,
-                std::function<void(const std::string&)> say);
+                std::function<void(const std::string&)> say, DurabilityRounds& rounds);
   ~RecordStation() override;
   RecordStation(const RecordStation&) = delete;
   RecordStation& operator=(const RecordStation&) = delete;
@@ -74,6 +75,7 @@ class RecordStation final : public TableChooser, private EventTableListener {
 
   EventLog& log_;
   const RecordingClock& clock_;
+  DurabilityRounds& rounds_;
   std::function<void(const std::string&)> say_;
   const std::filesystem::path startDir_;  // fixed for the run; read without the workers' lock
   std::optional<std::filesystem::path> stationDir_;

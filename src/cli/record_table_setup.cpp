@@ -23,7 +23,7 @@ RecordRefusal PrepareStationTable(RecordStation& station, EventLog& log) {
 
 RecordRefusal PrepareOwnTable(const RecordArguments& args, EventLog& log,
                               std::unique_ptr<RecordingClaim>& claim, RecordTableResult& table,
-                              std::unique_ptr<RowJournal>& journal) {
+                              std::unique_ptr<RowJournal>& journal, DurabilityRounds& rounds) {
   // A window's first save of the unnamed table that was stopped halfway is finished before the
   // unnamed table's folder is used again.
   if (const auto finished = FinishStoppedFirstSave(log.Identity().StartDir)) {
@@ -67,7 +67,7 @@ RecordRefusal PrepareOwnTable(const RecordArguments& args, EventLog& log,
             "table is saved: " +
             e);
       },
-      &journalError);
+      &journalError, &rounds);
   if (!journal) {
     RecordError("the journal of the table cannot be written: " + journalError);
     return 1;

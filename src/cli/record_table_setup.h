@@ -21,10 +21,11 @@ RecordRefusal PrepareStationTable(RecordStation& station, EventLog& log);
 
 // Main thread, without --station-dir: the table of --table (or the unnamed one) made current and
 // claimed (the caller holds claim until after the table's last save), the rows of an earlier
-// recording's journal taken in, and journal opened (every row appended goes to the disk at once).
+// recording's journal taken in, and journal opened (every row appended is written at once and
+// synced in the next of rounds, which must outlive it).
 // table says which audio folder was made anew.
 RecordRefusal PrepareOwnTable(const RecordArguments& args, EventLog& log,
                               std::unique_ptr<RecordingClaim>& claim, RecordTableResult& table,
-                              std::unique_ptr<RowJournal>& journal);
+                              std::unique_ptr<RowJournal>& journal, DurabilityRounds& rounds);
 
 }  // namespace sky

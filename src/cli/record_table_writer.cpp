@@ -8,8 +8,8 @@ namespace sky {
 
 RecordTableWriter::RecordTableWriter(EventLog& log, LockedSyncCall& sync,
                                      std::unique_lock<std::mutex>*& held,
-                                     std::function<RowJournal*()> journal)
-    : log_(log), sync_(sync), held_(held), journal_(std::move(journal)) {}
+                                     std::function<RowJournal*()> journal, DurabilityRounds* rounds)
+    : log_(log), sync_(sync), held_(held), journal_(std::move(journal)), rounds_(rounds) {}
 
 std::size_t RecordTableWriter::EventCount() const {
   const int32_t count = log_.Table().EventCount();
@@ -36,6 +36,8 @@ bool RecordTableWriter::WriteCurrentTable() {
     return true;
   };
   if (held_) held_->unlock();
+  // Every file that a row up to count names was given to the rounds before its row came.
+  if (rounds_) rounds_->RoundNow();
   const bool written = WriteTableRows(log_.Table(), count, path, readRows, &lastError_);
   if (held_) held_->lock();
   if (!written) return false;

@@ -48,7 +48,8 @@ fs::path EchoJournalPath(const fs::path& tablePath) {
   return path;
 }
 
-bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::string* error) {
+bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::string* error,
+                       DurabilityRounds* rounds) {
   const fs::path path = EchoJournalPath(tablePath);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return Fail(error, path);
@@ -63,11 +64,13 @@ bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::st
     if (n <= 0) ok = false;
     done += n > 0 ? static_cast<size_t>(n) : 0;
   }
-  ok = ok && ::fdatasync(fd) == 0;
+  ok = ok && (rounds || ::fdatasync(fd) == 0);
   if (!ok) Fail(error, path);
   ::close(fd);
-  if (ok && created) {
-    // The journal's name must survive a power cut as its lines do.
+  // The journal's name must survive a power cut as its lines do.
+  if (ok && rounds) {
+    rounds->AddJournal(path, created);
+  } else if (ok && created) {
     SyncFolderOf(path);
   }
   return ok;

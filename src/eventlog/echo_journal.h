@@ -1,9 +1,10 @@
-// The tone detector's lines that a table's echoes file does not hold yet, each put on the disk as
-// it is counted, in a file of the recorder's own beside the table:
-// NAME.echoes.csv.skyecholog-lines. A recorder killed before it wrote the echoes file (or a
-// power cut) loses none of them: the next write of the echoes file takes them in, and the journal
-// goes once the file holds them. Lines are those of the echoes file; a line cut short at the end
-// (a kill in the middle of a write) is left out on reading.
+// The tone detector's lines that a table's echoes file does not hold yet, each written as it is
+// counted into a file of the recorder's own beside the table, NAME.echoes.csv.skyecholog-lines,
+// and put on the disk then or, with durability rounds (durability_rounds.h), in the next round. A
+// recorder killed before it wrote the echoes file (or a power cut) loses none of them: the next
+// write of the echoes file takes them in, and the journal goes once the file holds them. Lines are
+// those of the echoes file; a line cut short at the end (a kill in the middle of a write) is left
+// out on reading.
 #pragma once
 
 #include <filesystem>
@@ -11,16 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/durability_rounds.h"
+
 namespace sky {
 
 class EventTable;
 
 std::filesystem::path EchoJournalPath(const std::filesystem::path& tablePath);
 
-// Appends one line (without its line end) and syncs it. False with the reason when it cannot.
-// Whoever adds the measurements (the host's side of the recorder).
+// Appends one line (without its line end) and syncs it, or leaves the sync to the next of rounds.
+// False with the reason when it cannot. Whoever adds the measurements (the host's side of the
+// recorder).
 bool AppendEchoJournal(const std::filesystem::path& tablePath, std::string_view line,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, DurabilityRounds* rounds = nullptr);
 
 // The whole lines of the journal, in their order; none when there is no journal. False (with
 // the reason) when it exists but cannot be read.

@@ -54,7 +54,7 @@ void EchoLog::Add(const fs::path& tablePath, const EchoLine& line) {
   std::vector<std::string>& waiting = pending_[tablePath];
   // A journalled line waits on the disk only, so that a station's month of them does not
   // pile up in memory; one whose journal cannot be written waits here.
-  if (journalLines_ && AppendEchoJournal(tablePath, text)) return;
+  if (journalLines_ && AppendEchoJournal(tablePath, text, nullptr, rounds_)) return;
   waiting.push_back(std::move(text));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/durability_rounds.h"
 
 namespace sky {
 
@@ -43,11 +44,12 @@ std::string EchoesOfEvents(std::string_view text, const std::set<std::string, st
 
 class EchoLog {
  public:
-  // journalLines: each line is put on the disk as it is added (echo_journal.h), for a recorder
-  // whose rows are journalled too, and waits there, not in memory, for the next write
-  // (WriteFor) or settling of the table. Without it, or when its journal cannot be written, a
-  // line waits in memory.
-  explicit EchoLog(bool journalLines = true) : journalLines_(journalLines) {}
+  // journalLines: each line is journalled as it is added (echo_journal.h), for a recorder whose
+  // rows are journalled too, and waits there, not in memory, for the next write (WriteFor) or
+  // settling of the table. Without it, or when its journal cannot be written, a line waits in
+  // memory. With rounds (which must outlive the log), the journal's syncs go in their next round.
+  explicit EchoLog(bool journalLines = true, DurabilityRounds* rounds = nullptr)
+      : journalLines_(journalLines), rounds_(rounds) {}
 
   // The host's side (the main thread, or under the workers' lock): a line for the table at
   // tablePath, the table its event's row went to.
@@ -77,6 +79,7 @@ class EchoLog {
 
  private:
   bool journalLines_;
+  DurabilityRounds* rounds_;
   std::map<std::filesystem::path, std::vector<std::string>> pending_;
 };
 

@@ -204,8 +204,9 @@ SettledTable SettleTable(const fs::path& startDir, const fs::path& tablePath) {
   return result;
 }
 
-MonthlyTables::MonthlyTables(EventLog& log, fs::path folder, Reports reports)
-    : log_(log), folder_(std::move(folder)), reports_(std::move(reports)) {}
+MonthlyTables::MonthlyTables(EventLog& log, fs::path folder, Reports reports,
+                             DurabilityRounds* rounds)
+    : log_(log), folder_(std::move(folder)), reports_(std::move(reports)), rounds_(rounds) {}
 
 MonthlyTables::~MonthlyTables() = default;
 
@@ -323,7 +324,7 @@ bool MonthlyTables::TryEnterCurrent(std::string* error) {
     Problem(EchoFilePath(path).string() + " could not be written, so its lines stay in " +
             EchoJournalPath(path).string() + ": " + reason);
   }
-  journal_ = RowJournal::Open(log_.Table(), path, reports_.journalError, &reason);
+  journal_ = RowJournal::Open(log_.Table(), path, reports_.journalError, &reason, rounds_);
   if (!journal_) return notEntered("its journal cannot be written: " + reason);
   claim_ = std::move(claimed.claim);
   if (!held.empty()) {

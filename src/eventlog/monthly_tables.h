@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/durability_rounds.h"
 #include "eventlog/event_log.h"
 #include "eventlog/recording_claim.h"
 #include "eventlog/row_journal.h"
@@ -58,8 +59,10 @@ class MonthlyTables {
     std::function<void(const std::string& text)> journalError;
   };
 
-  // log and the folder must outlive this object.
-  MonthlyTables(EventLog& log, std::filesystem::path folder, Reports reports);
+  // log, the folder and rounds (optional: the journals' syncs wait for its rounds) must outlive
+  // this object.
+  MonthlyTables(EventLog& log, std::filesystem::path folder, Reports reports,
+                DurabilityRounds* rounds = nullptr);
   ~MonthlyTables();
 
   // Main thread before recording and the host's side during it: makes the table of the month
@@ -98,6 +101,7 @@ class MonthlyTables {
   EventLog& log_;
   const std::filesystem::path folder_;
   Reports reports_;
+  DurabilityRounds* rounds_;
   int year_ = 0;
   int month_ = 0;
   bool started_ = false;

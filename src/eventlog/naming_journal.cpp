@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 
 #include "common/durable_io.h"
 #include "common/safe_file.h"
@@ -137,7 +138,11 @@ bool NamingJournal::OpenFor(const fs::path& tablePath) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd_ < 0) return false;
   // The name must last a power cut as the announcements in it do.
-  SyncFolderOf(path_);
+  if (rounds_) {
+    newName_ = true;
+  } else {
+    SyncFolderOf(path_);
+  }
   return true;
 }
 
@@ -165,7 +170,10 @@ bool NamingJournal::Announce(const fs::path& tablePath, const fs::path& temporar
   line += std::to_string(identity.modifiedNs);
   line += '\n';
   pending_ = true;
-  return WriteAllBytes(fd_, line) && ::fdatasync(fd_) == 0;
+  if (!WriteAllBytes(fd_, line)) return false;
+  if (!rounds_) return ::fdatasync(fd_) == 0;
+  rounds_->AddJournal(path_, std::exchange(newName_, false));
+  return true;
 }
 
 void NamingJournal::Settle() {

@@ -1,5 +1,6 @@
 // The event files a recording is about to give their names, each announced beside the table
-// (TABLE.evt.skyecholog-naming) and on the disk before its name is taken. An event's row reaches
+// (TABLE.evt.skyecholog-naming) before its name is taken, and put on the disk then or, with
+// durability rounds (durability_rounds.h), in the round that syncs the file. An event's row reaches
 // the row journal (row_journal.h) only after its file has its name, so a recorder killed in
 // between leaves a file that no row names; the announcement lets the next recording into the
 // table find that file by its identity and journal its row. Once the rows are journalled, the
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/durability_rounds.h"
 
 namespace sky {
 
@@ -47,14 +50,16 @@ bool ReadNamingJournal(const std::filesystem::path& path, std::vector<AnnouncedF
 
 class NamingJournal {
  public:
-  NamingJournal() = default;
+  // With rounds (which must outlive it), announcements go to the disk in their next round.
+  explicit NamingJournal(DurabilityRounds* rounds = nullptr) : rounds_(rounds) {}
   // The file goes unless it still holds announcements.
   ~NamingJournal();
   NamingJournal(const NamingJournal&) = delete;
   NamingJournal& operator=(const NamingJournal&) = delete;
 
   // Capture worker: announces that the finished file at temporary is about to be named
-  // <baseName>_<ordinal>.wav in the audio folder of tablePath, and puts that on the disk. Only
+  // <baseName>_<ordinal>.wav in the audio folder of tablePath, and puts that on the disk (or
+  // leaves it to the next round). Only
   // where the table's rows are journalled (its row journal exists), since only the next
   // recording into such a table reads it. False when nothing was announced.
   bool Announce(const std::filesystem::path& tablePath, const std::filesystem::path& temporary,
@@ -67,8 +72,10 @@ class NamingJournal {
   bool OpenFor(const std::filesystem::path& tablePath);
   void Close();
 
+  DurabilityRounds* rounds_ = nullptr;
   std::filesystem::path path_;
   int fd_ = -1;
+  bool newName_ = false;  // the file was made since its name last went to the disk
   bool pending_ = false;  // announcements not yet settled
 };
 

@@ -80,8 +80,12 @@ bool ReadRowJournal(const fs::path& journal, std::vector<EventRow>& rows, std::s
 }
 
 RowJournal::RowJournal(EventTable& table, fs::path path, int fd,
-                       std::function<void(const std::string&)> onError)
-    : table_(table), path_(std::move(path)), fd_(fd), onError_(std::move(onError)) {
+                       std::function<void(const std::string&)> onError, DurabilityRounds* rounds)
+    : table_(table),
+      path_(std::move(path)),
+      fd_(fd),
+      onError_(std::move(onError)),
+      rounds_(rounds) {
   struct stat info {};
   if (::fstat(fd_, &info) == 0) size_ = static_cast<uint64_t>(info.st_size);
   table_.AddListener(this);
@@ -89,16 +93,31 @@ RowJournal::RowJournal(EventTable& table, fs::path path, int fd,
 
 std::unique_ptr<RowJournal> RowJournal::Open(EventTable& table, const fs::path& tablePath,
                                              std::function<void(const std::string&)> onError,
-                                             std::string* error) {
+                                             std::string* error, DurabilityRounds* rounds) {
   const fs::path path = RowJournalPath(tablePath);
   const int fd = OpenForAppend(path);
   if (fd < 0) {
     if (error) *error = SystemError(path);
     return nullptr;
   }
+  std::unique_ptr<RowJournal> journal(new RowJournal(table, path, fd, std::move(onError), rounds));
+  journal->SyncName();
+  return journal;
+}
+
+void RowJournal::SyncName() {
   // The new name must last a power cut as the rows in it do.
-  SyncFolderOf(path);
-  return std::unique_ptr<RowJournal>(new RowJournal(table, path, fd, std::move(onError)));
+  if (rounds_) {
+    rounds_->AddJournal(path_, /*newName=*/true);
+  } else {
+    SyncFolderOf(path_);
+  }
+}
+
+bool RowJournal::SyncData() {
+  if (!rounds_) return ::fdatasync(fd_) == 0;
+  rounds_->AddJournal(path_);
+  return true;
 }
 
 RowJournal::~RowJournal() {
@@ -163,7 +182,7 @@ bool AppendRowJournal(const fs::path& journal, const std::vector<EventRow>& rows
 bool RowJournal::Write(const std::string& record) {
   std::string reason;
   if (fd_ < 0 && !Reopen(&reason)) {
-  } else if (!WriteAllBytes(fd_, record) || ::fdatasync(fd_) != 0) {
+  } else if (!WriteAllBytes(fd_, record) || !SyncData()) {
     reason = SystemError(path_);
   } else {
     size_ += record.size();
@@ -178,7 +197,7 @@ bool RowJournal::Reopen(std::string* error) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = OpenForAppend(path_);
   if (fd_ < 0) return Fail(error, SystemError(path_));
-  SyncFolderOf(path_);
+  SyncName();
   struct stat info {};
   size_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
   return true;

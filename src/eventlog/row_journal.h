@@ -1,12 +1,13 @@
-// The rows a recording appended since its table file was last written, each put on the disk as
-// it is appended, in a file of the recorder's own beside the table: TABLE.evt.skyecholog-rows.
+// The rows a recording appended since its table file was last written, each written into a file
+// of the recorder's own beside the table as it is appended (TABLE.evt.skyecholog-rows) and put
+// on the disk then or, with durability rounds (durability_rounds.h), within the next round.
 // A recorder killed between two saves of its table (or a power cut) loses none of its rows: the
 // next recording into the table takes them back before it starts. The table file keeps its
 // format; the journal goes once the table file holds its rows.
 //
 // Why a journal and not a save every minute: a save writes the whole table, so its cost grows
 // with the table (seconds for millions of rows), while an appended row costs the same at any
-// size and leaves nothing unsaved at any moment.
+// size and leaves nothing unsaved at any moment (after a power cut, at most a round's rows).
 //
 // The journal's records are those of the table file (three length-prefixed texts in code page
 // 1251), without the count; a record cut short at the end (a kill in the middle of a write) is
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/durability_rounds.h"
 #include "eventlog/event_log.h"
 #include "eventlog/event_row.h"
 #include "eventlog/event_table.h"
@@ -45,12 +47,14 @@ bool AppendRowJournal(const std::filesystem::path& journal, const std::vector<Ev
 class RowJournal final : private EventTableListener {
  public:
   // The journal of tablePath, opened for appending (created when missing; rows already in it
-  // stay), and from then on every row inserted into table is appended and synced. Null with the
-  // reason when it cannot be opened. onError hears of the first append that fails, on the
-  // thread that appended the row.
+  // stay), and from then on every row inserted into table is appended and synced, at once or,
+  // with rounds (which must outlive the journal), in their next round. Null with the reason when
+  // it cannot be opened. onError hears of the first append that fails, on the thread that
+  // appended the row.
   static std::unique_ptr<RowJournal> Open(EventTable& table, const std::filesystem::path& tablePath,
                                           std::function<void(const std::string&)> onError,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr,
+                                          DurabilityRounds* rounds = nullptr);
   // Stops listening and closes; the file stays unless it is empty.
   ~RowJournal() override;
   RowJournal(const RowJournal&) = delete;
@@ -70,7 +74,10 @@ class RowJournal final : private EventTableListener {
 
  private:
   RowJournal(EventTable& table, std::filesystem::path path, int fd,
-             std::function<void(const std::string&)> onError);
+             std::function<void(const std::string&)> onError, DurabilityRounds* rounds);
+  // The new name (or the appended bytes) go to the disk: now, or in the rounds' next round.
+  void SyncName();
+  bool SyncData();
   // Whichever thread appends the rows (the capture worker under the host's lock in the headless
   // front end).
   void TableChanged(const TableChange& change) override;
@@ -82,6 +89,7 @@ class RowJournal final : private EventTableListener {
   int fd_;
   uint64_t size_ = 0;
   std::function<void(const std::string&)> onError_;
+  DurabilityRounds* rounds_;
   bool failed_ = false;
 };
 

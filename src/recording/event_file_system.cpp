@@ -1,14 +1,11 @@
 #include "recording/event_file_system.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <system_error>
-#include <thread>
 
 #include "common/durable_io.h"
 
@@ -58,7 +55,7 @@ std::unique_ptr<EventFile> StdEventFileSystem::CreateNew(const std::filesystem::
   std::FILE* file = std::fopen(path.string().c_str(), "wbxe");
   if (!file) return nullptr;
   ::flock(::fileno(file), LOCK_EX | LOCK_NB);
-  return std::make_unique<StdEventFile>(file, sync_ == EventFileSync::kEachFile);
+  return std::make_unique<StdEventFile>(file, rounds_ == nullptr);
 }
 
 PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
@@ -83,42 +80,11 @@ PublishResult StdEventFileSystem::Publish(const std::filesystem::path& from,
 }
 
 void StdEventFileSystem::Kept(const std::filesystem::path& file) {
-  if (sync_ == EventFileSync::kEachFile) {
-    SyncFolder(file.parent_path());
-  } else {
-    keptFiles_.push_back(file.native());
-    // A recording of weeks keeps a bounded list, synced a batch at a time.
-    if (keptFiles_.size() >= kMaxFilesPutOff) Finish();
+  if (rounds_) {
+    rounds_->AddFile(file);
+    return;
   }
-}
-
-void StdEventFileSystem::Finish() {
-  if (keptFiles_.empty()) return;
-  // Syncs issued together share the file system's journal commits, where one after another
-  // each waits for its own.
-  constexpr size_t kSyncThreads = 8;
-  const size_t threads = std::min(kSyncThreads, keptFiles_.size());
-  std::vector<std::thread> syncing;
-  for (size_t t = 0; t < threads; ++t) {
-    syncing.emplace_back([this, t, threads] {
-      for (size_t i = t; i < keptFiles_.size(); i += threads) {
-        const int fd = ::open(keptFiles_[i].c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ::fsync(fd);
-        ::close(fd);
-      }
-    });
-  }
-  for (auto& s : syncing) s.join();
-  std::vector<std::filesystem::path> folders;
-  for (const std::string& f : keptFiles_) {
-    const std::filesystem::path folder = std::filesystem::path(f).parent_path();
-    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-      folders.push_back(folder);
-    }
-  }
-  for (const auto& folder : folders) SyncFolder(folder);
-  keptFiles_.clear();
+  SyncFolder(file.parent_path());
 }
 
 void StdEventFileSystem::Remove(const std::filesystem::path& path) {

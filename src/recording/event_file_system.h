@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <vector>
+
+#include "common/durability_rounds.h"
 
 namespace sky {
 
@@ -18,8 +19,9 @@ class EventFile {
   virtual bool WriteAt(uint64_t offset, const uint8_t* data, size_t size) = 0;
   // Flushes and closes; false when anything written earlier did not reach the file.
   virtual bool Close() = 0;
-  // Before Close, for a file that is kept: puts its bytes on the disk, so that a power loss
-  // after the file got its name cannot leave it empty. False when that failed.
+  // Before Close, for a file that is kept: flushes its bytes and puts them on the disk (or leaves
+  // that to a round of durability_rounds.h), so that a power loss after the file got its name
+  // cannot leave it empty. False when that failed.
   virtual bool Sync() { return true; }
 };
 
@@ -32,40 +34,27 @@ class EventFileSystem {
   // while it is open, so that no clean-up of leftovers takes it.
   virtual std::unique_ptr<EventFile> CreateNew(const std::filesystem::path& path) = 0;
   // Moves the closed file from to the name to, never replacing an existing to (kNameTaken); the
-  // new name lasts a power loss once this returns kDone.
+  // new name lasts a power loss once this returns kDone (or once the round that took it is over).
   virtual PublishResult Publish(const std::filesystem::path& from,
                                 const std::filesystem::path& to) = 0;
   virtual void Remove(const std::filesystem::path& path) = 0;
 };
 
-// When a kept event file and its new name are put on the disk.
-enum class EventFileSync {
-  kEachFile,  // as each file is kept
-  // At Finish, all together (a batch at a time once many are put off): for a recording whose
-  // table is written only after it, so that every file the table names is on the disk before
-  // the table is, without a wait for each file.
-  kAtFinish,
-};
-
 // The real file system through the standard library only.
 class StdEventFileSystem final : public EventFileSystem {
  public:
-  explicit StdEventFileSystem(EventFileSync sync = EventFileSync::kEachFile) : sync_(sync) {}
+  // Without rounds, each kept file and its new name are put on the disk as it is kept; with
+  // them, in the rounds' next round (so that a table written later must run one first).
+  explicit StdEventFileSystem(DurabilityRounds* rounds = nullptr) : rounds_(rounds) {}
   std::unique_ptr<EventFile> CreateNew(const std::filesystem::path& path) override;
   PublishResult Publish(const std::filesystem::path& from,
                         const std::filesystem::path& to) override;
   void Remove(const std::filesystem::path& path) override;
-  // With kAtFinish: puts the files kept since the last Finish, and their names, on the disk.
-  void Finish();
 
  private:
   void Kept(const std::filesystem::path& file);
 
-  EventFileSync sync_;
-  static constexpr size_t kMaxFilesPutOff = 4096;
-  // kAtFinish: not yet synced. Plain strings: a path object with its parts costs several
-  // times as much, for thousands of files at a time.
-  std::vector<std::string> keptFiles_;
+  DurabilityRounds* rounds_;
 };
 
 }  // namespace sky

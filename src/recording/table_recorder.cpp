@@ -13,13 +13,17 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
                                       public AudioFolderSource,
                                       public RecorderOptionSource {
  public:
-  Consumer(TableRecorder& owner, TableRecordingInput input,
-           EventFileSync sync = EventFileSync::kEachFile)
+  // stream: a recording of a file or standard input, whose table is written after it, so that
+  // its files go to the disk in rounds even where the front end has none.
+  Consumer(TableRecorder& owner, TableRecordingInput input, bool stream = false)
       : owner_(owner),
         services_(owner.services_),
         options_(services_.options),
         input_(std::move(input)),
-        files_(sync) {}
+        rounds_(services_.rounds ? services_.rounds
+                : stream         ? &ownRounds_
+                                 : nullptr),
+        files_(rounds_) {}
 
   void BeginRecording() override {
     RecorderConfig config;
@@ -49,6 +53,8 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
     if (input_.maxBuffers && index + 1 == *input_.maxBuffers && input_.onLimitReached) {
       input_.onLimitReached();
     }
+    // A buffer a second of audio: in real time, what waits is synced within about two seconds.
+    if (rounds_) rounds_->RoundIfDue();
     return counted;
   }
 
@@ -109,14 +115,16 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
     if (services_.naming) services_.naming->Settle();
   }
 
-  // After the last buffer: the kept files go to the disk, if that was put off.
-  void FinishFiles() { files_.Finish(); }
+  // After the last buffer: what waits for a round goes to the disk.
+  void FinishFiles() {
+    if (rounds_) rounds_->RoundNow();
+  }
 
-  // Host's side. A table that may be written now names only files already on the disk: the
-  // files put off until the end are synced before the chooser may write the old month's table.
+  // Host's side. A table that may be written now names only files already on the disk: what
+  // waits for a round is synced before the chooser may write the old month's table.
   void Choose(const StartMinute& start) {
     if (start.year != chosenYear_ || start.month != chosenMonth_) {
-      files_.Finish();
+      FinishFiles();
       chosenYear_ = start.year;
       chosenMonth_ = start.month;
     }
@@ -167,6 +175,8 @@ class TableRecorder::Consumer final : public CaptureBufferConsumer,
   const TableRecorderServices& services_;
   PublishedOptionSource options_;
   const TableRecordingInput input_;
+  DurabilityRounds ownRounds_;
+  DurabilityRounds* rounds_;  // null: each file synced as it is kept
   StdEventFileSystem files_;
   std::unique_ptr<EventRecorder> recorder_;
   std::unique_ptr<ToneEventRecorder> tone_;
@@ -208,9 +218,9 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
   filesHeldBack_.store(0);
   TableRecordingInput whole = input;
   whole.streamLength = {};  // a part-filled second never reaches the consumer here
-  // The table of such a recording is written after it, so its files are synced together at the
-  // end rather than one by one.
-  consumer_ = std::make_unique<Consumer>(*this, whole, EventFileSync::kAtFinish);
+  // The table of such a recording is written after it, so its files are synced in rounds rather
+  // than one by one.
+  consumer_ = std::make_unique<Consumer>(*this, whole, /*stream=*/true);
   const auto rate = static_cast<size_t>(input.sampleRate);
   std::vector<uint8_t> buffer(rate);
   LevelPolls polls(input.sampleRate, services_.options);
@@ -239,6 +249,9 @@ void TableRecorder::RecordStream(const ReadSamples& read, const TableRecordingIn
   consumer_->FinishFiles();
 }
 
-void TableRecorder::Stop() { session_.Stop(); }
+void TableRecorder::Stop() {
+  session_.Stop();
+  if (consumer_) consumer_->FinishFiles();
+}
 
 }  // namespace sky

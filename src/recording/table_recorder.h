@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/durability_rounds.h"
 #include "eventlog/event_log.h"
 #include "eventlog/naming_journal.h"
 #include "recording/disk_guard.h"
@@ -42,6 +43,10 @@ struct TableRecorderServices {
   // Where the rows are journalled: each event file is announced there before it takes its name,
   // and the announcements are settled once its row is appended. Optional.
   NamingJournal* naming = nullptr;
+  // Where the syncs of the event files (and of the journals) are gathered into rounds: a round
+  // is run when due after each buffer, at a station's change of month and at the end of a
+  // recording of a file. Optional: without it each file is synced as it is kept.
+  DurabilityRounds* rounds = nullptr;
 };
 
 // One recording's input.
@@ -90,7 +95,8 @@ class TableRecorder {
                     const std::atomic<bool>& stop, const std::function<void()>& afterSecond = {});
 
   // Main thread. Ends the recording, serving the workers' calls while it waits; an open event is
-  // dropped. Does nothing when not recording.
+  // dropped, and what waits for a round of the syncs goes to the disk. Does nothing when not
+  // recording.
   void Stop();
 
   // Main thread.

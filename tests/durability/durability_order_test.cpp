@@ -1,12 +1,8 @@
 // The promise of every replacing save, that after a power cut the file holds the old bytes or the
 // new ones, rests on the order of its steps: every byte written into the temporary file, the
-// temporary synced, renamed over the file, the folder synced. This program defines fsync,
-// fdatasync and rename itself; its definitions take the C library's place for every caller in
-// it, note each call and pass it on, so the tests see the steps a save really takes.
-#include <dlfcn.h>
+// temporary synced, renamed over the file, the folder synced. The steps are those the saves
+// really take (sync_steps.h).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,67 +12,18 @@
 
 #include "common/leftover_files.h"
 #include "common/safe_file.h"
+#include "durability/sync_steps.h"
 #include "eventlog/event_log.h"
 #include "eventlog/table_file.h"
 #include "shell/settings.h"
 #include "support/temp_folder.h"
 
+namespace sky {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Step {
-  std::string call;  // "sync" or "rename"
-  fs::path path;     // the file or folder synced, the name renamed
-  fs::path to;       // where it was renamed to
-  bool folder = false;
-  off_t size = 0;  // the synced file's size at the sync
-};
-
-// Set while a test looks; the saves run on the test's own thread.
-std::vector<Step>* noted = nullptr;
-
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
-void NoteSync(int fd) {
-  if (!noted) return;
-  char link[64];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  std::error_code ec;
-  Step step{"sync", fs::read_symlink(link, ec), {}, false, 0};
-  struct stat info {};
-  if (::fstat(fd, &info) == 0) {
-    step.folder = S_ISDIR(info.st_mode);
-    step.size = info.st_size;
-  }
-  noted->push_back(step);
-}
-
-}  // namespace
-
-extern "C" int fsync(int fd) {
-  static const auto real = Next<int (*)(int)>("fsync");
-  NoteSync(fd);
-  return real(fd);
-}
-
-extern "C" int fdatasync(int fd) {
-  static const auto real = Next<int (*)(int)>("fdatasync");
-  NoteSync(fd);
-  return real(fd);
-}
-
-extern "C" int rename(const char* from, const char* to) noexcept {
-  static const auto real = Next<int (*)(const char*, const char*)>("rename");
-  if (noted) noted->push_back({"rename", from, to, false, 0});
-  return real(from, to);
-}
-
-namespace sky {
-namespace {
+using test::Step;
+using test::StepNoting;
 
 // A table of more than 64 KiB, which the streaming writer hands on in several pieces.
 void FillTable(EventTable& table, int events) {
@@ -136,9 +83,11 @@ TEST(DurabilityOrder, TablesAndSettingsAreWrittenSyncedRenamedAndTheirFolderSync
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(c.target.filename().string() + (round == 0 ? " (new)" : " (replaced)"));
       std::vector<Step> steps;
-      noted = &steps;
-      const bool saved = c.save(c.target);
-      noted = nullptr;
+      bool saved = false;
+      {
+        const StepNoting noting(steps);
+        saved = c.save(c.target);
+      }
       ASSERT_TRUE(saved);
       ExpectDurableOrder(steps, c.target);
     }
