@@ -4,6 +4,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sky {
 
 SmallFft::SmallFft(size_t size) : size_(size), reversed_(size), twiddles_(size / 2) {
@@ -23,6 +27,15 @@ SmallFft::SmallFft(size_t size) : size_(size), reversed_(size), twiddles_(size /
   }
   for (size_t half = 2; half < size; half *= 2) {
     for (size_t k = 0; k < half; ++k) stageTwiddles_.push_back(twiddles_[k * (size / (2 * half))]);
+  }
+  // Two twiddles a step, as the real part twice and the imaginary one negated then as it is:
+  // wr * b plus that times b with its parts swapped is the product, in the same operations.
+  for (size_t i = 0; i + 1 < stageTwiddles_.size(); i += 2) {
+    const std::complex<float> w0 = stageTwiddles_[i], w1 = stageTwiddles_[i + 1];
+    for (const float f : {w0.real(), w0.real(), w1.real(), w1.real(), -w0.imag(), w0.imag(),
+                          -w1.imag(), w1.imag()}) {
+      pairedTwiddles_.push_back(f);
+    }
   }
 }
 
@@ -56,6 +69,28 @@ void SmallFft::ForwardOfHalf(const std::complex<float>* half, std::complex<float
 }
 
 void SmallFft::LaterStages(float* d) const {
+#if defined(__SSE2__)
+  // Two butterflies at a time, each with the very operations of the plain loop below (no fused
+  // multiply-add, the same products and sums), so the spectra are the same to the last bit.
+  const float* p = pairedTwiddles_.data();
+  for (size_t half = 2; half < size_; half *= 2) {
+    for (size_t j = 0; j < size_; j += 2 * half) {
+      float* a = d + 2 * j;
+      float* b = a + 2 * half;
+      for (size_t k = 0; k < half; k += 2) {
+        const __m128 wr = _mm_loadu_ps(p + 4 * k);
+        const __m128 wi = _mm_loadu_ps(p + 4 * k + 4);
+        const __m128 bv = _mm_loadu_ps(b + 2 * k);
+        const __m128 swapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
+        const __m128 t = _mm_add_ps(_mm_mul_ps(wr, bv), _mm_mul_ps(wi, swapped));
+        const __m128 av = _mm_loadu_ps(a + 2 * k);
+        _mm_storeu_ps(b + 2 * k, _mm_sub_ps(av, t));
+        _mm_storeu_ps(a + 2 * k, _mm_add_ps(av, t));
+      }
+    }
+    p += 4 * half;
+  }
+#else
   // Each stage reads its twiddles in a row of their own, block after block.
   const float* w = reinterpret_cast<const float*>(stageTwiddles_.data());
   for (size_t half = 2; half < size_; half *= 2) {
@@ -75,6 +110,7 @@ void SmallFft::LaterStages(float* d) const {
     }
     w += 2 * half;
   }
+#endif
 }
 
 }  // namespace sky

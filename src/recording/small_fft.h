@@ -26,6 +26,9 @@ class SmallFft {
   std::vector<size_t> reversed_;
   std::vector<std::complex<float>> twiddles_;
   std::vector<std::complex<float>> stageTwiddles_;  // from the second stage on, stage by stage
+  // The same, two at a time for the vector butterflies: the real parts twice each, then the
+  // imaginary parts, the first of each negated.
+  std::vector<float> pairedTwiddles_;
 };
 
 }  // namespace sky

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace sky {
@@ -58,6 +60,55 @@ TEST(SmallFft, GivesTheDiscreteFourierTransformWholeAndOfAPaddedFrame) {
     std::vector<std::complex<float>> out(n, {99, 99});
     fft.ForwardOfHalf(padded.data(), out.data());
     ExpectNear(out, Dft(padded));
+  }
+}
+
+// The radix-2 transform one butterfly at a time, in the plain order of its products and sums.
+void PlainFft(std::vector<std::complex<float>>& x) {
+  const size_t n = x.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j |= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (size_t half = 1; half < n; half *= 2) {
+    for (size_t start = 0; start < n; start += 2 * half) {
+      for (size_t k = 0; k < half; ++k) {
+        const double angle =
+            -2.0 * M_PI * static_cast<double>(k * (n / (2 * half))) / static_cast<double>(n);
+        const float wr = static_cast<float>(std::cos(angle));
+        const float wi = static_cast<float>(std::sin(angle));
+        std::complex<float>& a = x[start + k];
+        std::complex<float>& b = x[start + k + half];
+        // The first stage's twiddle is 1: its product is b itself.
+        const float tr = half == 1 ? b.real() : wr * b.real() - wi * b.imag();
+        const float ti = half == 1 ? b.imag() : wr * b.imag() + wi * b.real();
+        b = {a.real() - tr, a.imag() - ti};
+        a = {a.real() + tr, a.imag() + ti};
+      }
+    }
+  }
+}
+
+// The detector's outputs are compared byte for byte between builds: however the butterflies are
+// computed, each spectrum must be the plain one to the last bit.
+TEST(SmallFft, GivesThePlainTransformsBitsWholeAndOfAPaddedFrame) {
+  for (const size_t n : {4u, 8u, 128u, 1024u}) {
+    SCOPED_TRACE(n);
+    const SmallFft fft(n);
+    std::vector<std::complex<float>> whole = Samples(n, n, 5);
+    std::vector<std::complex<float>> plain = whole;
+    fft.Forward(whole.data());
+    PlainFft(plain);
+    EXPECT_EQ(std::memcmp(whole.data(), plain.data(), n * sizeof whole[0]), 0);
+
+    const std::vector<std::complex<float>> padded = Samples(n, n / 2, 9);
+    std::vector<std::complex<float>> out(n);
+    fft.ForwardOfHalf(padded.data(), out.data());
+    plain = padded;
+    PlainFft(plain);
+    EXPECT_EQ(std::memcmp(out.data(), plain.data(), n * sizeof out[0]), 0);
   }
 }
 
