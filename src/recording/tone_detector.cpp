@@ -7,6 +7,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sky {
 namespace {
 
@@ -255,6 +259,53 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
   const float* h = kernel_.data();
   const uint64_t first = taken_;
   const auto d = static_cast<uint64_t>(decimation_);
+#if defined(__SSE2__)
+  // The same sums in vector registers: each lane adds its products in the plain loop's order
+  // (the last few taps into the first lanes, the empty lanes adding zeros), and the lanes are
+  // added from zero up one after another, so every output keeps its last bit.
+  const size_t whole = taps - taps % kLanes;
+  const size_t rest = taps - whole;
+  float tail[kLanes] = {};
+  for (size_t l = 0; l < rest; ++l) tail[l] = h[whole + l];
+  const __m128 hTail = _mm_loadu_ps(tail);
+  // rest floats from p into the low lanes, zeros above: never a read past the span.
+  auto loadRest = [rest](const float* p) {
+    switch (rest) {
+      case 0:
+        return _mm_setzero_ps();
+      case 1:
+        return _mm_setr_ps(p[0], 0, 0, 0);
+      case 2:
+        return _mm_setr_ps(p[0], p[1], 0, 0);
+      default:
+        return _mm_setr_ps(p[0], p[1], p[2], 0);
+    }
+  };
+
+  for (size_t i = static_cast<size_t>((d - 1 - first % d) % d); i < n; i += d) {
+    const float* wr = mixedRe_.data() + i;
+    const float* wi = mixedIm_.data() + i;
+    __m128 accRe = _mm_setzero_ps(), accIm = _mm_setzero_ps();
+    for (size_t k = 0; k < whole; k += kLanes) {
+      const __m128 hk = _mm_loadu_ps(h + k);
+      accRe = _mm_add_ps(accRe, _mm_mul_ps(hk, _mm_loadu_ps(wr + k)));
+      accIm = _mm_add_ps(accIm, _mm_mul_ps(hk, _mm_loadu_ps(wi + k)));
+    }
+    accRe = _mm_add_ps(accRe, _mm_mul_ps(hTail, loadRest(wr + whole)));
+    accIm = _mm_add_ps(accIm, _mm_mul_ps(hTail, loadRest(wi + whole)));
+    // Lane by lane, the real and imaginary sums side by side: [re0 im0 re1 im1], [re2 im2 ..].
+    const __m128 low = _mm_unpacklo_ps(accRe, accIm);
+    const __m128 high = _mm_unpackhi_ps(accRe, accIm);
+    __m128 sum = _mm_add_ps(_mm_setzero_ps(), low);
+    sum = _mm_add_ps(sum, _mm_movehl_ps(low, low));
+    sum = _mm_add_ps(sum, high);
+    sum = _mm_add_ps(sum, _mm_movehl_ps(high, high));
+    float both[4];
+    _mm_storeu_ps(both, sum);
+    taken_ = first + i + 1;
+    TakeBaseband({both[0], both[1]});
+  }
+#else
   for (size_t i = static_cast<size_t>((d - 1 - first % d) % d); i < n; i += d) {
     // In kLanes partial sums, which the compiler can keep in one vector register each.
     float laneRe[kLanes] = {}, laneIm[kLanes] = {};
@@ -279,6 +330,7 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
     taken_ = first + i + 1;
     TakeBaseband({sumRe, sumIm});
   }
+#endif
   taken_ = first + n;
   std::memmove(mixedRe_.data(), mixedRe_.data() + n, (taps - 1) * sizeof(float));
   std::memmove(mixedIm_.data(), mixedIm_.data() + n, (taps - 1) * sizeof(float));
