@@ -6,7 +6,8 @@
 # side and, with PLOT=docs/detector-recall.png, draws recall against amplitude (gnuplot).
 #   bench/score-detectors.sh [BUILD_DIR]
 # env: SEEDS="1 2", RATE=11025, MINUTES=30, PLOT=docs/detector-recall.png, KEEP=DIR (keeps the
-# recordings and tables there), DETECTORS="tone" (only those of amplitude, amplitude-best, tone).
+# recordings and tables there), DETECTORS="tone" (only those of amplitude, amplitude-best, tone),
+# TONE_OPTIONS="--doppler 25" (more options for the tone detector).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -52,7 +53,8 @@ for k in 0 1 2 3; do
     # recording by its samples: the best options here are the automatic level and the hard
     # pulse filter.
     run amplitude-best "$wav" "$labels" "$tone" --auto-level on --pulse-filter hard
-    run tone "$wav" "$labels" "$tone" --detector tone --tone "$tone"
+    # shellcheck disable=SC2086
+    run tone "$wav" "$labels" "$tone" --detector tone --tone "$tone" ${TONE_OPTIONS:-}
   done
 done
 

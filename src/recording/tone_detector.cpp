@@ -63,8 +63,15 @@ constexpr double kLineMinSpanSeconds = 4.5;
 constexpr double kLineMinPoints = 60;
 constexpr double kLineMinSlope = 0.15;  // Hz a second
 constexpr double kLineMaxSlope = 25;
+// A line is seen still when this many of its points lie in the last kLineFreshSeconds: not one
+// stray peak near it, such as an echo's onset spreads over the band.
 constexpr double kLineFreshSeconds = 2;
+constexpr double kLineFreshPoints = 6;
+// A line unseen this long is lost; one followed longer is kept as long as it was followed, up to
+// kLineKeptSeconds, while it would be near the band: a faint aircraft fades deeply for many
+// seconds, but goes on drifting as it did.
 constexpr double kLineLostSeconds = 12;
+constexpr double kLineKeptSeconds = 30;
 constexpr float kAircraftOnLineHz = 6;
 constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
 // The line's frequency is known to about this part of a spectrum's resolution: its leak is
@@ -597,7 +604,7 @@ void ToneDetector::FitLine(Line& line) {
   double outsideCount = 0;
   for (int pass = 0; pass < 2; ++pass) {
     const bool gated = pass == 1 || line.active;
-    double st = 0, sf = 0, stt = 0, stf = 0, count = 0;
+    double st = 0, sf = 0, stt = 0, stf = 0, count = 0, fresh = 0;
     outsideCount = 0;
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
     for (int64_t t = oldest; t <= frame_; ++t) {
@@ -610,6 +617,7 @@ void ToneDetector::FitLine(Line& line) {
         stt += x * x;
         stf += x * slot[j];
         ++count;
+        if (static_cast<double>(frame_ - t) <= kLineFreshSeconds * framesPerSecond) ++fresh;
         if (std::abs(slot[j]) >= outside) ++outsideCount;
         lo = std::min(lo, t);
         hi = std::max(hi, t);
@@ -649,7 +657,10 @@ void ToneDetector::FitLine(Line& line) {
           std::sqrt(sq / count) <= kLineRmsHz && perSecond >= kLineMinSlope &&
           perSecond <= kLineMaxSlope &&
           (line.active || static_cast<double>(hi - lo) >= kLineMinSpanSeconds * framesPerSecond) &&
-          static_cast<double>(frame_ - hi) <= kLineFreshSeconds * framesPerSecond;
+          fresh >= kLineFreshPoints;
+      // An aircraft's drift never turns back within a pass: a fit that would turn the line
+      // followed has taken in something else near it (an echo, a residual carrier).
+      if (line.active && (slope > 0) != (line.slope > 0)) fitted = false;
     }
   }
   if (fitted) {
@@ -664,10 +675,14 @@ void ToneDetector::FitLine(Line& line) {
     if (std::abs(Predicted(line, frame_)) <= options_.dopplerHz) line.crossed = true;
     return;
   }
-  if (!line.active ||
-      static_cast<double>(frame_ - line.lastFrame) <= kLineLostSeconds * framesPerSecond) {
-    return;
-  }
+  // Where it would cross the band, a line followed long is kept longer.
+  const bool nearBand =
+      std::abs(Predicted(line, frame_)) <= options_.dopplerHz + 3 * basebandRate_ / kFrame;
+  const double keep =
+      nearBand ? std::clamp(static_cast<double>(line.lastFrame - line.firstFrame),
+                            kLineLostSeconds * framesPerSecond, kLineKeptSeconds * framesPerSecond)
+               : kLineLostSeconds * framesPerSecond;
+  if (!line.active || static_cast<double>(frame_ - line.lastFrame) <= keep) return;
   line.active = false;
   if (!line.crossed) return;
   ToneFinding f;
@@ -940,14 +955,22 @@ void ToneDetector::CloseEcho() {
   f.peakSnrDb = 10 * std::log10(std::max(echoPeak_, 1e-6f));
   f.dopplerHz = echoPeakHz_;
   const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;
+  // Every long line is remembered as a piece, also one on an aircraft's line: its later pieces
+  // still step on from it should the line followed be lost.
+  double stepSlope = 0, stepOffset = 0;
+  const bool stepping = SteppingPieces(seconds, &stepSlope, &stepOffset);
   double slope = 0, offset = 0;
   if (echoOnAircraft_ || NearAircraft(echoPeakFrame_, echoPeakHz_)) {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
-  } else if (Drifting(&slope, &offset) || SteppingPieces(seconds, &slope, &offset)) {
+  } else if (Drifting(&slope, &offset)) {
     f.kind = EchoClass::kAircraft;
     f.kept = false;
     FollowDrifted(slope, offset);
+  } else if (stepping) {
+    f.kind = EchoClass::kAircraft;
+    f.kept = false;
+    FollowDrifted(stepSlope, stepOffset);
   } else if (seconds < options_.minSeconds || BeyondBand(echoPeakHz_)) {
     // Too short, or a line whose peak lies beyond the band searched: what reaches into the band
     // from outside it (an aircraft coming in, a station beside the carrier) is no echo.

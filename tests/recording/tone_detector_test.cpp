@@ -192,6 +192,23 @@ TEST(ToneDetector, AnAircraftSeenOnlyInPiecesIsRejectedOnceItsPiecesStepOn) {
   EXPECT_LE(echo.kept.size(), 3u) << Describe(echo.kept);
 }
 
+TEST(ToneDetector, AnAircraftFollowedLongIsKeptThroughAFadeOfManySeconds) {
+  // Followed from outside the band for half a minute, it fades out for 18 s inside the band and
+  // comes back in short pieces where it was drifting to.
+  constexpr double kRate = -75.0 / 35;  // Hz a second
+  auto at = [](double t) { return 90 + kRate * (t - 5); };
+  Audio audio(80, 8);
+  audio.Noise().Aircraft(5, 35, at(5), at(40), 2);
+  for (const double t : {58.0, 61.0}) audio.Aircraft(t, 1.2, at(t), at(t + 1.2), 2);
+  const Found found = Detect(audio.Bytes());
+  EXPECT_TRUE(found.kept.empty()) << Describe(found.kept);
+  // An echo during the fade, 20 Hz off where the line is expected, is still one.
+  audio.Echo(50, 3, 0.2, at(50) + 20);
+  const Found echo = Detect(audio.Bytes());
+  ASSERT_EQ(echo.kept.size(), 1u) << Describe(echo.kept) << " / " << Describe(echo.rejected);
+  EXPECT_NEAR(Seconds(echo.kept[0].startSample), 50, 0.08);
+}
+
 TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
   const std::vector<uint8_t> samples =
       Audio(30, 5).Noise().Echo(7, 2, 0.1, 3).Echo(18, 1.2, 0.4, -12).Click(22, 30).Bytes();
