@@ -76,14 +76,19 @@ bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::st
   return ok;
 }
 
-bool ReadEchoJournal(const fs::path& tablePath, std::vector<std::string>& lines,
-                     std::string* error) {
-  lines.clear();
+bool ReadEchoJournalText(const fs::path& tablePath, std::string& text, std::string* error) {
+  text.clear();
   const fs::path path = EchoJournalPath(tablePath);
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(path, ec))) return true;
+  return ReadWholeFile(path, text, error);
+}
+
+bool ReadEchoJournal(const fs::path& tablePath, std::vector<std::string>& lines,
+                     std::string* error) {
+  lines.clear();
   std::string text;
-  if (!ReadWholeFile(path, text, error)) return false;
+  if (!ReadEchoJournalText(tablePath, text, error)) return false;
   for (const std::string_view line : WholeLines(text)) lines.emplace_back(line);
   return true;
 }
@@ -93,22 +98,49 @@ void RemoveEchoJournal(const fs::path& tablePath) {
   fs::remove(EchoJournalPath(tablePath), ec);
 }
 
-std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more) {
-  std::string out = std::string(kEchoFileHeader) + "\n";
+bool JoinEchoLines(std::string_view text, std::string_view journalText,
+                   const std::vector<std::string>& more, const ByteSink& sink) {
+  // Handed on in pieces of about 64 KiB: a write for each line would cost a call each.
+  constexpr size_t kPiece = 64 * 1024;
+  std::string piece = std::string(kEchoFileHeader) + "\n";
+  piece.reserve(kPiece + 256);
+  const auto put = [&](std::string_view line) {
+    piece += line;
+    piece += '\n';
+    if (piece.size() < kPiece) return true;
+    const bool ok = sink(piece);
+    piece.clear();
+    return ok;
+  };
   std::unordered_set<std::string_view> seen;
+  std::vector<std::string_view> own = WholeLines(text);
   // A last line without its line end is still one of the text's.
-  const std::string whole = std::string(text) + "\n";
-  for (const std::string_view line : WholeLines(whole)) {
+  if (!text.empty() && text.back() != '\n') {
+    const size_t cut = text.rfind('\n');
+    std::string_view last = text.substr(cut == std::string_view::npos ? 0 : cut + 1);
+    if (!last.empty() && last.back() == '\r') last.remove_suffix(1);
+    if (!last.empty() && last != kEchoFileHeader) own.push_back(last);
+  }
+  for (const std::string_view line : own) {
     // The text's own lines stay as they are, repeated ones too.
     seen.insert(line);
-    out += line;
-    out += '\n';
+    if (!put(line)) return false;
+  }
+  for (const std::string_view line : WholeLines(journalText)) {
+    if (seen.insert(line).second && !put(line)) return false;
   }
   for (const std::string& line : more) {
-    if (!seen.insert(line).second) continue;
-    out += line;
-    out += '\n';
+    if (seen.insert(line).second && !put(line)) return false;
   }
+  return sink(piece);
+}
+
+std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more) {
+  std::string out;
+  JoinEchoLines(text, {}, more, [&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/durability_rounds.h"
+#include "common/safe_file.h"
 
 namespace sky {
 
@@ -33,9 +34,20 @@ bool ReadEchoJournal(const std::filesystem::path& tablePath, std::vector<std::st
 
 void RemoveEchoJournal(const std::filesystem::path& tablePath);
 
+// The journal's text as it is on the disk (empty when there is none), for reading its lines
+// without a string of each: a month's journal is tens of thousands of them. False (with the
+// reason) when it exists but cannot be read.
+bool ReadEchoJournalText(const std::filesystem::path& tablePath, std::string& text,
+                         std::string* error = nullptr);
+
 // The lines of an echoes file's text (without its header) and then those of more that it does
 // not have yet, with the header first: one file of both, each line once, in their order.
 std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more);
+
+// The same to sink, piece by piece, with the whole lines of journalText (ReadEchoJournalText)
+// before those of more: the joined file is never held in memory. False when sink fails.
+bool JoinEchoLines(std::string_view text, std::string_view journalText,
+                   const std::vector<std::string>& more, const ByteSink& sink);
 
 // After a killed recording, once the table's rows are settled: the echoes file beside
 // tablePath gets the lines of its journal that it lacks, cut down to the events of table and

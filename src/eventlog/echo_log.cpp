@@ -65,13 +65,16 @@ bool EchoLog::WriteFor(const fs::path& tablePath, std::string* error) {
   if (fs::exists(path, ec)) {
     if (!ReadWholeFile(path, old, error)) return false;
   }
-  std::vector<std::string> lines;
-  if (!ReadEchoJournal(tablePath, lines, error)) return false;
+  std::string journal;
+  if (!ReadEchoJournalText(tablePath, journal, error)) return false;
   const auto waiting = pending_.find(tablePath);
-  if (waiting != pending_.end()) {
-    lines.insert(lines.end(), waiting->second.begin(), waiting->second.end());
-  }
-  if (!WriteFileReplacing(path, JoinEchoLines(old, lines), error)) return false;
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>& more = waiting != pending_.end() ? waiting->second : kNone;
+  // Streamed: a station's month of lines is written without a copy of the whole file.
+  const auto produce = [&](const ByteSink& sink) {
+    return JoinEchoLines(old, journal, more, sink);
+  };
+  if (!WriteFileReplacing(path, produce, error)) return false;
   RemoveEchoJournal(tablePath);
   if (waiting != pending_.end()) pending_.erase(waiting);
   return true;
