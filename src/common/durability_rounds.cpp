@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "common/durable_io.h"
+
 namespace sky {
 namespace {
 
@@ -76,7 +78,10 @@ bool DurabilityRounds::SyncData(const std::vector<std::string>& paths, bool data
   auto syncOne = [&](size_t i) {
     const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
     // A file gone since (a journal removed once its table was written) needs nothing.
-    if (fd < 0) return;
+    if (fd < 0) {
+      if (errno != ENOENT) errors[i] = errno;
+      return;
+    }
     if ((dataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0) errors[i] = errno;
     ::close(fd);
   };
@@ -108,13 +113,10 @@ bool DurabilityRounds::SyncData(const std::vector<std::string>& paths, bool data
 bool DurabilityRounds::SyncFolders(const std::vector<std::string>& folders) {
   bool synced = true;
   for (const std::string& folder : folders) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::fsync(fd) != 0) {
-      synced = false;
-      if (onFailed_) onFailed_(folder, errno);
-    }
-    ::close(fd);
+    // A folder gone since holds nothing that needs its entries.
+    if (SyncFolder(folder) || errno == ENOENT) continue;
+    synced = false;
+    if (onFailed_) onFailed_(folder, errno);
   }
   return synced;
 }

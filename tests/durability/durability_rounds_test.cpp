@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/record_table_writer.h"
@@ -217,6 +219,26 @@ TEST(DurabilityRounds, TheTableIsWrittenOnlyAfterEveryFileAndLineWaitingIsSynced
   EXPECT_NE(
       std::find(round.journals.begin(), round.journals.end(), Canonical(RowJournalPath(r.table))),
       round.journals.end());
+}
+
+TEST(DurabilityRounds, ASyncThatFailsIsToldWithItsPathAndTheRoundSaysSo) {
+  Recording r;
+  std::vector<std::pair<std::string, int>> told;
+  r.rounds.OnSyncFailed(
+      [&](const std::string& path, int error) { told.emplace_back(path, error); });
+  const fs::path wav = r.Event(0);
+  {
+    const test::FailingSync failing(RowJournalPath(r.table), EIO);
+    EXPECT_FALSE(r.rounds.RoundNow());
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(fs::weakly_canonical(told[0].first), Canonical(RowJournalPath(r.table)));
+  EXPECT_EQ(told[0].second, EIO);
+  // The next event's round, with the disk well again, says nothing.
+  r.Event(1);
+  EXPECT_TRUE(r.rounds.RoundNow());
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_TRUE(fs::exists(wav));
 }
 
 }  // namespace

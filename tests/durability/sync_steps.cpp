@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -27,12 +28,30 @@ bool Noting() {
   return noted != nullptr;
 }
 
-void NoteSync(int fd) {
-  if (!Noting()) return;
+fs::path failingPath;
+int failingError = 0;
+
+fs::path PathOf(int fd) {
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   std::error_code ec;
-  Step step{"sync", fs::read_symlink(link, ec), {}, false, 0};
+  return fs::read_symlink(link, ec);
+}
+
+// The error a sync of fd is to fail with, 0 when it is to be done.
+int FailureOf(int fd) {
+  {
+    const std::lock_guard lock(notedMutex);
+    if (failingError == 0) return 0;
+  }
+  const fs::path path = PathOf(fd);
+  const std::lock_guard lock(notedMutex);
+  return path == failingPath ? failingError : 0;
+}
+
+void NoteSync(int fd) {
+  if (!Noting()) return;
+  Step step{"sync", PathOf(fd), {}, false, 0};
   struct stat info {};
   if (::fstat(fd, &info) == 0) {
     step.folder = S_ISDIR(info.st_mode);
@@ -58,17 +77,36 @@ StepNoting::~StepNoting() {
   noted = nullptr;
 }
 
+FailingSync::FailingSync(const fs::path& path, int error) {
+  const std::lock_guard lock(notedMutex);
+  failingPath = fs::weakly_canonical(path);
+  failingError = error;
+}
+
+FailingSync::~FailingSync() {
+  const std::lock_guard lock(notedMutex);
+  failingError = 0;
+}
+
 }  // namespace sky::test
 
 extern "C" int fsync(int fd) {
   static const auto real = sky::test::Next<int (*)(int)>("fsync");
   sky::test::NoteSync(fd);
+  if (const int error = sky::test::FailureOf(fd)) {
+    errno = error;
+    return -1;
+  }
   return real(fd);
 }
 
 extern "C" int fdatasync(int fd) {
   static const auto real = sky::test::Next<int (*)(int)>("fdatasync");
   sky::test::NoteSync(fd);
+  if (const int error = sky::test::FailureOf(fd)) {
+    errno = error;
+    return -1;
+  }
   return real(fd);
 }
 

@@ -28,4 +28,13 @@ class StepNoting {
   StepNoting& operator=(const StepNoting&) = delete;
 };
 
+// While one lives, every sync of the file or folder at path fails with error (and is not done).
+class FailingSync {
+ public:
+  FailingSync(const std::filesystem::path& path, int error);
+  ~FailingSync();
+  FailingSync(const FailingSync&) = delete;
+  FailingSync& operator=(const FailingSync&) = delete;
+};
+
 }  // namespace sky::test
