@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <system_error>
 #include <unordered_set>
@@ -28,16 +29,17 @@ bool Fail(std::string* error, const fs::path& path) {
   return false;
 }
 
-// Each line of text that is whole (ends with its line end), a header line left out.
-std::vector<std::string_view> WholeLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Hands f each line of text that is whole (ends with its line end), a header line and empty
+// lines left out, until f returns false; the bytes after the last line end are returned.
+template <class F>
+std::string_view ForEachWholeLine(std::string_view text, F&& f) {
   size_t from = 0;
   for (size_t end; (end = text.find('\n', from)) != std::string_view::npos; from = end + 1) {
     std::string_view line = text.substr(from, end - from);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!line.empty() && line != kEchoFileHeader) lines.push_back(line);
+    if (!line.empty() && line != kEchoFileHeader && !f(line)) return {};
   }
-  return lines;
+  return text.substr(from);
 }
 
 }  // namespace
@@ -76,21 +78,53 @@ bool AppendEchoJournal(const fs::path& tablePath, std::string_view line, std::st
   return ok;
 }
 
-bool ReadEchoJournalText(const fs::path& tablePath, std::string& text, std::string* error) {
-  text.clear();
+bool ForEachEchoJournalLine(const fs::path& tablePath,
+                            const std::function<bool(std::string_view)>& f, std::string* error) {
   const fs::path path = EchoJournalPath(tablePath);
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(path, ec))) return true;
-  return ReadWholeFile(path, text, error);
+  const int fd = OpenRegularFile(path, error);
+  if (fd < 0) return false;
+  // Read a piece at a time: a month's journal need not be in memory whole.
+  constexpr size_t kPiece = 1 << 20;
+  std::string buffer;
+  bool stopped = false;
+  for (;;) {
+    const size_t kept = buffer.size();
+    buffer.resize(kept + kPiece);
+    const ssize_t n = ::read(fd, buffer.data() + kept, kPiece);
+    if (n < 0 && errno == EINTR) {
+      buffer.resize(kept);
+      continue;
+    }
+    if (n < 0) {
+      Fail(error, path);
+      ::close(fd);
+      return false;
+    }
+    buffer.resize(kept + static_cast<size_t>(n));
+    if (n == 0) break;  // a line cut short at the end (a kill in a write) is left out
+    const std::string_view rest = ForEachWholeLine(buffer, [&](std::string_view line) {
+      stopped = !f(line);
+      return !stopped;
+    });
+    if (stopped) break;
+    buffer.erase(0, buffer.size() - rest.size());
+  }
+  ::close(fd);
+  return !stopped;
 }
 
 bool ReadEchoJournal(const fs::path& tablePath, std::vector<std::string>& lines,
                      std::string* error) {
   lines.clear();
-  std::string text;
-  if (!ReadEchoJournalText(tablePath, text, error)) return false;
-  for (const std::string_view line : WholeLines(text)) lines.emplace_back(line);
-  return true;
+  return ForEachEchoJournalLine(
+      tablePath,
+      [&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      },
+      error);
 }
 
 void RemoveEchoJournal(const fs::path& tablePath) {
@@ -98,46 +132,46 @@ void RemoveEchoJournal(const fs::path& tablePath) {
   fs::remove(EchoJournalPath(tablePath), ec);
 }
 
-bool JoinEchoLines(std::string_view text, std::string_view journalText,
-                   const std::vector<std::string>& more, const ByteSink& sink) {
+bool JoinEchoLines(std::string_view text, const fs::path* journalOf,
+                   const std::vector<std::string>& more, const ByteSink& sink, std::string* error) {
   // Handed on in pieces of about 64 KiB: a write for each line would cost a call each.
   constexpr size_t kPiece = 64 * 1024;
   std::string piece = std::string(kEchoFileHeader) + "\n";
   piece.reserve(kPiece + 256);
+  bool sinkFailed = false;
   const auto put = [&](std::string_view line) {
     piece += line;
     piece += '\n';
     if (piece.size() < kPiece) return true;
-    const bool ok = sink(piece);
+    sinkFailed = !sink(piece);
     piece.clear();
-    return ok;
+    return !sinkFailed;
   };
-  std::unordered_set<std::string_view> seen;
-  std::vector<std::string_view> own = WholeLines(text);
+  // The text's own lines stay as they are, repeated ones too; a line of the journal or of more
+  // that the text has already is left out (a recording killed after writing the file but before
+  // removing its journal).
+  std::unordered_set<std::string_view> own;
+  const auto putOwn = [&](std::string_view line) {
+    own.insert(line);
+    return put(line);
+  };
+  std::string_view last = ForEachWholeLine(text, putOwn);
   // A last line without its line end is still one of the text's.
-  if (!text.empty() && text.back() != '\n') {
-    const size_t cut = text.rfind('\n');
-    std::string_view last = text.substr(cut == std::string_view::npos ? 0 : cut + 1);
-    if (!last.empty() && last.back() == '\r') last.remove_suffix(1);
-    if (!last.empty() && last != kEchoFileHeader) own.push_back(last);
-  }
-  for (const std::string_view line : own) {
-    // The text's own lines stay as they are, repeated ones too.
-    seen.insert(line);
-    if (!put(line)) return false;
-  }
-  for (const std::string_view line : WholeLines(journalText)) {
-    if (seen.insert(line).second && !put(line)) return false;
+  if (!last.empty() && last.back() == '\r') last.remove_suffix(1);
+  if (!sinkFailed && !last.empty() && last != kEchoFileHeader) putOwn(last);
+  const auto putNew = [&](std::string_view line) { return own.contains(line) || put(line); };
+  if (!sinkFailed && journalOf) {
+    if (!ForEachEchoJournalLine(*journalOf, putNew, error) || sinkFailed) return false;
   }
   for (const std::string& line : more) {
-    if (seen.insert(line).second && !put(line)) return false;
+    if (sinkFailed || !putNew(line)) return false;
   }
-  return sink(piece);
+  return !sinkFailed && sink(piece);
 }
 
 std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more) {
   std::string out;
-  JoinEchoLines(text, {}, more, [&out](std::string_view piece) {
+  JoinEchoLines(text, nullptr, more, [&out](std::string_view piece) {
     out += piece;
     return true;
   });

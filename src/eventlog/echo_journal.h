@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,20 +35,23 @@ bool ReadEchoJournal(const std::filesystem::path& tablePath, std::vector<std::st
 
 void RemoveEchoJournal(const std::filesystem::path& tablePath);
 
-// The journal's text as it is on the disk (empty when there is none), for reading its lines
-// without a string of each: a month's journal is tens of thousands of them. False (with the
-// reason) when it exists but cannot be read.
-bool ReadEchoJournalText(const std::filesystem::path& tablePath, std::string& text,
-                         std::string* error = nullptr);
+// Hands f each whole line of the journal in its order, reading it a piece at a time (a month's
+// journal is tens of thousands of lines), until f returns false (then false). True when there
+// is no journal; false (with the reason) when it exists but cannot be read.
+bool ForEachEchoJournalLine(const std::filesystem::path& tablePath,
+                            const std::function<bool(std::string_view)>& f,
+                            std::string* error = nullptr);
 
 // The lines of an echoes file's text (without its header) and then those of more that it does
 // not have yet, with the header first: one file of both, each line once, in their order.
 std::string JoinEchoLines(std::string_view text, const std::vector<std::string>& more);
 
-// The same to sink, piece by piece, with the whole lines of journalText (ReadEchoJournalText)
-// before those of more: the joined file is never held in memory. False when sink fails.
-bool JoinEchoLines(std::string_view text, std::string_view journalText,
-                   const std::vector<std::string>& more, const ByteSink& sink);
+// The same to sink, piece by piece, with the lines of the journal of the table at journalOf
+// (when given) before those of more: neither the joined file nor the journal is held whole in
+// memory. False when the sink failed, or (with the reason) when the journal could not be read.
+bool JoinEchoLines(std::string_view text, const std::filesystem::path* journalOf,
+                   const std::vector<std::string>& more, const ByteSink& sink,
+                   std::string* error = nullptr);
 
 // After a killed recording, once the table's rows are settled: the echoes file beside
 // tablePath gets the lines of its journal that it lacks, cut down to the events of table and

@@ -65,14 +65,12 @@ bool EchoLog::WriteFor(const fs::path& tablePath, std::string* error) {
   if (fs::exists(path, ec)) {
     if (!ReadWholeFile(path, old, error)) return false;
   }
-  std::string journal;
-  if (!ReadEchoJournalText(tablePath, journal, error)) return false;
   const auto waiting = pending_.find(tablePath);
   static const std::vector<std::string> kNone;
   const std::vector<std::string>& more = waiting != pending_.end() ? waiting->second : kNone;
   // Streamed: a station's month of lines is written without a copy of the whole file.
   const auto produce = [&](const ByteSink& sink) {
-    return JoinEchoLines(old, journal, more, sink);
+    return JoinEchoLines(old, &tablePath, more, sink, error);
   };
   if (!WriteFileReplacing(path, produce, error)) return false;
   RemoveEchoJournal(tablePath);

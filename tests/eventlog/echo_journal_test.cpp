@@ -83,6 +83,27 @@ TEST(EchoJournal, EachLineAddedIsOnTheDiskUntilTheEchoesFileIsWritten) {
   EXPECT_FALSE(fs::exists(EchoJournalPath(table)));
 }
 
+TEST(EchoJournal, ALongJournalIsReadWholeLineByLineAcrossItsPieces) {
+  // Over a MiB, so that the reading goes on in a second piece with a line cut between them.
+  const test::TempFolder dir("sky_echo_journal");
+  const fs::path table = dir / "obs.evt";
+  std::vector<std::string> written;
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20) / 2; ++i) {
+    written.push_back("1_1_2027_0-0_" + std::to_string(i) + ",2027-01-01T00:00:00.000Z," +
+                      std::string(static_cast<size_t>(i % 97), '7') + ",1.0,0.0,underdense,1");
+    text += written.back() + "\n";
+  }
+  test::WriteFileBytes(EchoJournalPath(table), text + "1_1_2027_0-0_cut,2027");
+  std::vector<std::string> read;
+  ASSERT_TRUE(ReadEchoJournal(table, read));
+  EXPECT_EQ(read, written);
+  // The echoes file written from it holds each whole line once, after the header.
+  EchoLog log;
+  ASSERT_TRUE(log.WriteFor(table));
+  EXPECT_EQ(test::ReadFileBytes(dir / "obs.echoes.csv"), kHeader + text);
+}
+
 TEST(EchoJournal, AJournallingLogWritesItsJournalledLinesForATableToo) {
   const test::TempFolder dir("sky_echo_journal");
   const fs::path table = dir / "obs.evt";
