@@ -73,19 +73,33 @@ void SmallFft::LaterStages(float* d) const {
   // Two butterflies at a time, each with the very operations of the plain loop below (no fused
   // multiply-add, the same products and sums), so the spectra are the same to the last bit.
   const float* p = pairedTwiddles_.data();
+  auto butterflies = [](float* a, float* b, __m128 wr, __m128 wi) {
+    const __m128 bv = _mm_loadu_ps(b);
+    const __m128 swapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 t = _mm_add_ps(_mm_mul_ps(wr, bv), _mm_mul_ps(wi, swapped));
+    const __m128 av = _mm_loadu_ps(a);
+    _mm_storeu_ps(b, _mm_sub_ps(av, t));
+    _mm_storeu_ps(a, _mm_add_ps(av, t));
+  };
   for (size_t half = 2; half < size_; half *= 2) {
-    for (size_t j = 0; j < size_; j += 2 * half) {
-      float* a = d + 2 * j;
-      float* b = a + 2 * half;
+    const size_t blocks = size_ / (2 * half);
+    if (blocks > half / 2) {
+      // Early stages: few twiddles over many blocks, each pair loaded once.
       for (size_t k = 0; k < half; k += 2) {
         const __m128 wr = _mm_loadu_ps(p + 4 * k);
         const __m128 wi = _mm_loadu_ps(p + 4 * k + 4);
-        const __m128 bv = _mm_loadu_ps(b + 2 * k);
-        const __m128 swapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
-        const __m128 t = _mm_add_ps(_mm_mul_ps(wr, bv), _mm_mul_ps(wi, swapped));
-        const __m128 av = _mm_loadu_ps(a + 2 * k);
-        _mm_storeu_ps(b + 2 * k, _mm_sub_ps(av, t));
-        _mm_storeu_ps(a + 2 * k, _mm_add_ps(av, t));
+        for (size_t j = 0; j < size_; j += 2 * half) {
+          float* a = d + 2 * (j + k);
+          butterflies(a, a + 2 * half, wr, wi);
+        }
+      }
+    } else {
+      for (size_t j = 0; j < size_; j += 2 * half) {
+        float* a = d + 2 * j;
+        for (size_t k = 0; k < half; k += 2) {
+          butterflies(a + 2 * k, a + 2 * (half + k), _mm_loadu_ps(p + 4 * k),
+                      _mm_loadu_ps(p + 4 * k + 4));
+        }
       }
     }
     p += 4 * half;
