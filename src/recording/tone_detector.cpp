@@ -37,6 +37,10 @@ constexpr int kLongHangover = 30;          // and a long one, which fades and be
 constexpr int kSplitBins = 3;              // a new line this far away is another echo
 constexpr float kSplitAbove = 4;           // when this much stronger than the echo followed
 constexpr double kMaxEchoSeconds = 600;
+// A short echo found by its shape: the spectra before it must show no line where it is.
+constexpr int kQuietBefore = 16;
+constexpr float kQuietLevel = 2;          // their mean level, 1 in plain noise
+constexpr double kShortAfterNoise = 0.2;  // s after broadband noise, whose clicks ring a while
 // An echo's line keeps its frequency; a line that drifts steadily while it lasts is an aircraft
 // passing through the band (they drift by tenths of a hertz to some hertz a second).
 constexpr double kDriftMinSeconds = 2.0;  // shorter lines show too little of their drift
@@ -164,6 +168,8 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
       decimation_(DecimationFor(sampleRate)),
       basebandRate_(static_cast<double>(sampleRate) / decimation_),
       binHz_(basebandRate_ / kFft),
+      shortSearch_(basebandRate_, options_.dopplerHz,
+                   std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10), kFrame),
       fft_(kFft) {
   // Three running sums of one decimation length each: a smooth low-pass whose zeros fall on
   // every multiple of the baseband rate, where the aliases would land on the carrier.
@@ -344,6 +350,10 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
 }
 
 void ToneDetector::TakeBaseband(std::complex<float> value) {
+  if (shortSearch_.Take(value)) {
+    shortHit_ = true;
+    shortHitFound_ = shortSearch_.LastHit();
+  }
   baseband_[basebandCount_ % kFrame] = value;
   ++basebandCount_;
   if (basebandCount_ >= kFrame && (basebandCount_ - kFrame) % kHop == 0) Frame();
@@ -405,6 +415,8 @@ void ToneDetector::Report(ToneHappening::Kind kind, const ToneFinding& finding) 
 
 void ToneDetector::Frame() {
   ++frame_;
+  const bool shortHit = shortHit_;
+  shortHit_ = false;
   const size_t first = basebandCount_ % kFrame;  // the oldest sample of the frame
   for (size_t i = 0; i < kFrame; ++i) windowed_[i] = hann_[i] * baseband_[(first + i) % kFrame];
   static_assert(kFft == 2 * kFrame);
@@ -429,6 +441,7 @@ void ToneDetector::Frame() {
   const auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
   std::nth_element(scratch_.begin(), middle, scratch_.end());
   const float reference = std::max(1.0f, *middle / 0.6931472f);
+  shortSearch_.Broadband(reference);
 
   float rawPeak = 0;
   const auto slot = static_cast<size_t>(frame_ % kHistory);
@@ -481,6 +494,7 @@ void ToneDetector::Frame() {
     }
     if (found) OpenEcho(bestBin);
   }
+  if (shortHit && !open_ && !noisy_) OpenShortEcho(shortHitFound_);
   if (!silent) UpdateFloor(reference);
 }
 
@@ -507,6 +521,7 @@ void ToneDetector::Interference(float reference, float rawPeak) {
       noisyRawPeak_ = 0;
     }
     noisyLast_ = frame_;
+    noisyEndSample_ = FrameCentre(frame_) + static_cast<double>(kFrame) * decimation_ / 2;
     noisyPeak_ = std::max(noisyPeak_, reference);
     noisyRawPeak_ = std::max(noisyRawPeak_, rawPeak);
     return;
@@ -735,7 +750,47 @@ float ToneDetector::AircraftMasking(float hz) const {
   return masking;
 }
 
-void ToneDetector::OpenEcho(size_t bin) {
+void ToneDetector::OpenShortEcho(const ShortEchoSearch::Hit& hit) {
+  // In input samples: a band sample ends its filter's span.
+  const double start =
+      (hit.start + 1) * decimation_ - 1 - (static_cast<double>(kernel_.size()) - 1) / 2;
+  if (start < 0 || static_cast<uint64_t>(start) <= lastEchoEndSample_) return;
+  // Clicks leave the band unsettled a little after them.
+  if (start < noisyEndSample_ + kShortAfterNoise * rate_) return;
+  // Near an aircraft's line, what the line spreads is no echo.
+  if (NearAircraft(frame_, hit.hz) ||
+      hit.level < shortSearch_.Threshold() * AircraftMasking(hit.hz)) {
+    return;
+  }
+  size_t bin = 0;
+  for (size_t w = 1; w < windowBins_.size(); ++w) {
+    if (std::abs(BinHz(windowBins_[w]) - hit.hz) < std::abs(BinHz(windowBins_[bin]) - hit.hz)) {
+      bin = w;
+    }
+  }
+  // An echo rises out of the noise; a line that was there before it (an aircraft's, fading in
+  // and out) is none.
+  const auto last = static_cast<int64_t>(std::floor((hit.start - kFrame) / kHop));
+  const int64_t first = std::max({last - kQuietBefore + 1, frame_ - kHistory + 1,
+                                  static_cast<int64_t>(kWarmUp), lastEchoEnd_ + 1});
+  if (last >= first) {
+    const size_t lo = bin > 0 ? bin - 1 : 0;
+    const size_t hi = std::min(bin + 1, windowBins_.size() - 1);
+    for (size_t w = lo; w <= hi; ++w) {
+      float sum = 0;
+      for (int64_t t = first; t <= last; ++t) {
+        sum += history_[w * kHistory + static_cast<size_t>(t % kHistory)];
+      }
+      if (sum / static_cast<float>(last - first + 1) > kQuietLevel) return;
+    }
+  }
+  OpenEcho(bin, static_cast<uint64_t>(start));
+  echoPeakHz_ = hit.hz;
+  echoStartHz_ = hit.hz;
+  echoPeak_ = std::max(echoPeak_, hit.level);
+}
+
+void ToneDetector::OpenEcho(size_t bin, uint64_t startSample) {
   // The echo began where its band first rose over the hold, going back without a gap.
   const float hold = holdLevel_;
   int64_t first = frame_;
@@ -777,7 +832,8 @@ void ToneDetector::OpenEcho(size_t bin) {
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   f.startSample =
       static_cast<uint64_t>(std::max(0.0, FrameCentre(first) - kStartBefore * frameSamples));
-  f.startSample = std::min(f.startSample, taken_);
+  f.startSample = std::min({f.startSample, startSample, taken_});
+  echoStartSample_ = f.startSample;
   f.dopplerHz = echoPeakHz_;
   Report(ToneHappening::Kind::kEchoOpened, f);
 }
@@ -946,12 +1002,11 @@ void ToneDetector::CloseEcho() {
   lastEchoEnd_ = echoLastFrame_;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   ToneFinding f;
-  f.startSample = static_cast<uint64_t>(
-      std::max(0.0, FrameCentre(echoFirstFrame_) - kStartBefore * frameSamples));
-  f.startSample = std::min(f.startSample, taken_);
+  f.startSample = echoStartSample_;
   const double end = FrameCentre(echoLastFrame_) + kEndAfter * frameSamples;
   f.endSample = std::clamp(static_cast<uint64_t>(std::max(0.0, end)), f.startSample + 1,
                            std::max(taken_, f.startSample + 1));
+  lastEchoEndSample_ = f.endSample;
   f.peakSnrDb = 10 * std::log10(std::max(echoPeak_, 1e-6f));
   f.dopplerHz = echoPeakHz_;
   const double seconds = static_cast<double>(f.endSample - f.startSample) / rate_;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/short_echo_search.h"
 #include "recording/small_fft.h"
 #include "recording/tone_options.h"
 
@@ -84,7 +85,9 @@ class ToneDetector {
   float AircraftMasking(float hz) const;
   bool AircraftInBand() const;
   void Report(ToneHappening::Kind kind, const ToneFinding& finding);
-  void OpenEcho(size_t bin);
+  // startSample: where another search saw the echo begin, when it saw it first.
+  void OpenEcho(size_t bin, uint64_t startSample = UINT64_MAX);
+  void OpenShortEcho(const ShortEchoSearch::Hit& hit);
   void FollowEcho();
   void CloseEcho();
   void AddDriftPoint(float hz);
@@ -105,6 +108,10 @@ class ToneDetector {
   const int decimation_;
   const double basebandRate_;
   const double binHz_;
+  // Faint short echoes, which the spectra below are too long for.
+  ShortEchoSearch shortSearch_;
+  bool shortHit_ = false;  // a hit waits for the next spectrum
+  ShortEchoSearch::Hit shortHitFound_;
 
   // Mixer and decimating low-pass.
   std::vector<float> kernel_;
@@ -141,6 +148,8 @@ class ToneDetector {
   size_t echoBin_ = 0;  // index into windowBins_
   size_t echoPeakBin_ = 0;
   int64_t echoFirstFrame_ = 0, echoLastFrame_ = 0, echoPeakFrame_ = 0;
+  uint64_t echoStartSample_ = 0;
+  uint64_t lastEchoEndSample_ = 0;  // one past the last echo, as reported
   int quietFrames_ = 0;
   int64_t lastClose_ = -1;
   float echoPeak_ = 0;
@@ -165,6 +174,7 @@ class ToneDetector {
   bool noisy_ = false;
   int64_t noisyFirst_ = 0, noisyLast_ = 0;
   float noisyPeak_ = 0, noisyRawPeak_ = 0;
+  double noisyEndSample_ = -1e18;  // where the last broadband noise ended, as far as known
 
   // Aircraft.
   static constexpr size_t kLinesPerFrame = 3;

@@ -95,6 +95,38 @@ TEST(ToneDetector, AFaintLongEchoIsFoundBelowTheBroadbandNoise) {
   EXPECT_NEAR(Seconds(found.kept[0].startSample), 9.0, 0.5);
 }
 
+// Plain noise (with a residual carrier, whose line must not stand out once taken away) for
+// ten minutes: no echo.
+TEST(ToneDetector, MinutesOfPlainNoiseGiveNoEcho) {
+  const Found found = Detect(Audio(600, 23).Noise().Residual(0.35, -4).Bytes());
+  EXPECT_TRUE(found.kept.empty()) << Describe(found.kept);
+}
+
+// Faint and short, a few hertz from a residual carrier: the spectra see too little of it over
+// the carrier's spread, a search matched to a tone that starts and decays finds it.
+TEST(ToneDetector, AFaintShortEchoBesideAResidualCarrierGivesOneEvent) {
+  struct Case {
+    double at, amplitude, decay, doppler;
+  };
+  const Case cases[] = {{10, 0.9, 0.08, 7}, {34, 0.9, 0.08, -5}, {34, 0.7, 0.08, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " s, " + std::to_string(c.doppler) + " Hz");
+    // Noise as dense per hertz as a receiver's of 6 counts over 2.4 kHz.
+    Audio audio(40, 11);
+    audio.Noise([](double) { return 1.5 * kNoise; }).Residual(0.3, 2);
+    EXPECT_TRUE(Detect(audio.Bytes()).kept.empty());
+    const Found found = Detect(audio.Echo(c.at, c.amplitude, c.decay, c.doppler).Bytes());
+    ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept);
+    const ToneFinding& echo = found.kept[0];
+    EXPECT_NEAR(Seconds(echo.startSample), c.at, 0.05);
+    EXPECT_NEAR(echo.dopplerHz, c.doppler, 2);
+    const double length = Seconds(echo.endSample - echo.startSample);
+    EXPECT_GE(length, 0.1);
+    EXPECT_LE(length, 3 * c.decay + 0.2);
+    EXPECT_EQ(echo.kind, EchoClass::kUnderdense);
+  }
+}
+
 TEST(ToneDetector, AResidualCarrierAndSlowlyRisingNoiseAreNoEchoes) {
   Audio audio(120, 7);
   audio.Noise([](double t) { return kNoise * (1 + t / 120); }).Residual(0.4, -3);
