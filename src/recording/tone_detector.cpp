@@ -435,12 +435,26 @@ void ToneDetector::Frame() {
 
   // The reference bands' median level over their floors: 1 in plain noise (the median of an
   // exponential variable is ln 2 of its mean).
-  for (size_t i = 0; i < referenceBins_.size(); ++i) {
-    scratch_[i] = power_[referenceBins_[i]] / floor_[referenceBins_[i]];
+  // Only the levels above the median of plain noise can move the reference from 1, so they alone
+  // are kept (without a branch: in noise they are half of all, at random) and the median is
+  // sought among them, when it lies there at all. It is the same value a search over all finds.
+  constexpr float kNoiseMedian = 0.6931472f;
+  const size_t count = referenceBins_.size();
+  size_t above = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const float level = power_[referenceBins_[i]] / floor_[referenceBins_[i]];
+    scratch_[above] = level;
+    above += !(level / kNoiseMedian <= 1.0f);
   }
-  const auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
-  std::nth_element(scratch_.begin(), middle, scratch_.end());
-  const float reference = std::max(1.0f, *middle / 0.6931472f);
+  const size_t rank = count / 2;  // of the median, counted from the lowest level
+  const size_t below = count - above;
+  float reference = 1.0f;
+  if (below <= rank) {
+    const auto middle = scratch_.begin() + static_cast<std::ptrdiff_t>(rank - below);
+    std::nth_element(scratch_.begin(), middle,
+                     scratch_.begin() + static_cast<std::ptrdiff_t>(above));
+    reference = std::max(1.0f, *middle / kNoiseMedian);
+  }
   shortSearch_.Broadband(reference);
 
   float rawPeak = 0;
