@@ -8,6 +8,8 @@
 # env: SEEDS="1 2", RATE=11025, MINUTES=30, PLOT=docs/detector-recall.png, KEEP=DIR (keeps the
 # recordings and tables there), DETECTORS="tone" (only those of amplitude, amplitude-best, tone),
 # TONE_OPTIONS="--doppler 25" (more options for the tone detector).
+# Beside the detectors it prints the tone detector scored at the times it lists itself
+# (tone-listed) and what the same scoring gives a perfect detector (perfect, score_ceiling.py).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -34,10 +36,17 @@ run() {  # name recording tone options...
   local dir="$work/$name-$(basename "$wav" .wav)"
   mkdir -p "$dir"
   (cd "$dir" && "$cli" record --input "$wav" --table t.evt --settings none.ini \
-     --start-time 2026-01-01T00:00:00Z "$@" >/dev/null 2>"$dir/log") || { cat "$dir/log"; exit 1; }
+     --start-time "$start" "$@" >/dev/null 2>"$dir/log") || { cat "$dir/log"; exit 1; }
   python3 "$here/score_detector.py" "$labels" "$wav" "$dir/t.evt" --json "$dir/score.json" >/dev/null
   scores[$name]="${scores[$name]:+${scores[$name]},}$dir/score.json"
+  if [ "$name" = tone ]; then
+    # The same events at the times the detector lists, without the placement rule.
+    python3 "$here/score_detector.py" "$labels" "$wav" "$dir/t.evt" --listed "$start" \
+      --json "$dir/listed.json" >/dev/null
+    scores[tone-listed]="${scores[tone-listed]:+${scores[tone-listed]},}$dir/listed.json"
+  fi
 }
+start=2026-01-01T00:00:00Z
 
 kinds=(quiet storm aircraft mixed)
 for k in 0 1 2 3; do
@@ -55,12 +64,17 @@ for k in 0 1 2 3; do
     run amplitude-best "$wav" "$labels" "$tone" --auto-level on --pulse-filter hard
     # shellcheck disable=SC2086
     run tone "$wav" "$labels" "$tone" --detector tone --tone "$tone" ${TONE_OPTIONS:-}
+    # What the scoring rule leaves of a detector that finds every echo exactly.
+    python3 "$here/score_ceiling.py" "$labels" "$wav" --json "${wav%.wav}.perfect.json" >/dev/null
+    scores[perfect]="${scores[perfect]:+${scores[perfect]},}${wav%.wav}.perfect.json"
   done
 done
 
 echo "Detectors on $(echo $seeds | wc -w) recording(s) of each kind, $minutes min at $rate Hz:"
 columns=()
 for name in $detectors; do columns+=("$name=${scores[$name]}"); done
+case " $detectors " in *" tone "*) columns+=("tone-listed=${scores[tone-listed]}") ;; esac
+columns+=("perfect=${scores[perfect]}")
 python3 "$here/summarize_scores.py" "${columns[@]}" --plot-data "$work/recall.dat"
 if [ -n "${PLOT:-}" ]; then
   gnuplot <<GNUPLOT
@@ -74,7 +88,8 @@ set ylabel "recall"
 set key bottom right
 set grid
 set title "Echoes found, by amplitude ($(echo $seeds | wc -w) x 4 recordings of $minutes min, $rate Hz)"
-plot "$work/recall.dat" using 1:4 with linespoints lw 2 pt 7 title "tone detector", \
+plot "$work/recall.dat" using 1:($1 > 0.5 ? $6 : 1/0) with lines lw 2 dt 2 lc rgb "gray40" title "perfect detector, same scoring", \
+     "" using 1:4 with linespoints lw 2 pt 7 title "tone detector", \
      "" using 1:2 with linespoints lw 2 pt 5 title "amplitude trigger, default settings", \
      "" using 1:3 with linespoints lw 2 pt 9 title "amplitude trigger, auto level + hard pulse filter"
 GNUPLOT

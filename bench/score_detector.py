@@ -8,13 +8,19 @@ rise + 3 decay constants for an underdense echo, the whole of an overdense one) 
 0.3 s. An event matching no echo is false, charged to the interference it overlaps; an event
 over several echoes is merged, an echo with several events doubled.
 
-  score_detector.py LABELS.csv RECORDING.wav TABLE.evt [--json OUT.json]
+With --listed the events are instead taken at the times the detector itself lists in
+TABLE.echoes.csv (kept lines; the recording starts at START, as given to `record
+--start-time`), which shows how much of the score is the placement rule's.
+
+  score_detector.py LABELS.csv RECORDING.wav TABLE.evt [--json OUT.json] [--listed START]
 """
+import csv
 import itertools
 import json
 import os
 import struct
 import sys
+from datetime import datetime, timezone
 
 WIDEN = 0.3
 BANDS = [(0.3, 0.5), (0.5, 1), (1, 3), (3, 10), (10, 31)]
@@ -60,7 +66,8 @@ def read_labels(path):
                 continue
             kind, start, end, amplitude, doppler, rise, decay = line.strip().split(",")
             items.append(dict(kind=kind, start=float(start), end=float(end),
-                              amplitude=float(amplitude), doppler=float(doppler)))
+                              amplitude=float(amplitude), doppler=float(doppler),
+                              rise=float(rise), decay=float(decay)))
     return items
 
 
@@ -88,11 +95,8 @@ def loudest(samples, length):
     return best_at
 
 
-def score(labels_path, wav_path, table_path):
-    rate, recording = read_wav(wav_path)
-    labels = read_labels(labels_path)
-    echoes = [l for l in labels if l["kind"] in ("underdense", "overdense")]
-    noise = [l for l in labels if l["kind"] in INTERFERENCE]
+def placed_events(recording, rate, table_path):
+    """The events as the scoring rule places them, and how many files were not found."""
     folder = os.path.splitext(table_path)[0]
     events = []
     unfound = 0
@@ -109,6 +113,39 @@ def score(labels_path, wav_path, table_path):
         length = max(1, int(round(float(duration) * rate)))
         start = at + loudest(samples, length)
         events.append((start / rate, (start + length) / rate))
+    return events, unfound
+
+
+def listed_events(table_path, start_time):
+    """The kept events at the start and duration the detector wrote in TABLE.echoes.csv."""
+    origin = datetime.strptime(start_time, "%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=timezone.utc)
+    path = os.path.splitext(table_path)[0] + ".echoes.csv"
+    events = []
+    if not os.path.exists(path):
+        return events
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            if row["kept"] != "1":
+                continue
+            at = datetime.strptime(row["start_utc"], "%Y-%m-%dT%H:%M:%S.%fZ")
+            start = (at.replace(tzinfo=timezone.utc) - origin).total_seconds()
+            events.append((start, start + float(row["duration_s"])))
+    return events
+
+
+def score(labels_path, wav_path, table_path, listed=None):
+    rate, recording = read_wav(wav_path)
+    if listed:
+        return match(read_labels(labels_path), len(recording) / rate,
+                     listed_events(table_path, listed), 0)
+    events, unfound = placed_events(recording, rate, table_path)
+    return match(read_labels(labels_path), len(recording) / rate, events, unfound)
+
+
+def match(labels, seconds, events, unfound):
+    """Scores events (start, end in seconds) against the labelled echoes and interference."""
+    echoes = [l for l in labels if l["kind"] in ("underdense", "overdense")]
+    noise = [l for l in labels if l["kind"] in INTERFERENCE]
     hits = [[] for _ in echoes]
     false_by = {}
     merged = 0
@@ -136,7 +173,7 @@ def score(labels_path, wav_path, table_path):
         for i, x in enumerate(echoes):
             if len(hits[i]) != 1 and x["amplitude"] >= 0.5:
                 print("echo %.3f..%.3f a %.2f events %s" % (x["start"], x["end"], x["amplitude"], hits[i]))
-    hours = len(recording) / rate / 3600
+    hours = seconds / 3600
     result = {"events": len(events), "unfound": unfound, "echoes": len(echoes),
               "hours": hours, "matched_events": matched_events, "merged": merged,
               "doubled": sum(1 for h in hits if len(h) > 1), "false_by": false_by,
@@ -151,15 +188,19 @@ def score(labels_path, wav_path, table_path):
 
 def main():
     args = sys.argv[1:]
-    out = None
+    out = listed = None
     if "--json" in args:
         k = args.index("--json")
         out = args[k + 1]
         del args[k:k + 2]
+    if "--listed" in args:
+        k = args.index("--listed")
+        listed = args[k + 1]
+        del args[k:k + 2]
     if len(args) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    result = score(*args)
+    result = score(*args, listed=listed)
     if out:
         with open(out, "w") as f:
             json.dump(result, f)
