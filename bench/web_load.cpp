@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   const int port = std::atoi(argv[1]);
   const int clients = argc > 2 ? std::atoi(argv[2]) : 200;
   const int seconds = argc > 3 ? std::atoi(argv[3]) : 30;
-  const std::string status = "GET /api/status HTTP/1.1\r\nHost: station\r\n\r\n";
-  const std::string events = "GET /api/events?last=50 HTTP/1.1\r\nHost: station\r\n\r\n";
+  const std::string status = "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string events = "GET /api/events?last=50 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   const auto end = Clock::now() + std::chrono::seconds(seconds);
   std::vector<std::vector<float>> latencies(static_cast<size_t>(clients));
   std::atomic<uint64_t> answers{0}, failures{0};

@@ -44,6 +44,7 @@ WebRequest RequestOf(mg_connection* connection) {
       }
     }
   }
+  if (const char* host = mg_get_header(connection, "Host")) request.host = host;
   if (const char* header = mg_get_header(connection, std::string(kTokenHeader).c_str())) {
     request.offeredTokens.emplace_back(header);
   }

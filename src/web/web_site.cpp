@@ -1,5 +1,6 @@
 #include "web/web_site.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "common/clock.h"
@@ -79,6 +80,30 @@ std::optional<std::string_view> Between(std::string_view path, std::string_view 
   return path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
 }
 
+// True for a Host header naming this machine's loopback, with or without a port.
+bool LoopbackHost(std::string_view host) {
+  std::string_view name = host;
+  std::string_view port;
+  if (name.starts_with('[')) {
+    const size_t close = name.find(']');
+    if (close == std::string_view::npos) return false;
+    port = name.substr(close + 1);
+    name = name.substr(1, close - 1);
+  } else if (const size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+    port = name.substr(colon);
+    name = name.substr(0, colon);
+  }
+  if (!port.empty()) {
+    if (port.size() < 2 || port[0] != ':' || port.size() > 6) return false;
+    for (const char c : port.substr(1)) {
+      if (c < '0' || c > '9') return false;
+    }
+  }
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "127.0.0.1" || lower == "localhost" || lower == "localhost." || lower == "::1";
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& SecurityHeaders() {
@@ -112,6 +137,12 @@ WebReply WebSite::Handle(const WebRequest& request) {
     } else {
       reply = Text(401, "wrong token\n");
     }
+  } else if (!services_.token && !request.host.empty() && !LoopbackHost(request.host)) {
+    // Served without a token only on this machine's loopback: a page elsewhere that has its own
+    // name resolve to 127.0.0.1 must not read the station through the observer's browser.
+    reply = Text(421,
+                 "this station answers without a token only as 127.0.0.1 or localhost; give it a "
+                 "token to reach it by another name\n");
   } else if (!Admitted(request)) {
     reply =
         Text(401, "this station asks for its token: open /?token=TOKEN once, or send the header " +

@@ -36,6 +36,7 @@ struct WebRequest {
   // token); a parameter that was not sent is missing.
   std::map<std::string, std::string> query;
   std::vector<std::string> offeredTokens;  // from the token header, a bearer header, the cookie
+  std::string host;                        // the Host header as sent; empty when there was none
 };
 
 struct WebReply {

@@ -90,7 +90,8 @@ inline HttpAnswer Exchange(const std::string& host, int port, const std::string&
 inline HttpAnswer Get(const std::string& host, int port, const std::string& target,
                       const std::string& headers = "") {
   return Exchange(host, port,
-                  "GET " + target + " HTTP/1.1\r\nHost: station\r\n" + headers + "\r\n");
+                  "GET " + target + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
+                      "\r\n" + headers + "\r\n");
 }
 
 }  // namespace sky::test

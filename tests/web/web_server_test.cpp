@@ -55,14 +55,18 @@ TEST(WebServer, ServesThePageTheApiAndTheirHeaders) {
       test::ReadFileBytes(f.log.Identity().AudioFolder / "25_12_2026_9-1_0.wav");
   EXPECT_TRUE(Get(f.host, f.Port(), "/audio/25_12_2026_9-1_0.wav").body == wav);
   const auto head =
-      Exchange(f.host, f.Port(), "HEAD /api/status HTTP/1.1\r\nHost: station\r\n\r\n");
+      Exchange(f.host, f.Port(), "HEAD /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.body, "");
   EXPECT_EQ(Exchange(f.host, f.Port(),
-                     "POST /api/status HTTP/1.1\r\nHost: s\r\n"
+                     "POST /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                      "Content-Length: 2\r\n\r\nab")
                 .status,
             405);
+  // A name of someone else's that was made to resolve to the loopback.
+  EXPECT_EQ(Exchange(f.host, f.Port(), "GET /api/status HTTP/1.1\r\nHost: rebound.example\r\n\r\n")
+                .status,
+            421);
 }
 
 TEST(WebServer, AnswersRangesOfAnAudioFile) {
@@ -127,7 +131,7 @@ TEST(WebServer, AnswersEachFormOfRange) {
     EXPECT_TRUE(answer.Has("X-Content-Type-Options: nosniff")) << c.range << answer.head;
   }
   const auto head = Exchange(f.host, f.Port(),
-                             "HEAD /audio/25_12_2026_9-1_0.wav HTTP/1.1\r\nHost: s\r\n"
+                             "HEAD /audio/25_12_2026_9-1_0.wav HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Range: bytes=-100\r\n\r\n");
   EXPECT_EQ(head.status, 206);
   EXPECT_TRUE(head.Has("Content-Length: 100")) << head.head;
@@ -176,7 +180,7 @@ TEST(WebServer, PathsFromTheRequestAreNeverFollowed) {
   // A NUL byte in the request line itself.
   const auto nul = Exchange(f.host, f.Port(),
                             std::string("GET /audio/25_12_2026_9-1_0.wav\0/../../secret.wav "
-                                        "HTTP/1.1\r\nHost: s\r\n\r\n",
+                                        "HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
                                         72));
   EXPECT_NE(nul.status, 200);
   EXPECT_EQ(nul.body.find("secret-bytes"), std::string::npos);
@@ -187,10 +191,10 @@ TEST(WebServer, OversizedRequestsAreRefusedAndTheServerGoesOn) {
   ServedFixture f;
   ASSERT_TRUE(f.server);
   const std::string cases[] = {
-      "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: s\r\n\r\n",
-      "GET / HTTP/1.1\r\nHost: s\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n",
+      "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n",
       [] {
-        std::string many = "GET / HTTP/1.1\r\nHost: s\r\n";
+        std::string many = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         for (int i = 0; i < 2000; ++i) many += "X-" + std::to_string(i) + ": v\r\n";
         return many + "\r\n";
       }(),

@@ -264,6 +264,39 @@ TEST(WebSite, WithATokenEveryRequestOffersIt) {
   EXPECT_EQ(open.Get("/api/status").status, 200);
 }
 
+TEST(WebSite, WithoutATokenAnswersOnlyToTheLoopbacksNames) {
+  struct Case {
+    const char* host;
+    int status;
+  };
+  const Case cases[] = {{"", 200},  // an HTTP/1.0 client sends none
+                        {"127.0.0.1:8080", 200},
+                        {"127.0.0.1", 200},
+                        {"localhost:8080", 200},
+                        {"LocalHost", 200},
+                        {"[::1]:8080", 200},
+                        {"rebound.example:8080", 421},
+                        {"127.0.0.1.rebound.example", 421},
+                        {"localhost.rebound.example:8080", 421},
+                        {"192.168.1.5:8080", 421},
+                        {"localhost:80x", 421},
+                        {"[::1", 421}};
+  WebFixture open;
+  WebFixture guarded("0123456789abcdef-token");
+  for (const Case& c : cases) {
+    for (const char* path : {"/", "/api/status"}) {
+      WebRequest request;
+      request.method = "GET";
+      request.path = path;
+      request.host = c.host;
+      EXPECT_EQ(open.site->Handle(request).status, c.status) << c.host << " " << path;
+      // With a token the station may be reached under any name.
+      request.offeredTokens = {"0123456789abcdef-token"};
+      EXPECT_EQ(guarded.site->Handle(request).status, 200) << c.host << " " << path;
+    }
+  }
+}
+
 TEST(AccessToken, IsCheckedWhenRead) {
   test::TempFolder dir("sky_token");
   struct Case {
