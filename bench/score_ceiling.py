@@ -40,11 +40,7 @@ def perfect_events(labels, recording, rate):
 
 def main():
     args = sys.argv[1:]
-    out = None
-    if "--json" in args:
-        k = args.index("--json")
-        out = args[k + 1]
-        del args[k:k + 2]
+    out = scoring.take_option(args, "--json")
     if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 2

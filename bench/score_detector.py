@@ -186,17 +186,20 @@ def match(labels, seconds, events, unfound):
     return result
 
 
+def take_option(args, name):
+    """The value after the option name in args, both taken out; None when it is not there."""
+    if name not in args:
+        return None
+    k = args.index(name)
+    value = args[k + 1] if k + 1 < len(args) else None
+    del args[k:k + 2]
+    return value
+
+
 def main():
     args = sys.argv[1:]
-    out = listed = None
-    if "--json" in args:
-        k = args.index("--json")
-        out = args[k + 1]
-        del args[k:k + 2]
-    if "--listed" in args:
-        k = args.index("--listed")
-        listed = args[k + 1]
-        del args[k:k + 2]
+    out = take_option(args, "--json")
+    listed = take_option(args, "--listed")
     if len(args) != 3:
         print(__doc__, file=sys.stderr)
         return 2

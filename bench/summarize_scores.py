@@ -8,6 +8,8 @@ import json
 import math
 import sys
 
+from score_detector import take_option
+
 BANDS = ["0.3-0.5", "0.5-1", "1-3", "3-10", "10-31"]
 EDGES = [0.3 * (100 ** (i / 10)) for i in range(11)]  # 0.3 .. 30, ten bins
 
@@ -37,11 +39,7 @@ def recall(found, lo, hi):
 
 def main():
     args = sys.argv[1:]
-    plot = None
-    if "--plot-data" in args:
-        k = args.index("--plot-data")
-        plot = args[k + 1]
-        del args[k:k + 2]
+    plot = take_option(args, "--plot-data")
     names, totals = [], []
     for a in args:
         name, paths = a.split("=", 1)
