@@ -81,6 +81,13 @@ constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
 // The line's frequency is known to about this part of a spectrum's resolution: its leak is
 // reckoned as if it were that much nearer.
 constexpr double kLinePlaceBins = 0.15;
+// Where a followed line spreads more than this part of the noise, the floor is not taught.
+constexpr double kFloorLeakPart = 0.1;
+constexpr double kFloorPlaceBins = 0.5;  // the line may be that far from where it is expected
+// A line this far over its smoothed level came on within this spectrum, and spreads this part
+// of its level over the bins beside it.
+constexpr float kOnsetRise = 2;
+constexpr float kOnsetSpread = 0.5f;
 constexpr int kFitEvery = 16;
 constexpr size_t kBlock = 4096;  // samples mixed down at a time
 constexpr size_t kLanes = 4;     // partial sums of the low-pass
@@ -483,6 +490,7 @@ void ToneDetector::Frame() {
   for (size_t k = 0; k < kFft; ++k) {
     smoothed_[k] = 0.7f * smoothed_[k] + 0.3f * power_[k] / floor_[k] / reference;
   }
+  reference_ = reference;
 
   Interference(reference, rawPeak);
   FollowAircraft();
@@ -518,9 +526,28 @@ void ToneDetector::UpdateFloor(float reference) {
       noisy_ && static_cast<double>(frame_ - noisyFirst_) * kHop / basebandRate_ > 5.0;
   if (reference > kNoisyReference && !lasting) return;
   const float alpha = static_cast<float>(kHop / basebandRate_ / kFloorSeconds);
+  const double resolution = basebandRate_ / kFrame;
+  double lineHz[std::tuple_size_v<decltype(lines_)>];
+  float lineLevel[std::size(lineHz)];
+  size_t lines = 0;
+  for (const Line& line : lines_) {
+    if (!line.active) continue;
+    lineHz[lines] = Predicted(line, frame_);
+    lineLevel[lines] = LineLevel(lineHz[lines]);
+    ++lines;
+  }
   for (size_t k = 0; k < kFft; ++k) {
     // The open echo's band keeps its floor.
     if (open_ && inWindow_[k]) continue;
+    // Nor do the bins an aircraft's line spreads to, which its masking stands for while it is
+    // near: learnt, the line would stand in the floor for a minute after it passed and hide the
+    // echoes behind it.
+    bool besideLine = false;
+    for (size_t i = 0; i < lines && !besideLine; ++i) {
+      const double d = std::abs(BinHz(k) - lineHz[i]) / resolution;
+      besideLine = lineLevel[i] * WindowLeak(std::max(0.0, d - kFloorPlaceBins)) > kFloorLeakPart;
+    }
+    if (besideLine) continue;
     floor_[k] += alpha * (std::min(power_[k], 4 * floor_[k]) - floor_[k]);
   }
 }
@@ -740,6 +767,18 @@ bool ToneDetector::AircraftInBand() const {
   return false;
 }
 
+float ToneDetector::LineLevel(double hz, const float* power, float reference) const {
+  // The strongest of the bins near where the line is expected, which it may be a little off.
+  const auto centre = static_cast<long>(std::lround(hz / binHz_));
+  float level = 0;
+  for (long k = centre - 2; k <= centre + 2; ++k) {
+    const auto bin = static_cast<size_t>((k % static_cast<long>(kFft) + static_cast<long>(kFft)) %
+                                         static_cast<long>(kFft));
+    level = std::max(level, power ? power[bin] / floor_[bin] / reference : smoothed_[bin]);
+  }
+  return level;
+}
+
 float ToneDetector::AircraftMasking(float hz) const {
   // An aircraft's line spreads over the bins beside it as a spectrum's window spreads any tone;
   // near it an echo must stand above that spread too.
@@ -750,16 +789,13 @@ float ToneDetector::AircraftMasking(float hz) const {
     const double g = Predicted(line, frame_);
     const double d = std::abs(hz - g) / resolution;
     if (d > 3) continue;
-    const auto centre = static_cast<long>(std::lround(g / binHz_));
-    float level = 0;
-    for (long k = centre - 2; k <= centre + 2; ++k) {
-      level = std::max(
-          level,
-          smoothed_[static_cast<size_t>((k % static_cast<long>(kFft) + static_cast<long>(kFft)) %
-                                        static_cast<long>(kFft))]);
-    }
+    const float level = LineLevel(g);
     const double leak = WindowLeak(std::max(0.0, d - kLinePlaceBins));
     masking = std::max(masking, static_cast<float>(1 + kLeakMargin * level * leak));
+    // A line that comes on within this spectrum fills only its end: so short, it spreads over
+    // the bins beside it nearly as high as it stands in its own.
+    const float now = LineLevel(g, power_.data(), reference_);
+    if (now > kOnsetRise * level) masking = std::max(masking, 1 + kOnsetSpread * now);
   }
   return masking;
 }

@@ -83,6 +83,8 @@ class ToneDetector {
   bool Claimed(const Line* except, int64_t frame, float hz) const;
   bool NearAircraft(int64_t frame, float hz) const;
   float AircraftMasking(float hz) const;
+  // A line's level over the floor where it is expected: smoothed, or in the power given.
+  float LineLevel(double hz, const float* power = nullptr, float reference = 1) const;
   bool AircraftInBand() const;
   void Report(ToneHappening::Kind kind, const ToneFinding& finding);
   // startSample: where another search saw the echo begin, when it saw it first.
@@ -132,6 +134,7 @@ class ToneDetector {
   std::vector<float> power_;
   std::vector<float> floor_;
   std::vector<float> smoothed_;
+  float reference_ = 1;  // this spectrum's broadband level over the floor
   std::vector<uint8_t> inWindow_;
   std::vector<size_t> windowBins_;     // FFT bins of the Doppler band, low to high frequency
   std::vector<size_t> referenceBins_;  // FFT bins beside it

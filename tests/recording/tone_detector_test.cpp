@@ -241,6 +241,36 @@ TEST(ToneDetector, AnAircraftFollowedLongIsKeptThroughAFadeOfManySeconds) {
   EXPECT_NEAR(Seconds(echo.kept[0].startSample), 50, 0.08);
 }
 
+// An aircraft drifting slowly down through the band stays near each frequency for a minute; an
+// echo where it passed, beyond what its line spreads now, is measured as if it had not been.
+TEST(ToneDetector, AnEchoBehindAnAircraftIsMeasuredAsWithoutIt) {
+  auto line = [](double t) { return 40 - 80 * (t - 10) / 120; };
+  struct Case {
+    double at, doppler;
+  };
+  // 31 Hz above the line, which passed there 45 s before.
+  const Case cases[] = {{98, line(98) + 31}, {104, line(104) + 31}, {110, line(110) + 31}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " s");
+    auto echoAudio = [&](bool aircraft) {
+      Audio audio(140, 5);
+      audio.Noise([](double) { return 1.5 * kNoise; }).Echo(c.at, 3, 0.2, c.doppler);
+      if (aircraft) audio.Aircraft(10, 120, line(10), line(130), 3);
+      return audio.Bytes();
+    };
+    const Found alone = Detect(echoAudio(false));
+    ASSERT_EQ(alone.kept.size(), 1u) << Describe(alone.kept);
+    const Found found = Detect(echoAudio(true));
+    ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept) << " / " << Describe(found.rejected);
+    const ToneFinding& echo = found.kept[0];
+    EXPECT_NEAR(Seconds(echo.startSample), c.at, 0.08);
+    EXPECT_NEAR(echo.peakSnrDb, alone.kept[0].peakSnrDb, 2);
+    EXPECT_NEAR(Seconds(echo.endSample - echo.startSample),
+                Seconds(alone.kept[0].endSample - alone.kept[0].startSample), 0.1);
+    EXPECT_NEAR(echo.dopplerHz, c.doppler, 1.5);
+  }
+}
+
 TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
   const std::vector<uint8_t> samples =
       Audio(30, 5).Noise().Echo(7, 2, 0.1, 3).Echo(18, 1.2, 0.4, -12).Click(22, 30).Bytes();
