@@ -602,7 +602,9 @@ void ToneDetector::FollowAircraft() {
     }
     if (v <= level[weakest]) continue;
     level[weakest] = v;
-    slot[weakest] = PeakHz(k);
+    // Over the floor, the line's peak leans away from bins whose floor is high (a residual
+    // carrier's): read it where its power peaks.
+    slot[weakest] = PeakHz(Summit(k));
   }
   for (Line& line : lines_) {
     if (!line.active) continue;

@@ -271,6 +271,22 @@ TEST(ToneDetector, AnEchoBehindAnAircraftIsMeasuredAsWithoutIt) {
   }
 }
 
+// A residual carrier raises the floor of the bins it leaks to: the line of an aircraft crossing
+// it must still be read where it is, or it is lost there and its pieces pass for echoes.
+TEST(ToneDetector, AnAircraftCrossingAResidualCarrierIsFollowedThroughIt) {
+  for (const uint64_t seed : {2, 3, 4}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Audio audio(90, seed);
+    audio.Noise([](double) { return 1.5 * kNoise; }).Residual(0.55, 2.2);
+    audio.Aircraft(5, 76, 41, -41, 3.6);
+    const Found found = Detect(audio.Bytes());
+    EXPECT_TRUE(found.kept.empty()) << Describe(found.kept);
+    EXPECT_TRUE(std::any_of(found.rejected.begin(), found.rejected.end(), [](const ToneFinding& f) {
+      return f.kind == EchoClass::kAircraft;
+    })) << Describe(found.rejected);
+  }
+}
+
 TEST(ToneDetector, TheSameSamplesGiveTheSameFindingsInAnyPieces) {
   const std::vector<uint8_t> samples =
       Audio(30, 5).Noise().Echo(7, 2, 0.1, 3).Echo(18, 1.2, 0.4, -12).Click(22, 30).Bytes();
