@@ -177,6 +177,8 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
       binHz_(basebandRate_ / kFft),
       shortSearch_(basebandRate_, options_.dopplerHz,
                    std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10), kFrame),
+      // Lines whose spread in the spectra (two resolutions) reaches the Doppler band.
+      steadyLines_(basebandRate_, options_.dopplerHz + 2 * basebandRate_ / kFrame),
       fft_(kFft) {
   // Three running sums of one decimation length each: a smooth low-pass whose zeros fall on
   // every multiple of the baseband rate, where the aliases would land on the carrier.
@@ -356,7 +358,8 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
   std::memmove(mixedIm_.data(), mixedIm_.data() + n, (taps - 1) * sizeof(float));
 }
 
-void ToneDetector::TakeBaseband(std::complex<float> value) {
+void ToneDetector::TakeBaseband(std::complex<float> raw) {
+  const std::complex<float> value = steadyLines_.Take(raw);
   if (shortSearch_.Take(value)) {
     shortHit_ = true;
     shortHitFound_ = shortSearch_.LastHit();

@@ -2,12 +2,14 @@
 // line near the carrier's frequency, and tells them from lightning, bursts and aircraft.
 //
 // The audio is mixed down around the carrier and looked at in short spectra (about 93 ms, a
-// quarter of that apart). Every frequency keeps a noise floor that follows the noise slowly, so
-// a steady residual carrier or a slow change of the receiver's noise is not an echo. An echo is
-// a line within the Doppler band standing above the floor by the threshold, over one spectrum or
-// averaged over longer spans for faint long ones. Broadband interference (clicks, voices) raises
-// the bands beside the carrier as much as the carrier's own band, and is divided out; an aircraft
-// is a line that drifts slowly through the band and is followed as it comes.
+// quarter of that apart). A steady narrow line (a residual carrier) is taken out of the band
+// before, so that an echo on or beside it stands over the noise, not over the carrier. Every
+// frequency keeps a noise floor that follows the noise slowly, so what is left of such a line or
+// a slow change of the receiver's noise is not an echo. An echo is a line within the Doppler band
+// standing above the floor by the threshold, over one spectrum or averaged over longer spans for
+// faint long ones. Broadband interference (clicks, voices) raises the bands beside the carrier as
+// much as the carrier's own band, and is divided out; an aircraft is a line that drifts slowly
+// through the band and is followed as it comes.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 
 #include "recording/short_echo_search.h"
 #include "recording/small_fft.h"
+#include "recording/steady_line_remover.h"
 #include "recording/tone_options.h"
 
 namespace sky {
@@ -114,6 +117,8 @@ class ToneDetector {
   ShortEchoSearch shortSearch_;
   bool shortHit_ = false;  // a hit waits for the next spectrum
   ShortEchoSearch::Hit shortHitFound_;
+  // A residual carrier, taken out of what both searches see.
+  SteadyLineRemover steadyLines_;
 
   // Mixer and decimating low-pass.
   std::vector<float> kernel_;

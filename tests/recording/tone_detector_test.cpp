@@ -139,6 +139,32 @@ TEST(ToneDetector, AResidualCarrierAndSlowlyRisingNoiseAreNoEchoes) {
   EXPECT_NEAR(Seconds(echo.kept[0].startSample), 60, 0.08);
 }
 
+// Faint and a few tenths of a second long, on a residual carrier or a hertz from it: over the
+// floor the carrier would leave there the echo stands only a few decibels.
+TEST(ToneDetector, AFaintEchoOnAResidualCarrierGivesOneEvent) {
+  struct Case {
+    double amplitude, doppler;
+    uint64_t seed;
+  };
+  const Case cases[] = {{0.7, 3.5, 13}, {0.7, 2.0, 14}, {0.6, 2.0, 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.amplitude) + ", " + std::to_string(c.doppler) + " Hz");
+    Audio audio(130, c.seed);
+    audio.Noise([](double) { return 1.5 * kNoise; }).Residual(0.3, 2.5);
+    const Found found = Detect(audio.Echo(100, c.amplitude, 0.3, c.doppler).Bytes());
+    ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept);
+    EXPECT_NEAR(Seconds(found.kept[0].startSample), 100, 0.08);
+    EXPECT_NEAR(found.kept[0].dopplerHz, c.doppler, 2);
+  }
+}
+
+TEST(ToneDetector, AResidualCarrierDriftingAndFadingIsNoEcho) {
+  Audio audio(600, 17);
+  audio.Noise([](double) { return 1.5 * kNoise; }).Residual(0.4, -3, 0.5, 80);
+  const Found found = Detect(audio.Bytes());
+  EXPECT_TRUE(found.kept.empty()) << Describe(found.kept);
+}
+
 struct InterferenceCase {
   const char* name;
   std::function<void(Audio&)> add;

@@ -83,11 +83,16 @@ class EchoAudio {
     }
     return *this;
   }
-  // A steady weak carrier a few hertz off the tone, there all the time.
-  EchoAudio& Residual(double amplitude, double offset) {
+  // A weak carrier a few hertz off the tone, there all the time: steady, or drifting by `drift`
+  // Hz over the whole recording and fading to a fifth and back every `fade` seconds.
+  EchoAudio& Residual(double amplitude, double offset, double drift = 0, double fade = 0) {
+    const double seconds = Time(signal_.size());
     return Tone(
-        0, Time(signal_.size()), [=](double) { return kEchoTone + offset; },
-        [=](double) { return amplitude * kEchoNoise; });
+        0, seconds, [=](double t) { return kEchoTone + offset + drift * t / seconds; },
+        [=](double t) {
+          const double depth = fade > 0 ? 0.6 + 0.4 * std::cos(2 * std::numbers::pi * t / fade) : 1;
+          return amplitude * kEchoNoise * depth;
+        });
   }
 
   std::vector<uint8_t> Bytes() const {
