@@ -41,6 +41,8 @@ constexpr double kMaxEchoSeconds = 600;
 constexpr int kQuietBefore = 16;
 constexpr float kQuietLevel = 2;          // their mean level, 1 in plain noise
 constexpr double kShortAfterNoise = 0.2;  // s after broadband noise, whose clicks ring a while
+// Beside an aircraft's line, a short echo must stand this far over the search's threshold.
+constexpr float kShortBesideLine = 2;
 // An echo's line keeps its frequency; a line that drifts steadily while it lasts is an aircraft
 // passing through the band (they drift by tenths of a hertz to some hertz a second).
 constexpr double kDriftMinSeconds = 2.0;  // shorter lines show too little of their drift
@@ -812,9 +814,12 @@ void ToneDetector::OpenShortEcho(const ShortEchoSearch::Hit& hit) {
   if (start < 0 || static_cast<uint64_t>(start) <= lastEchoEndSample_) return;
   // Clicks leave the band unsettled a little after them.
   if (start < noisyEndSample_ + kShortAfterNoise * rate_) return;
-  // Near an aircraft's line, what the line spreads is no echo.
+  // On an aircraft's line, what the line leaves is no echo. Beside it the search, which takes
+  // away what drifts slowly, sees little of the line: there an echo need not stand over all that
+  // the line spreads in the spectra, only well over the search's own threshold.
+  const float masking = AircraftMasking(hit.hz);
   if (NearAircraft(frame_, hit.hz) ||
-      hit.level < shortSearch_.Threshold() * AircraftMasking(hit.hz)) {
+      hit.level < shortSearch_.Threshold() * std::min(masking, kShortBesideLine)) {
     return;
   }
   size_t bin = 0;
@@ -836,7 +841,9 @@ void ToneDetector::OpenShortEcho(const ShortEchoSearch::Hit& hit) {
       for (int64_t t = first; t <= last; ++t) {
         sum += history_[w * kHistory + static_cast<size_t>(t % kHistory)];
       }
-      if (sum / static_cast<float>(last - first + 1) > kQuietLevel) return;
+      // What an aircraft's line spreads there was there before too.
+      const float before = sum / static_cast<float>(last - first + 1);
+      if (before > kQuietLevel * AircraftMasking(BinHz(windowBins_[w]))) return;
     }
   }
   OpenEcho(bin, static_cast<uint64_t>(start));
@@ -880,6 +887,7 @@ void ToneDetector::OpenEcho(size_t bin, uint64_t startSample) {
   echoPeakHz_ = PeakHz(windowBins_[bin]);
   echoStartHz_ = echoPeakHz_;
   echoOnAircraft_ = false;
+  echoBesideLine_ = AircraftMasking(BinHz(windowBins_[bin])) > 1;
   onAircraft_ = 0;
   driftCount_ = 0;
   AddDriftPoint(echoPeakHz_);
@@ -901,12 +909,17 @@ void ToneDetector::FollowEcho() {
   const bool onLine = NearAircraft(frame_, BinHz(windowBins_[echoBin_]));
   const size_t lo = echoPeakBin_ >= 1 ? echoPeakBin_ - 1 : 0;
   const size_t hi = std::min(echoPeakBin_ + 1, windowBins_.size() - 1);
+  // What an aircraft's line spreads beside an echo opened beside it does not hold the echo
+  // open, or the echo would last as long as the line stays near and then be taken for the
+  // aircraft. (Opened before the line was known, it may be the line's own start.)
+  auto level = [this](size_t w) {
+    return Average(w, 4) / (echoBesideLine_ ? AircraftMasking(BinHz(windowBins_[w])) : 1.0f);
+  };
   size_t best = echoBin_;
-  float bestLevel = Average(echoBin_, 4);
+  float bestLevel = level(echoBin_);
   for (size_t w = lo; w <= hi; ++w) {
-    const float level = Average(w, 4);
-    if (level > bestLevel && (onLine || !NearAircraft(frame_, BinHz(windowBins_[w])))) {
-      bestLevel = level;
+    if (level(w) > bestLevel && (onLine || !NearAircraft(frame_, BinHz(windowBins_[w])))) {
+      bestLevel = level(w);
       best = w;
     }
   }

@@ -164,6 +164,7 @@ class ToneDetector {
   float echoPeakHz_ = 0;
   float echoStartHz_ = 0;
   bool echoOnAircraft_ = false;
+  bool echoBesideLine_ = false;  // opened where a followed line spreads
   int onAircraft_ = 0;
   int64_t lastEchoEnd_ = -1;  // the last frame of the last echo
   // The open echo's peak frequency in its firm spectra, and their frames from its first, for

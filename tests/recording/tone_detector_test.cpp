@@ -297,6 +297,32 @@ TEST(ToneDetector, AnEchoBehindAnAircraftIsMeasuredAsWithoutIt) {
   }
 }
 
+// An aircraft drifting 2 Hz a second through the band, followed from outside it: an echo 13 Hz
+// beside its line, where the line spreads in the spectra far more than the echo stands over the
+// noise, is still found.
+TEST(ToneDetector, AnEchoBesideAFollowedAircraftIsFound) {
+  auto line = [](double t) { return 120 - 240 * (t - 10) / 120; };
+  auto audio = [&](double echoAt, double beside) {
+    Audio a(140, 3);
+    a.Noise([](double) { return 1.5 * kNoise; }).Aircraft(10, 120, line(10), line(130), 5.8);
+    if (echoAt > 0) a.Echo(echoAt, 2.1, 0.16, line(echoAt) + beside);
+    return a.Bytes();
+  };
+  const Found alone = Detect(audio(0, 0));
+  EXPECT_TRUE(alone.kept.empty()) << Describe(alone.kept);
+  struct Case {
+    double at, beside;
+  };
+  const Case cases[] = {{60, 13}, {62, 13}, {62, -13}, {64, 13}, {68, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at) + " s, " + std::to_string(c.beside) + " Hz beside");
+    const Found found = Detect(audio(c.at, c.beside));
+    ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept) << " / " << Describe(found.rejected);
+    EXPECT_NEAR(Seconds(found.kept[0].startSample), c.at, 0.1);
+    EXPECT_EQ(found.kept[0].kind, EchoClass::kUnderdense);
+  }
+}
+
 // A residual carrier raises the floor of the bins it leaks to: the line of an aircraft crossing
 // it must still be read where it is, or it is lost there and its pieces pass for echoes.
 TEST(ToneDetector, AnAircraftCrossingAResidualCarrierIsFollowedThroughIt) {
