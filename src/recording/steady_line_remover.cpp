@@ -2,28 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sky {
 namespace {
 
-constexpr double kSeekSeconds = 2.5;   // a spectrum spans this much at least
-constexpr size_t kSteadySpectra = 10;  // the last this many must all show the line
-constexpr float kFoundLevel = 8;       // over the noise of one bin, in each of them
-// The line's own leak beside it, which a strong one spreads over some bins, is not another.
-constexpr int kLeastApartBins = 3;
-constexpr double kMeanSeconds = 1;  // the averages the line is followed by
-// Averages that learn its frequency, then as many that learn its amplitude.
-constexpr uint64_t kLearnMeans = 8;
-constexpr float kAmplitudeStep = 0.125f;  // of the way to each average's amplitude
-constexpr float kFrequencyStep = 0.03f;   // of each average's turn, into the frequency
-constexpr float kMostTurn = 0.5f;         // radians of turn one average may tell
-// An average that differs from the one before by more than the noise could make it, and more
-// than a part of the line itself, holds something on the line that comes and goes (an echo, an
-// aircraft passing): it teaches nothing. The line itself changes slowly, so one that stays as the
-// one before teaches, also when it is off what was predicted: the line drifted while it was
-// hidden, faded, or was learnt wrong.
+constexpr double kSeekSeconds = 2.5;  // a spectrum spans this much at least
+constexpr uint64_t kSeekEvery = 3;    // spans from one spectrum to the next
+// The last this many (about half a minute) must all show the line: an echo lasts 15 s at most.
+constexpr size_t kSteadySpectra = 4;
+// While a line is followed the spectra only tell the noise, which changes slowly.
+constexpr uint64_t kNoiseEvery = 10;
+constexpr float kFoundLevel = 8;          // over the noise of one bin, in each of them
+constexpr double kMeanSeconds = 1;        // the averages the line is followed by
+constexpr uint64_t kLearnMeans = 8;       // averages its amplitude is first learnt from
+constexpr float kAmplitudeStep = 0.125f;  // then, of the way to each average's amplitude
+constexpr float kFrequencyStep = 0.03f;   // of each average's turn from the line predicted
+// An average that differs from the one before by more than the noise could make it, and more than
+// a part of the line itself, holds something on the line that comes and goes (an echo, an
+// aircraft passing): it teaches nothing. The line changes slowly, so one that stays as the one
+// before teaches, and so does one as strong as it that turned on from it a little, as that one
+// turned: the line, while its frequency is still a little off.
 constexpr float kOffNoise = 9;
 constexpr float kOffLine = 0.25f;
+constexpr float kMostTurn = 0.5f;  // radians of such a turn, and of its change from the one before
 // Averages refused one after another (a minute): then the line is no longer where it was.
 constexpr int kMostRefused = 120;
 constexpr float kLostLevel = 2;  // a line this low over one bin's noise is let go
@@ -40,7 +42,8 @@ SteadyLineRemover::SteadyLineRemover(double rate, double reachHz)
     : rate_(rate),
       fft_(PowerOfTwoFor(rate * kSeekSeconds)),
       size_(fft_.Size()),
-      span_(2 * static_cast<size_t>(std::lround(rate * kMeanSeconds / 2))) {
+      span_(2 * static_cast<size_t>(std::lround(rate * kMeanSeconds / 2))),
+      half_(span_ / 2) {
   window_.resize(size_);
   double sum = 0, squares = 0;
   for (size_t i = 0; i < size_; ++i) {
@@ -78,78 +81,79 @@ SteadyLineRemover::SteadyLineRemover(double rate, double reachHz)
 }
 
 std::complex<float> SteadyLineRemover::Take(std::complex<float> x) {
-  ++taken_;
   ring_[ringAt_] = x;
   ringAt_ = ringAt_ + 1 == size_ ? 0 : ringAt_ + 1;
-  std::complex<float> out = x;
-  for (const Line& line : lines_) {
-    if (line.active) out -= line.amplitude * std::complex<float>(line.turn);
+  if (ringAt_ == 0 && ++windows_ % (line_.active ? kNoiseEvery : kSeekEvery) == 0) Seek();
+  Line& line = line_;
+  if (!line.active) return x;
+  // On the parts themselves: std::complex's product checks for infinities on every call.
+  const double tr = line.turn.real(), ti = line.turn.imag();
+  const auto c = static_cast<float>(tr), s = static_cast<float>(ti);
+  const float ar = line.amplitude.real(), ai = line.amplitude.imag();
+  const float outRe = x.real() - (ar * c - ai * s), outIm = x.imag() - (ar * s + ai * c);
+  // The band turned down by the line's frequency.
+  const float zr = x.real() * c + x.imag() * s, zi = x.imag() * c - x.real() * s;
+  const float w0 = weights_[line.at];
+  const float w1 = weights_[line.at < half_ ? line.at + half_ : line.at - half_];
+  line.sums[0] = {line.sums[0].real() + w0 * zr, line.sums[0].imag() + w0 * zi};
+  line.sums[1] = {line.sums[1].real() + w1 * zr, line.sums[1].imag() + w1 * zi};
+  const double sr = line.step.real(), si = line.step.imag();
+  line.turn = {tr * sr - ti * si, tr * si + ti * sr};
+  ++line.fed;
+  if (++line.at == span_) {
+    line.at = 0;
+    const std::complex<float> mean = line.sums[0];
+    line.sums[0] = {0, 0};
+    Learn(mean);
+  } else if (line.at == half_) {
+    const std::complex<float> mean = line.sums[1];
+    line.sums[1] = {0, 0};
+    // The first of these began with the line, half a span late.
+    if (line.fed > span_) Learn(mean);
   }
-  const size_t half = span_ / 2;
-  for (Line& line : lines_) {
-    if (!line.active) continue;
-    const std::complex<float> turn(line.turn);
-    // The band without the other lines, turned down by this one's frequency.
-    const std::complex<float> z = (out + line.amplitude * turn) * std::conj(turn);
-    const size_t other = line.at < half ? line.at + half : line.at - half;
-    line.sums[0] += weights_[line.at] * z;
-    line.sums[1] += weights_[other] * z;
-    line.turn *= line.step;
-    ++line.fed;
-    if (++line.at == span_) {
-      line.at = 0;
-      const std::complex<float> mean = line.sums[0];
-      line.sums[0] = {0, 0};
-      Learn(line, mean);
-    } else if (line.at == half) {
-      const std::complex<float> mean = line.sums[1];
-      line.sums[1] = {0, 0};
-      // The first of these began with the line, half a span late.
-      if (line.fed > span_) Learn(line, mean);
-    }
-  }
-  if (ringAt_ == 0) Seek();
-  return out;
+  return {outRe, outIm};
 }
 
-void SteadyLineRemover::Learn(Line& line, std::complex<float> mean) {
+void SteadyLineRemover::Learn(std::complex<float> mean) {
+  Line& line = line_;
   line.turn /= std::abs(line.turn);
-  ++line.means;
-  const double apart = static_cast<double>(span_ / 2) / rate_;  // seconds between averages
-  if (line.means <= kLearnMeans) {
-    // The frequency sought is known to a part of a spectrum's resolution: how far each average
-    // turns from the one before tells the rest.
-    if (line.means > 1) line.turning += mean * std::conj(line.last);
-    line.last = mean;
-    if (line.means == kLearnMeans && std::norm(line.turning) > 0) {
-      line.hz += std::arg(line.turning) / (2 * M_PI * apart);
-      line.step = std::polar(1.0, 2 * M_PI * line.hz / rate_);
-    }
-    return;
-  }
-  if (line.means <= 2 * kLearnMeans) {
-    line.amplitude += (mean - line.amplitude) / static_cast<float>(line.means - kLearnMeans);
-    line.last = mean;
-    return;
-  }
-  const std::complex<float> off = mean - line.amplitude;
-  const float strength = std::norm(line.amplitude);
+  const double apart = static_cast<double>(half_) / rate_;  // seconds between averages
   const float noise = meanNoise_ * NoisePerSample();
-  const bool settled = std::norm(mean - line.last) <= 2 * kOffNoise * noise + kOffLine * strength;
+  const std::complex<float> last = line.last, turned = mean * std::conj(last);
+  const std::complex<float> turnedBefore = line.turned;
   line.last = mean;
-  if (!settled) {
+  line.turned = turned;
+  if (++line.means <= 2) return;
+  // The line as it was, or as strong and turning on as it turned before (its frequency was off).
+  const float change = 2 * kOffNoise * noise + kOffLine * std::norm(last);
+  const float step = std::abs(mean) - std::abs(last);
+  const bool same = std::norm(mean - last) <= change;
+  const bool turning = step * step <= change && std::norm(turnedBefore) > 0 &&
+                       std::abs(std::arg(turned)) <= kMostTurn &&
+                       std::abs(std::arg(turned * std::conj(turnedBefore))) <= kMostTurn;
+  if (!same && !turning) {
     if (++line.refused > kMostRefused) line.active = false;
     return;
   }
   line.refused = 0;
+  // How far each average turns from the line as predicted tells how far off its frequency is.
+  const float strength = std::norm(line.amplitude);
   if (strength > 0) {
     const float turn =
-        std::clamp((off * std::conj(line.amplitude)).imag() / strength, -kMostTurn, kMostTurn);
+        std::clamp(((mean - line.amplitude) * std::conj(line.amplitude)).imag() / strength,
+                   -kMostTurn, kMostTurn);
     line.hz += static_cast<double>(kFrequencyStep * turn) / (2 * M_PI * apart);
     line.step = std::polar(1.0, 2 * M_PI * line.hz / rate_);
   }
-  line.amplitude += kAmplitudeStep * off;
-  if (std::norm(line.amplitude) * windowGain_ < kLostLevel * noise_) line.active = false;
+  if (line.learnt < kLearnMeans) {
+    ++line.learnt;
+    line.amplitude += (mean - line.amplitude) / static_cast<float>(line.learnt);
+  } else {
+    line.amplitude += kAmplitudeStep * (mean - line.amplitude);
+  }
+  if (line.learnt == kLearnMeans && std::norm(line.amplitude) * windowGain_ < kLostLevel * noise_) {
+    line.active = false;
+  }
 }
 
 float SteadyLineRemover::NoisePerSample() const { return noise_ / windowNoise_; }
@@ -171,80 +175,52 @@ void SteadyLineRemover::Seek() {
   std::nth_element(scratch_.begin(), middle, scratch_.end());
   if (*middle <= 0) return;
   noise_ = *middle / 0.6931472f;
-  // A line drifting a little stays within a bin of where it was.
   float* row = &steady_[(spectra_ % kSteadySpectra) * bins];
-  for (size_t b = 0; b < bins; ++b) {
-    const float left = b > 0 ? power_[b - 1] : 0, right = b + 1 < bins ? power_[b + 1] : 0;
-    row[b] = std::max({left, power_[b], right}) / noise_;
-  }
+  for (size_t b = 0; b < bins; ++b) row[b] = power_[b] / noise_;
   ++spectra_;
-  if (spectra_ < kSteadySpectra) return;
-  Line* free = nullptr;
-  for (Line& line : lines_) {
-    if (!line.active) free = &line;
+  if (line_.active || spectra_ < kSteadySpectra) return;
+  // Each bin's least level over the spectra kept: what stayed there all the time.
+  float* least = scratch_.data();
+  for (size_t b = 0; b < bins; ++b) {
+    least[b] = row[b];
+    for (size_t s = 0; s < kSteadySpectra; ++s)
+      least[b] = std::min(least[b], steady_[s * bins + b]);
   }
-  if (free == nullptr) return;
+  // A line drifting a little stays within a bin of where it was.
   const double binHz = rate_ / static_cast<double>(size_);
   size_t best = 0;
   float bestLevel = kFoundLevel;
   for (size_t b = 1; b + 1 < bins; ++b) {
-    float level = row[b];
+    float level = std::numeric_limits<float>::infinity();
     for (size_t s = 0; s < kSteadySpectra && level >= bestLevel; ++s) {
-      level = std::min(level, steady_[s * bins + b]);
+      const float* r = &steady_[s * bins];
+      level = std::min(level, std::max({r[b - 1], r[b], r[b + 1]}));
     }
     if (level < bestLevel) continue;
-    const double hz = (static_cast<double>(b) - reach) * binHz;
-    bool beside = false;
-    for (const Line& line : lines_) {
-      if (!line.active) continue;
-      // A window's leak falls off as the sixth power of the distance.
-      const float strength = std::norm(line.amplitude) * windowGain_ / noise_;
-      const double apart =
-          std::max(static_cast<double>(kLeastApartBins), 1.5 * std::cbrt(std::sqrt(strength)));
-      beside = beside || std::abs(hz - line.hz) <= apart * binHz;
-    }
-    if (beside) continue;
     best = b;
     bestLevel = level;
   }
   if (best == 0) return;
-  // The peak of this spectrum beside it, read between its bins.
+  // Its peak in the least levels, read between their bins: a signal passing in one spectrum
+  // moves it nowhere.
   size_t peak = best;
   for (size_t b = best - 1; b <= best + 1; ++b) {
-    if (power_[b] > power_[peak]) peak = b;
+    if (least[b] > least[peak]) peak = b;
   }
   float delta = 0;
   if (peak > 0 && peak + 1 < bins) {
-    const float l = std::log(power_[peak - 1] + 1e-30f);
-    const float c = std::log(power_[peak] + 1e-30f);
-    const float r = std::log(power_[peak + 1] + 1e-30f);
+    const float l = std::log(least[peak - 1] + 1e-30f);
+    const float c = std::log(least[peak] + 1e-30f);
+    const float r = std::log(least[peak + 1] + 1e-30f);
     const float den = l - 2 * c + r;
     if (den < 0) delta = std::clamp(0.5f * (l - r) / den, -0.5f, 0.5f);
   }
-  *free = {};
-  free->active = true;
-  free->hz = (static_cast<double>(peak) - reach + delta) * binHz;
-  free->step = std::polar(1.0, 2 * M_PI * free->hz / rate_);
+  line_ = {};
+  line_.active = true;
+  line_.hz = (static_cast<double>(peak) - reach + delta) * binHz;
+  line_.step = std::polar(1.0, 2 * M_PI * line_.hz / rate_);
 }
 
-size_t SteadyLineRemover::LineCount() const {
-  size_t n = 0;
-  for (const Line& line : lines_) n += line.active && line.means > 2 * kLearnMeans;
-  return n;
-}
-
-double SteadyLineRemover::LineHz(size_t i) const {
-  for (const Line& line : lines_) {
-    if (line.active && line.means > 2 * kLearnMeans && i-- == 0) return line.hz;
-  }
-  return 0;
-}
-
-float SteadyLineRemover::LineAmplitude(size_t i) const {
-  for (const Line& line : lines_) {
-    if (line.active && line.means > 2 * kLearnMeans && i-- == 0) return std::abs(line.amplitude);
-  }
-  return 0;
-}
+bool SteadyLineRemover::Following() const { return line_.active && line_.learnt == kLearnMeans; }
 
 }  // namespace sky

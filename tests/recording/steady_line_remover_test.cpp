@@ -145,6 +145,26 @@ TEST(SteadyLineRemover, AResidualCarrierIsTakenAwayAndTheSignalsOnItAreKept) {
   }
 }
 
+TEST(SteadyLineRemover, ALineLearntWhileAnAircraftCrossesItIsStillTakenAway) {
+  // Found after half a minute, it is learnt while a strong aircraft drifts slowly across it.
+  for (const double crossing : {32.0, 36.0, 40.0, 44.0}) {
+    SCOPED_TRACE(crossing);
+    const Band band(120, 9);
+    const size_t size = band.Noise().size();
+    const Signal line = Band::Tone(
+        size, 0, 120, [](double) { return kLine; }, [](double) { return 2.2; });
+    const Signal aircraft = Band::Tone(
+        size, crossing - 30, crossing + 30, [](double) { return 3.0; },
+        [crossing](double t) { return 2.2 - 0.6 * (t - crossing); });
+    const Signal signals = Sum({&band.Noise(), &aircraft});
+    const auto out = Removed(Sum({&signals, &line}));
+    for (const double from : {80.0, 100.0}) {
+      SCOPED_TRACE(from);
+      EXPECT_LT(Left(out, signals, from, from + 10), 0.1 * kLine * kLine * 10 * kRate);
+    }
+  }
+}
+
 TEST(SteadyLineRemover, WithoutASteadyLineTheBandIsLeftAsItIs) {
   // Noise, echoes and an aircraft, none of them steady.
   constexpr double kSeconds = 240;
@@ -169,7 +189,7 @@ TEST(SteadyLineRemover, WithoutASteadyLineTheBandIsLeftAsItIs) {
     const std::complex<float> x(in[i]);
     ASSERT_EQ(remover.Take(x), x) << static_cast<double>(i) / kRate << " s";
   }
-  EXPECT_EQ(remover.LineCount(), 0u);
+  EXPECT_FALSE(remover.Following());
 }
 
 TEST(SteadyLineRemover, ALineFoundIsFollowedInFrequencyAndAmplitude) {
@@ -180,9 +200,9 @@ TEST(SteadyLineRemover, ALineFoundIsFollowedInFrequencyAndAmplitude) {
   SteadyLineRemover remover(kRate, kReach);
   const Signal in = Sum({&band.Noise(), &line});
   for (size_t i = 0; i < in.size(); ++i) remover.Take(std::complex<float>(in[i]));
-  ASSERT_EQ(remover.LineCount(), 1u);
-  EXPECT_NEAR(remover.LineHz(0), -2.6 + 0.2, 0.02);
-  EXPECT_NEAR(remover.LineAmplitude(0), 0.5, 0.05);
+  ASSERT_TRUE(remover.Following());
+  EXPECT_NEAR(remover.LineHz(), -2.6 + 0.2, 0.02);
+  EXPECT_NEAR(remover.LineAmplitude(), 0.5, 0.05);
 }
 
 }  // namespace
