@@ -36,6 +36,7 @@ constexpr int kShortHangover = 8;          // spectra below the hold that end a 
 constexpr int kLongHangover = 30;          // and a long one, which fades and beats
 constexpr int kSplitBins = 3;              // a new line this far away is another echo
 constexpr float kSplitAbove = 4;           // when this much stronger than the echo followed
+constexpr float kOnsetAbove = 2;           // at its onset: more than a line ever spreads this far
 constexpr double kMaxEchoSeconds = 600;
 // A short echo found by its shape: the spectra before it must show no line where it is.
 constexpr int kQuietBefore = 16;
@@ -951,25 +952,68 @@ void ToneDetector::FollowEcho() {
       static_cast<double>(echoLastFrame_ - echoFirstFrame_) >= kLongEchoSeconds * framesPerSecond;
   // A new line away from this one, well above what is left of it there, is the next echo (a
   // line spreads to the bins beside it, but always weaker than itself).
-  // Not at the onset, whose first spectra spread the rise over the band.
+  // At the onset such a line is this echo where it really lies: a sudden rise late in a
+  // spectrum spreads over the whole band, and the bin standing out in it may lie far from the
+  // echo's line, the more so beside an aircraft's line, whose spread the echo's own bins must
+  // overcome as well.
   const float own = std::max(Average(echoBin_, 4), Average(echoBin_, 1));
   const bool settled = frame_ - echoFirstFrame_ >= 6;
   // A line followed beyond the band's edge is no echo: any echo within the band is another.
   const bool beyond = BeyondBand(echoPeakHz_);
-  for (size_t w = 0; w < windowBins_.size() && settled; ++w) {
+  size_t next = windowBins_.size();
+  float nextLevel = 0;
+  for (size_t w = 0; w < windowBins_.size(); ++w) {
     const int apart = static_cast<int>(w) - static_cast<int>(echoBin_);
     if (std::abs(apart) < kSplitBins) continue;
     const float level = history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)];
     if (level < startLevel * AircraftMasking(BinHz(windowBins_[w]))) continue;
-    if (quietFrames_ == 0 && !beyond && level < kSplitAbove * own) continue;
+    if (quietFrames_ == 0 && !beyond && level < (settled ? kSplitAbove : kOnsetAbove) * own) {
+      continue;
+    }
     if (BeyondBand(PeakHz(windowBins_[w]))) continue;
-    CloseEcho();
-    OpenEcho(w);
+    if (settled) {
+      CloseEcho();
+      OpenEcho(w);
+      return;
+    }
+    if (!beyond && level > nextLevel && OnsetSummit(w)) {
+      next = w;
+      nextLevel = level;
+    }
+  }
+  if (next < windowBins_.size()) {
+    MoveEcho(next);
     return;
   }
   const bool tooLong =
       static_cast<double>(frame_ - echoFirstFrame_) >= kMaxEchoSeconds * framesPerSecond;
   if (quietFrames_ > (longEcho ? kLongHangover : kShortHangover) || tooLong) CloseEcho();
+}
+
+bool ToneDetector::OnsetSummit(size_t w) const {
+  // A summit of the band's levels over what an aircraft's line spreads there; not a slope, such
+  // as a line beyond the band's edge leaks into its last bins.
+  if (w == 0 || w + 1 == windowBins_.size()) return false;
+  const auto slot = static_cast<size_t>(frame_ % kHistory);
+  auto over = [&](size_t v) {
+    return history_[v * kHistory + slot] / AircraftMasking(BinHz(windowBins_[v]));
+  };
+  const float here = over(w);
+  return here >= over(w - 1) && here >= over(w + 1);
+}
+
+void ToneDetector::MoveEcho(size_t bin) {
+  // Its start stays: the spread was the echo rising.
+  echoBin_ = bin;
+  echoPeakBin_ = bin;
+  echoLastFrame_ = frame_;
+  echoPeakFrame_ = frame_;
+  quietFrames_ = 0;
+  echoPeak_ = history_[bin * kHistory + static_cast<size_t>(frame_ % kHistory)];
+  echoPeakHz_ = PeakHz(windowBins_[bin]);
+  echoStartHz_ = echoPeakHz_;
+  driftCount_ = 0;
+  AddDriftPoint(echoPeakHz_);
 }
 
 void ToneDetector::AddDriftPoint(float hz) {

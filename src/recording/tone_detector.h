@@ -94,6 +94,10 @@ class ToneDetector {
   void OpenEcho(size_t bin, uint64_t startSample = UINT64_MAX);
   void OpenShortEcho(const ShortEchoSearch::Hit& hit);
   void FollowEcho();
+  // The open echo's line is taken to lie at this bin from now on.
+  void MoveEcho(size_t bin);
+  // Window bin w stands as a line of its own in this spectrum, where an onset moves to.
+  bool OnsetSummit(size_t w) const;
   void CloseEcho();
   void AddDriftPoint(float hz);
   bool Drifting(double* slope, double* offset);

@@ -76,6 +76,24 @@ TEST(ToneDetector, TwoEchoesASecondApartGiveTwoEvents) {
   }
 }
 
+// An echo rising within a few milliseconds late in a spectrum lights the whole band in it, and
+// the bin standing out there may lie far from the echo's line: still one event, at its Doppler.
+TEST(ToneDetector, AnEchoRisingSuddenlyGivesOneEventAtItsDoppler) {
+  struct Case {
+    double at, amplitude, doppler, rise;
+  };
+  const Case cases[] = {{10.0205, 1.5, 0, 0.003}, {10.014, 9, 20, 0.001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.amplitude) + " at " + std::to_string(c.doppler) + " Hz");
+    const Found found =
+        Detect(Audio(14).Noise().Echo(c.at, c.amplitude, 0.3, c.doppler, c.rise).Bytes());
+    EXPECT_EQ(found.kept.size(), 1u) << Describe(found.kept);
+    if (found.kept.size() != 1) continue;
+    EXPECT_NEAR(Seconds(found.kept[0].startSample), c.at, 0.08);
+    EXPECT_NEAR(found.kept[0].dopplerHz, c.doppler, 1.5);
+  }
+}
+
 TEST(ToneDetector, ALongBeatingEchoIsOneOverdenseEventNotAnAircraft) {
   // Strong enough to clip, and beating: its line wobbles, but it does not drift.
   for (const double split : {0.4, 1.5}) {

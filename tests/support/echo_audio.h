@@ -33,13 +33,14 @@ class EchoAudio {
     for (size_t i = 0; i < signal_.size(); ++i) signal_[i] += rms(Time(i)) * Gauss();
     return *this;
   }
-  // An underdense echo: a linear rise of 10 ms, then an exponential decay.
-  EchoAudio& Echo(double start, double amplitude, double decay, double doppler) {
+  // An underdense echo: a linear rise (of 10 ms unless told), then an exponential decay.
+  EchoAudio& Echo(double start, double amplitude, double decay, double doppler,
+                  double rise = 0.01) {
     return Tone(
         start, 10 * decay, [=](double t) { return kEchoTone + doppler + 0 * t; },
         [=](double t) {
           const double peak = amplitude * kEchoNoise;
-          return t < 0.01 ? peak * t / 0.01 : peak * std::exp(-(t - 0.01) / decay);
+          return t < rise ? peak * t / rise : peak * std::exp(-(t - rise) / decay);
         });
   }
   // An overdense echo: two lines `split` Hz apart, so it beats, for `length` s, then a decay.
