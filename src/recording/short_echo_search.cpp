@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "recording/laned_dot.h"
+
 namespace sky {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr double kLengthTaus = 2.3;  // a shape weighs this many decay constants
 constexpr size_t kHopsPerLength = 8;
 constexpr size_t kLowPassTaps = 48;
 constexpr size_t kPredictorTaps = 32;
-constexpr size_t kLanes = 8;  // partial sums of the prediction
+constexpr size_t kLanes = 8;  // partial sums of the low-pass and the prediction
 static_assert(kPredictorTaps % kLanes == 0);
 constexpr float kPredictorStep = 0.04f;  // learns in about taps / step samples (some seconds)
 // One shape, between the shortest echoes' decay and the longer ones' that the spectra find well.
@@ -125,25 +127,8 @@ bool ShortEchoSearch::Take(std::complex<float> value) {
   // far off the carrier) from folding into the Doppler band; in lanes of partial sums.
   const float* inRe = &inputRe_[put + 1];
   const float* inIm = &inputIm_[put + 1];
-  const float* h = lowPass_.data();
-  float laneRe[kLanes] = {}, laneIm[kLanes] = {};
-  size_t i = 0;
-  for (; i + kLanes <= taps; i += kLanes) {
-    for (size_t l = 0; l < kLanes; ++l) {
-      laneRe[l] += h[i + l] * inRe[i + l];
-      laneIm[l] += h[i + l] * inIm[i + l];
-    }
-  }
-  for (size_t l = 0; i < taps; ++i, ++l) {
-    laneRe[l] += h[i] * inRe[i];
-    laneIm[l] += h[i] * inIm[i];
-  }
-  float re = 0, im = 0;
-  for (size_t l = 0; l < kLanes; ++l) {
-    re += laneRe[l];
-    im += laneIm[l];
-  }
-  const std::complex<float> x = WithoutSteadyLines({re, im});
+  const std::complex<float> x =
+      WithoutSteadyLines(LanedDot<kLanes>(lowPass_.data(), inRe, inIm, taps));
   const size_t at = ringAt_;
   ring_[at] = x;
   ring_[at + capacity_] = x;

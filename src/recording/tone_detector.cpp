@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "recording/laned_dot.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -285,7 +287,7 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
   const uint64_t first = taken_;
   const auto d = static_cast<uint64_t>(decimation_);
 #if defined(__SSE2__)
-  // The same sums in vector registers: each lane adds its products in the plain loop's order
+  // LanedDot's sums in vector registers: each lane adds its products in the same order
   // (the last few taps into the first lanes, the empty lanes adding zeros), and the lanes are
   // added from zero up one after another, so every output keeps its last bit.
   const size_t whole = taps - taps % kLanes;
@@ -332,28 +334,8 @@ void ToneDetector::MixBlock(const uint8_t* samples, size_t n) {
   }
 #else
   for (size_t i = static_cast<size_t>((d - 1 - first % d) % d); i < n; i += d) {
-    // In kLanes partial sums, which the compiler can keep in one vector register each.
-    float laneRe[kLanes] = {}, laneIm[kLanes] = {};
-    const float* wr = mixedRe_.data() + i;
-    const float* wi = mixedIm_.data() + i;
-    size_t k = 0;
-    for (; k + kLanes <= taps; k += kLanes) {
-      for (size_t l = 0; l < kLanes; ++l) {
-        laneRe[l] += h[k + l] * wr[k + l];
-        laneIm[l] += h[k + l] * wi[k + l];
-      }
-    }
-    for (size_t l = 0; k < taps; ++k, ++l) {
-      laneRe[l] += h[k] * wr[k];
-      laneIm[l] += h[k] * wi[k];
-    }
-    float sumRe = 0, sumIm = 0;
-    for (size_t l = 0; l < kLanes; ++l) {
-      sumRe += laneRe[l];
-      sumIm += laneIm[l];
-    }
     taken_ = first + i + 1;
-    TakeBaseband({sumRe, sumIm});
+    TakeBaseband(LanedDot<kLanes>(h, mixedRe_.data() + i, mixedIm_.data() + i, taps));
   }
 #endif
   taken_ = first + n;
