@@ -86,6 +86,7 @@ constexpr double kLeakMargin = 2.5;  // for the line's fading between spectra
 // The line's frequency is known to about this part of a spectrum's resolution: its leak is
 // reckoned as if it were that much nearer.
 constexpr double kLinePlaceBins = 0.15;
+constexpr double kMaskingBins = 3;  // resolutions from a line beyond which it masks nothing
 // Where a followed line spreads more than this part of the noise, the floor is not taught.
 constexpr double kFloorLeakPart = 0.1;
 constexpr double kFloorPlaceBins = 0.5;  // the line may be that far from where it is expected
@@ -217,6 +218,7 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
   power_.assign(kFft, 0);
   floor_.assign(kFft, 0);
   smoothed_.assign(kFft, 0);
+  besideLine_.assign(kFft, 0);
   inWindow_.assign(kFft, 0);
   // Bins from the lowest frequency to the highest.
   for (int k = -static_cast<int>(kFft / 2) + 1; k < static_cast<int>(kFft / 2); ++k) {
@@ -514,28 +516,28 @@ void ToneDetector::UpdateFloor(float reference) {
       noisy_ && static_cast<double>(frame_ - noisyFirst_) * kHop / basebandRate_ > 5.0;
   if (reference > kNoisyReference && !lasting) return;
   const float alpha = static_cast<float>(kHop / basebandRate_ / kFloorSeconds);
+  // Nor do the bins an aircraft's line spreads to, which its masking stands for while it is
+  // near: learnt, the line would stand in the floor for a minute after it passed and hide the
+  // echoes behind it.
   const double resolution = basebandRate_ / kFrame;
-  double lineHz[std::tuple_size_v<decltype(lines_)>];
-  float lineLevel[std::size(lineHz)];
-  size_t lines = 0;
-  for (const Line& line : lines_) {
+  const auto reach = static_cast<long>(std::ceil(kMaskingBins * resolution / binHz_));
+  std::fill(besideLine_.begin(), besideLine_.end(), 0);
+  for (const LineNow& line : lineNow_) {
     if (!line.active) continue;
-    lineHz[lines] = Predicted(line, frame_);
-    lineLevel[lines] = LineLevel(lineHz[lines]);
-    ++lines;
+    const long centre = std::lround(line.hz / binHz_);
+    for (long j = centre - reach; j <= centre + reach; ++j) {
+      const auto k = static_cast<size_t>((j % static_cast<long>(kFft) + static_cast<long>(kFft)) %
+                                         static_cast<long>(kFft));
+      const double d = std::abs(BinHz(k) - line.hz) / resolution;
+      if (d <= kMaskingBins &&
+          line.level * WindowLeak(std::max(0.0, d - kFloorPlaceBins)) > kFloorLeakPart) {
+        besideLine_[k] = 1;
+      }
+    }
   }
   for (size_t k = 0; k < kFft; ++k) {
     // The open echo's band keeps its floor.
-    if (open_ && inWindow_[k]) continue;
-    // Nor do the bins an aircraft's line spreads to, which its masking stands for while it is
-    // near: learnt, the line would stand in the floor for a minute after it passed and hide the
-    // echoes behind it.
-    bool besideLine = false;
-    for (size_t i = 0; i < lines && !besideLine; ++i) {
-      const double d = std::abs(BinHz(k) - lineHz[i]) / resolution;
-      besideLine = lineLevel[i] * WindowLeak(std::max(0.0, d - kFloorPlaceBins)) > kFloorLeakPart;
-    }
-    if (besideLine) continue;
+    if ((open_ && inWindow_[k]) || besideLine_[k]) continue;
     floor_[k] += alpha * (std::min(power_[k], 4 * floor_[k]) - floor_[k]);
   }
 }
@@ -612,6 +614,16 @@ void ToneDetector::FollowAircraft() {
         break;
       }
     }
+  }
+  MeasureLines();
+}
+
+void ToneDetector::MeasureLines() {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    lineNow_[i] = {};
+    if (!lines_[i].active) continue;
+    const double hz = Predicted(lines_[i], frame_);
+    lineNow_[i] = {true, hz, LineLevel(hz), LineLevel(hz, power_.data(), reference_)};
   }
 }
 
@@ -774,18 +786,17 @@ float ToneDetector::AircraftMasking(float hz) const {
   // near it an echo must stand above that spread too.
   const double resolution = basebandRate_ / kFrame;
   float masking = 1;
-  for (const Line& line : lines_) {
+  for (const LineNow& line : lineNow_) {
     if (!line.active) continue;
-    const double g = Predicted(line, frame_);
-    const double d = std::abs(hz - g) / resolution;
-    if (d > 3) continue;
-    const float level = LineLevel(g);
+    const double d = std::abs(hz - line.hz) / resolution;
+    if (d > kMaskingBins) continue;
     const double leak = WindowLeak(std::max(0.0, d - kLinePlaceBins));
-    masking = std::max(masking, static_cast<float>(1 + kLeakMargin * level * leak));
+    masking = std::max(masking, static_cast<float>(1 + kLeakMargin * line.level * leak));
     // A line that comes on within this spectrum fills only its end: so short, it spreads over
     // the bins beside it nearly as high as it stands in its own.
-    const float now = LineLevel(g, power_.data(), reference_);
-    if (now > kOnsetRise * level) masking = std::max(masking, 1 + kOnsetSpread * now);
+    if (line.now > kOnsetRise * line.level) {
+      masking = std::max(masking, 1 + kOnsetSpread * line.now);
+    }
   }
   return masking;
 }
@@ -1088,6 +1099,7 @@ void ToneDetector::FollowDrifted(double slope, double offset) {
   slot->lastFrame = echoLastFrame_;
   slot->peakSnr = echoPeak_;
   slot->crossed = true;
+  MeasureLines();
 }
 
 void ToneDetector::CloseEcho() {

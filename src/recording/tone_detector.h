@@ -81,6 +81,7 @@ class ToneDetector {
   double FrameCentre(int64_t frame) const;
   void UpdateFloor(float reference);
   void FollowAircraft();
+  void MeasureLines();  // where the lines followed are in this spectrum, and how high
   void FitLine(Line& line);
   double Predicted(const Line& line, int64_t frame) const;
   bool Claimed(const Line* except, int64_t frame, float hz) const;
@@ -143,7 +144,8 @@ class ToneDetector {
   std::vector<float> power_;
   std::vector<float> floor_;
   std::vector<float> smoothed_;
-  float reference_ = 1;  // this spectrum's broadband level over the floor
+  std::vector<uint8_t> besideLine_;  // per bin, whether a followed line spreads there
+  float reference_ = 1;              // this spectrum's broadband level over the floor
   std::vector<uint8_t> inWindow_;
   std::vector<size_t> windowBins_;     // FFT bins of the Doppler band, low to high frequency
   std::vector<size_t> referenceBins_;  // FFT bins beside it
@@ -194,6 +196,13 @@ class ToneDetector {
   int64_t lineFrames_ = 0;
   std::vector<float> lineHz_;  // kLinesPerFrame per frame of the last lineFrames_, NaN for none
   std::array<Line, 3> lines_{};
+  struct LineNow {
+    bool active = false;
+    double hz = 0;
+    float level = 0;  // smoothed
+    float now = 0;    // in this spectrum alone
+  };
+  std::array<LineNow, std::tuple_size_v<decltype(lines_)>> lineNow_{};
 
   std::array<ToneHappening, 64> happenings_{};
   size_t happeningCount_ = 0;

@@ -315,6 +315,24 @@ TEST(ToneDetector, AnEchoBehindAnAircraftIsMeasuredAsWithoutIt) {
   }
 }
 
+// A strong aircraft followed beside the band for minutes stops the floor only where its line
+// spreads: the receiver's noise halving meanwhile is followed in the band, and an echo there
+// after it is measured as without the aircraft.
+TEST(ToneDetector, TheFloorAwayFromAStrongAircraftFollowsTheNoise) {
+  auto audio = [](bool aircraft) {
+    Audio a(140, 4);
+    a.Noise([](double t) { return t < 20 ? kNoise : kNoise / 2; }).Echo(90, 1.5, 0.2, 5);
+    if (aircraft) a.Aircraft(10, 200, 200, 100, 8);
+    return a.Bytes();
+  };
+  const Found alone = Detect(audio(false));
+  ASSERT_EQ(alone.kept.size(), 1u) << Describe(alone.kept);
+  const Found found = Detect(audio(true));
+  ASSERT_EQ(found.kept.size(), 1u) << Describe(found.kept) << " / " << Describe(found.rejected);
+  EXPECT_NEAR(Seconds(found.kept[0].startSample), 90, 0.08);
+  EXPECT_NEAR(found.kept[0].peakSnrDb, alone.kept[0].peakSnrDb, 2);
+}
+
 // An aircraft drifting 2 Hz a second through the band, followed from outside it: an echo 13 Hz
 // beside its line, where the line spreads in the spectra far more than the echo stands over the
 // noise, is still found.
