@@ -80,38 +80,16 @@ SteadyLineRemover::SteadyLineRemover(double rate, double reachHz)
   meanNoise_ = static_cast<float>(squares);
 }
 
-std::complex<float> SteadyLineRemover::Take(std::complex<float> x) {
-  ring_[ringAt_] = x;
-  ringAt_ = ringAt_ + 1 == size_ ? 0 : ringAt_ + 1;
-  if (ringAt_ == 0 && ++windows_ % (line_.active ? kNoiseEvery : kSeekEvery) == 0) Seek();
+void SteadyLineRemover::Filled() {
+  if (++windows_ % (line_.active ? kNoiseEvery : kSeekEvery) == 0) Seek();
+}
+
+void SteadyLineRemover::Completed(size_t which) {
   Line& line = line_;
-  if (!line.active) return x;
-  // On the parts themselves: std::complex's product checks for infinities on every call.
-  const double tr = line.turn.real(), ti = line.turn.imag();
-  const auto c = static_cast<float>(tr), s = static_cast<float>(ti);
-  const float ar = line.amplitude.real(), ai = line.amplitude.imag();
-  const float outRe = x.real() - (ar * c - ai * s), outIm = x.imag() - (ar * s + ai * c);
-  // The band turned down by the line's frequency.
-  const float zr = x.real() * c + x.imag() * s, zi = x.imag() * c - x.real() * s;
-  const float w0 = weights_[line.at];
-  const float w1 = weights_[line.at < half_ ? line.at + half_ : line.at - half_];
-  line.sums[0] = {line.sums[0].real() + w0 * zr, line.sums[0].imag() + w0 * zi};
-  line.sums[1] = {line.sums[1].real() + w1 * zr, line.sums[1].imag() + w1 * zi};
-  const double sr = line.step.real(), si = line.step.imag();
-  line.turn = {tr * sr - ti * si, tr * si + ti * sr};
-  ++line.fed;
-  if (++line.at == span_) {
-    line.at = 0;
-    const std::complex<float> mean = line.sums[0];
-    line.sums[0] = {0, 0};
-    Learn(mean);
-  } else if (line.at == half_) {
-    const std::complex<float> mean = line.sums[1];
-    line.sums[1] = {0, 0};
-    // The first of these began with the line, half a span late.
-    if (line.fed > span_) Learn(mean);
-  }
-  return {outRe, outIm};
+  const std::complex<float> mean = line.sums[which];
+  line.sums[which] = {0, 0};
+  // The second average began with the line, half a span late.
+  if (which == 0 || line.fed > span_) Learn(mean);
 }
 
 void SteadyLineRemover::Learn(std::complex<float> mean) {

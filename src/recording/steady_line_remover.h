@@ -30,8 +30,37 @@ class SteadyLineRemover {
   SteadyLineRemover(double rate, double reachHz);
 
   // Capture worker: the next sample, returned with the line followed taken away. Allocates
-  // nothing.
-  std::complex<float> Take(std::complex<float> x);
+  // nothing. Here, so that the caller's loop keeps the sample in registers.
+  std::complex<float> Take(std::complex<float> x) {
+    ring_[ringAt_] = x;
+    if (++ringAt_ == size_) {
+      ringAt_ = 0;
+      Filled();
+    }
+    Line& line = line_;
+    if (!line.active) return x;
+    // On the parts themselves: std::complex's product checks for infinities on every call.
+    const double tr = line.turn.real(), ti = line.turn.imag();
+    const auto c = static_cast<float>(tr), s = static_cast<float>(ti);
+    const float ar = line.amplitude.real(), ai = line.amplitude.imag();
+    const float outRe = x.real() - (ar * c - ai * s), outIm = x.imag() - (ar * s + ai * c);
+    // The band turned down by the line's frequency.
+    const float zr = x.real() * c + x.imag() * s, zi = x.imag() * c - x.real() * s;
+    const float w0 = weights_[line.at];
+    const float w1 = weights_[line.at < half_ ? line.at + half_ : line.at - half_];
+    line.sums[0] = {line.sums[0].real() + w0 * zr, line.sums[0].imag() + w0 * zi};
+    line.sums[1] = {line.sums[1].real() + w1 * zr, line.sums[1].imag() + w1 * zi};
+    const double sr = line.step.real(), si = line.step.imag();
+    line.turn = {tr * sr - ti * si, tr * si + ti * sr};
+    ++line.fed;
+    if (++line.at == span_) {
+      line.at = 0;
+      Completed(0);
+    } else if (line.at == half_) {
+      Completed(1);
+    }
+    return {outRe, outIm};
+  }
 
   // Any thread that owns it: whether a line is followed and taken away now, its frequency and
   // amplitude.
@@ -55,6 +84,8 @@ class SteadyLineRemover {
     int refused = 0;                              // averages refused one after another
   };
 
+  void Filled();                 // another size_ samples are in the ring
+  void Completed(size_t which);  // one of the two averages is complete
   void Seek();
   void Learn(std::complex<float> mean);
   float NoisePerSample() const;  // the complex noise's power a sample
