@@ -393,10 +393,13 @@ size_t ToneDetector::Summit(size_t fftBin) const {
   return fftBin;
 }
 
-float ToneDetector::Average(size_t w, int span) const {
+int64_t ToneDetector::AverageableSpan() const {
   // Spans that reach back into the last echo would find it again.
-  const int64_t have = std::min(frame_ - kWarmUp + 1, open_ ? frame_ + 1 : frame_ - lastClose_);
-  if (have < span) return 0;
+  return std::min(frame_ - kWarmUp + 1, open_ ? frame_ + 1 : frame_ - lastClose_);
+}
+
+float ToneDetector::Average(size_t w, int span) const {
+  if (AverageableSpan() < span) return 0;
   if (span == 1) return history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)];
   const size_t which = span == 4 ? 0 : span == 16 ? 1 : 2;
   return sums_[w * 3 + which] / static_cast<float>(span);
@@ -477,9 +480,21 @@ void ToneDetector::Frame() {
       }
     }
   }
+#if defined(__SSE2__)
+  // Four bins at a time, the same products, quotients and sums as the plain loop.
+  static_assert(kFft % 4 == 0);
+  const __m128 keep = _mm_set1_ps(0.7f), take = _mm_set1_ps(0.3f);
+  const __m128 ref = _mm_set1_ps(reference);
+  for (size_t k = 0; k < kFft; k += 4) {
+    const __m128 level = _mm_div_ps(
+        _mm_div_ps(_mm_mul_ps(take, _mm_loadu_ps(&power_[k])), _mm_loadu_ps(&floor_[k])), ref);
+    _mm_storeu_ps(&smoothed_[k], _mm_add_ps(_mm_mul_ps(keep, _mm_loadu_ps(&smoothed_[k])), level));
+  }
+#else
   for (size_t k = 0; k < kFft; ++k) {
     smoothed_[k] = 0.7f * smoothed_[k] + 0.3f * power_[k] / floor_[k] / reference;
   }
+#endif
   reference_ = reference;
 
   Interference(reference, rawPeak);
@@ -493,10 +508,17 @@ void ToneDetector::Frame() {
     bool found = false;
     // The long spans would gather a drifting aircraft's line from the bins it passed.
     const size_t spans = AircraftInBand() ? 2 : std::size(kSpans);
+    // Average's values, with the spans it may take reckoned once for the whole band.
+    const int64_t have = AverageableSpan();
     for (size_t w = 0; w < windowBins_.size(); ++w) {
       const float masking = AircraftMasking(BinHz(windowBins_[w]));
       for (size_t s = 0; s < spans; ++s) {
-        const float ratio = Average(w, kSpans[s]) / (start * kSpanFactor[s] * masking);
+        float average = 0;
+        if (have >= kSpans[s]) {
+          average = s == 0 ? history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)]
+                           : sums_[w * 3 + s - 1] / static_cast<float>(kSpans[s]);
+        }
+        const float ratio = average / (start * kSpanFactor[s] * masking);
         if (ratio >= best) {
           best = ratio;
           bestBin = w;
@@ -535,11 +557,33 @@ void ToneDetector::UpdateFloor(float reference) {
       }
     }
   }
+  // Every bin is taught below, four at a time; those that keep their floor (the open echo's
+  // band, and the bins beside a line) get it back afterwards.
+  size_t keptBin[kFft];
+  float keptFloor[kFft];
+  size_t kept = 0;
   for (size_t k = 0; k < kFft; ++k) {
-    // The open echo's band keeps its floor.
-    if ((open_ && inWindow_[k]) || besideLine_[k]) continue;
-    floor_[k] += alpha * (std::min(power_[k], 4 * floor_[k]) - floor_[k]);
+    if ((open_ && inWindow_[k]) || besideLine_[k]) {
+      keptBin[kept] = k;
+      keptFloor[kept++] = floor_[k];
+    }
   }
+  float* floor = floor_.data();
+  const float* power = power_.data();
+#if defined(__SSE2__)
+  static_assert(kFft % 4 == 0);
+  // minps(4 f, p) is std::min(p, 4 f), NaN included; the same products and sums as below.
+  const __m128 rate = _mm_set1_ps(alpha), four = _mm_set1_ps(4.0f);
+  for (size_t k = 0; k < kFft; k += 4) {
+    const __m128 f = _mm_loadu_ps(floor + k);
+    const __m128 bounded = _mm_min_ps(_mm_mul_ps(four, f), _mm_loadu_ps(power + k));
+    _mm_storeu_ps(floor + k, _mm_add_ps(f, _mm_mul_ps(rate, _mm_sub_ps(bounded, f))));
+  }
+#else
+  for (size_t k = 0; k < kFft; ++k)
+    floor[k] += alpha * (std::min(power[k], 4 * floor[k]) - floor[k]);
+#endif
+  for (size_t i = 0; i < kept; ++i) floor[keptBin[i]] = keptFloor[i];
 }
 
 void ToneDetector::Interference(float reference, float rawPeak) {

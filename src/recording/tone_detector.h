@@ -112,6 +112,7 @@ class ToneDetector {
   float PeakHz(size_t fftBin) const;
   size_t Summit(size_t fftBin) const;
   float Average(size_t windowBin, int span) const;
+  int64_t AverageableSpan() const;  // the longest span Average may take now
 
   const ToneOptions options_;
   const int32_t rate_;
