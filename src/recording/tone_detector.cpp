@@ -241,6 +241,7 @@ ToneDetector::ToneDetector(const ToneOptions& options, int32_t sampleRate)
   startLevel_ = std::pow(10.0f, static_cast<float>(options_.thresholdDb) / 10);
   holdLevel_ = std::pow(10.0f, static_cast<float>(options_.thresholdDb - kHoldBelowDb) / 10);
   lineFrames_ = static_cast<int64_t>(kLineSeconds * basebandRate_ / kHop);
+  linesSeen_.assign(static_cast<size_t>(lineFrames_), 0);
   lineHz_.assign(static_cast<size_t>(lineFrames_) * kLinesPerFrame,
                  std::numeric_limits<float>::quiet_NaN());
 }
@@ -510,15 +511,18 @@ void ToneDetector::Frame() {
     const size_t spans = AircraftInBand() ? 2 : std::size(kSpans);
     // Average's values, with the spans it may take reckoned once for the whole band.
     const int64_t have = AverageableSpan();
+    const float* latest = &history_[static_cast<size_t>(frame_ % kHistory)];
+    float levelFor[std::size(kSpans)];
+    for (size_t s = 0; s < spans; ++s) levelFor[s] = start * kSpanFactor[s];
     for (size_t w = 0; w < windowBins_.size(); ++w) {
       const float masking = AircraftMasking(BinHz(windowBins_[w]));
       for (size_t s = 0; s < spans; ++s) {
         float average = 0;
         if (have >= kSpans[s]) {
-          average = s == 0 ? history_[w * kHistory + static_cast<size_t>(frame_ % kHistory)]
-                           : sums_[w * 3 + s - 1] / static_cast<float>(kSpans[s]);
+          average =
+              s == 0 ? latest[w * kHistory] : sums_[w * 3 + s - 1] / static_cast<float>(kSpans[s]);
         }
-        const float ratio = average / (start * kSpanFactor[s] * masking);
+        const float ratio = average / (levelFor[s] * masking);
         if (ratio >= best) {
           best = ratio;
           bestBin = w;
@@ -544,6 +548,7 @@ void ToneDetector::UpdateFloor(float reference) {
   const double resolution = basebandRate_ / kFrame;
   const auto reach = static_cast<long>(std::ceil(kMaskingBins * resolution / binHz_));
   std::fill(besideLine_.begin(), besideLine_.end(), 0);
+  bool anyBeside = false;
   for (const LineNow& line : lineNow_) {
     if (!line.active) continue;
     const long centre = std::lround(line.hz / binHz_);
@@ -554,6 +559,7 @@ void ToneDetector::UpdateFloor(float reference) {
       if (d <= kMaskingBins &&
           line.level * WindowLeak(std::max(0.0, d - kFloorPlaceBins)) > kFloorLeakPart) {
         besideLine_[k] = 1;
+        anyBeside = true;
       }
     }
   }
@@ -562,10 +568,12 @@ void ToneDetector::UpdateFloor(float reference) {
   size_t keptBin[kFft];
   float keptFloor[kFft];
   size_t kept = 0;
-  for (size_t k = 0; k < kFft; ++k) {
-    if ((open_ && inWindow_[k]) || besideLine_[k]) {
-      keptBin[kept] = k;
-      keptFloor[kept++] = floor_[k];
+  if (open_ || anyBeside) {
+    for (size_t k = 0; k < kFft; ++k) {
+      if ((open_ && inWindow_[k]) || besideLine_[k]) {
+        keptBin[kept] = k;
+        keptFloor[kept++] = floor_[k];
+      }
     }
   }
   float* floor = floor_.data();
@@ -640,6 +648,9 @@ void ToneDetector::FollowAircraft() {
     // carrier's): read it where its power peaks.
     slot[weakest] = PeakHz(Summit(k));
   }
+  bool seen = false;
+  for (size_t j = 0; j < kLinesPerFrame; ++j) seen = seen || !std::isnan(slot[j]);
+  linesSeen_[static_cast<size_t>(frame_ % lineFrames_)] = seen;
   for (Line& line : lines_) {
     if (!line.active) continue;
     for (size_t j = 0; j < kLinesPerFrame; ++j) {
@@ -710,6 +721,7 @@ void ToneDetector::FitLine(Line& line) {
     outsideCount = 0;
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = -1;
     for (int64_t t = oldest; t <= frame_; ++t) {
+      if (!linesSeen_[static_cast<size_t>(t % lineFrames_)]) continue;  // no point to use
       const float* slot = &lineHz_[static_cast<size_t>(t % lineFrames_) * kLinesPerFrame];
       for (size_t j = 0; j < kLinesPerFrame; ++j) {
         if (!usable(t, slot[j], gated)) continue;
@@ -745,6 +757,7 @@ void ToneDetector::FitLine(Line& line) {
       slope = oldSlope;
       offset = oldOffset;
       for (int64_t t = oldest; t <= frame_; ++t) {
+        if (!linesSeen_[static_cast<size_t>(t % lineFrames_)]) continue;
         const float* slot = &lineHz_[static_cast<size_t>(t % lineFrames_) * kLinesPerFrame];
         for (size_t j = 0; j < kLinesPerFrame; ++j) {
           if (!usable(t, slot[j], true)) continue;

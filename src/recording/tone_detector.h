@@ -196,6 +196,7 @@ class ToneDetector {
   static constexpr size_t kLinesPerFrame = 3;
   int64_t lineFrames_ = 0;
   std::vector<float> lineHz_;  // kLinesPerFrame per frame of the last lineFrames_, NaN for none
+  std::vector<uint8_t> linesSeen_;  // per frame of lineHz_: whether it holds a line at all
   std::array<Line, 3> lines_{};
   struct LineNow {
     bool active = false;
