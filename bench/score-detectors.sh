@@ -9,7 +9,8 @@
 # recordings and tables there), DETECTORS="tone" (only those of amplitude, amplitude-best, tone),
 # TONE_OPTIONS="--doppler 25" (more options for the tone detector).
 # Beside the detectors it prints the tone detector scored at the times it lists itself
-# (tone-listed) and what the same scoring gives a perfect detector (perfect, score_ceiling.py).
+# (tone-listed) and what the same scoring gives a perfect detector (perfect, score_ceiling.py;
+# it lists the echoes from amplitude 0.5, so the plot draws it only from the bin above 0.75).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -88,10 +89,11 @@ set ylabel "recall"
 set key bottom right
 set grid
 set title "Echoes found, by amplitude ($(echo $seeds | wc -w) x 4 recordings of $minutes min, $rate Hz)"
-plot "$work/recall.dat" using 1:($1 > 0.5 ? $6 : 1/0) with lines lw 2 dt 2 lc rgb "gray40" title "perfect detector, same scoring", \
-     "" using 1:4 with linespoints lw 2 pt 7 title "tone detector", \
-     "" using 1:2 with linespoints lw 2 pt 5 title "amplitude trigger, default settings", \
-     "" using 1:3 with linespoints lw 2 pt 9 title "amplitude trigger, auto level + hard pulse filter"
+plot "$work/recall.dat" using 1:(\$1 > 0.7 ? \$6 : 1/0) with lines lw 2 dt 2 lc rgb "gray40" title "perfect detector, same scoring", \
+     "" using 1:4 with linespoints lw 2 pt 7 lc rgb "#009e73" title "tone detector", \
+     "" using 1:5 with linespoints lw 1 pt 6 dt 3 lc rgb "#56b4e9" title "tone detector, at the times it lists", \
+     "" using 1:2 with linespoints lw 2 pt 5 lc rgb "#e69f00" title "amplitude trigger, default settings", \
+     "" using 1:3 with linespoints lw 2 pt 9 lc rgb "#0072b2" title "amplitude trigger, auto level + hard pulse filter"
 GNUPLOT
   echo "plot: $PLOT"
 fi
