@@ -899,7 +899,6 @@ void ToneDetector::OpenShortEcho(const ShortEchoSearch::Hit& hit) {
   }
   OpenEcho(bin, static_cast<uint64_t>(start));
   echoPeakHz_ = hit.hz;
-  echoStartHz_ = hit.hz;
   echoPeak_ = std::max(echoPeak_, hit.level);
 }
 
@@ -936,7 +935,6 @@ void ToneDetector::OpenEcho(size_t bin, uint64_t startSample) {
   quietFrames_ = 0;
   echoPeak_ = history_[bin * kHistory + static_cast<size_t>(frame_ % kHistory)];
   echoPeakHz_ = PeakHz(windowBins_[bin]);
-  echoStartHz_ = echoPeakHz_;
   echoOnAircraft_ = false;
   echoBesideLine_ = AircraftMasking(BinHz(windowBins_[bin])) > 1;
   onAircraft_ = 0;
@@ -1061,7 +1059,6 @@ void ToneDetector::MoveEcho(size_t bin) {
   quietFrames_ = 0;
   echoPeak_ = history_[bin * kHistory + static_cast<size_t>(frame_ % kHistory)];
   echoPeakHz_ = PeakHz(windowBins_[bin]);
-  echoStartHz_ = echoPeakHz_;
   driftCount_ = 0;
   AddDriftPoint(echoPeakHz_);
 }

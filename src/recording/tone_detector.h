@@ -169,7 +169,6 @@ class ToneDetector {
   int64_t lastClose_ = -1;
   float echoPeak_ = 0;
   float echoPeakHz_ = 0;
-  float echoStartHz_ = 0;
   bool echoOnAircraft_ = false;
   bool echoBesideLine_ = false;  // opened where a followed line spreads
   int onAircraft_ = 0;
