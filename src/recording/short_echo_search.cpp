@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "recording/laned_dot.h"
+#include "recording/peak_offset.h"
 
 namespace sky {
 namespace {
@@ -224,11 +225,7 @@ void ShortEchoSearch::Evaluate(Shape& shape) {
   // Where the line's peak lies between the frequencies beside it.
   float delta = 0;
   if (best > 0 && best + 1 < count) {
-    const float l = std::log(power_[best - 1] + 1e-12f);
-    const float c = std::log(power_[best] + 1e-12f);
-    const float r = std::log(power_[best + 1] + 1e-12f);
-    const float den = l - 2 * c + r;
-    if (den < 0) delta = std::clamp(0.5f * (l - r) / den, -0.5f, 0.5f);
+    delta = PeakOffset(power_[best - 1], power_[best], power_[best + 1], 1e-12f);
   }
   const float spacing = count > 1 ? shape.hz[1] - shape.hz[0] : 0;
   best_.hz = shape.hz[best] + delta * spacing;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "recording/peak_offset.h"
+
 namespace sky {
 namespace {
 
@@ -187,11 +189,7 @@ void SteadyLineRemover::Seek() {
   }
   float delta = 0;
   if (peak > 0 && peak + 1 < bins) {
-    const float l = std::log(least[peak - 1] + 1e-30f);
-    const float c = std::log(least[peak] + 1e-30f);
-    const float r = std::log(least[peak + 1] + 1e-30f);
-    const float den = l - 2 * c + r;
-    if (den < 0) delta = std::clamp(0.5f * (l - r) / den, -0.5f, 0.5f);
+    delta = PeakOffset(least[peak - 1], least[peak], least[peak + 1], 1e-30f);
   }
   line_ = {};
   line_.active = true;

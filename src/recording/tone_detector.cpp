@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "recording/laned_dot.h"
+#include "recording/peak_offset.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -374,12 +375,8 @@ float ToneDetector::BinHz(size_t fftBin) const {
 }
 
 float ToneDetector::PeakHz(size_t fftBin) const {
-  const float l = std::log(power_[(fftBin + kFft - 1) % kFft] + 1e-12f);
-  const float c = std::log(power_[fftBin] + 1e-12f);
-  const float r = std::log(power_[(fftBin + 1) % kFft] + 1e-12f);
-  const float den = l - 2 * c + r;
-  float delta = den < 0 ? 0.5f * (l - r) / den : 0.0f;
-  delta = std::clamp(delta, -0.5f, 0.5f);
+  const float delta = PeakOffset(power_[(fftBin + kFft - 1) % kFft], power_[fftBin],
+                                 power_[(fftBin + 1) % kFft], 1e-12f);
   return BinHz(fftBin) + delta * static_cast<float>(binHz_);
 }
 
@@ -927,19 +924,11 @@ void ToneDetector::OpenEcho(size_t bin, uint64_t startSample) {
     }
   }
   open_ = true;
-  echoBin_ = bin;
-  echoPeakBin_ = bin;
   echoFirstFrame_ = first;
-  echoLastFrame_ = frame_;
-  echoPeakFrame_ = frame_;
-  quietFrames_ = 0;
-  echoPeak_ = history_[bin * kHistory + static_cast<size_t>(frame_ % kHistory)];
-  echoPeakHz_ = PeakHz(windowBins_[bin]);
   echoOnAircraft_ = false;
   echoBesideLine_ = AircraftMasking(BinHz(windowBins_[bin])) > 1;
   onAircraft_ = 0;
-  driftCount_ = 0;
-  AddDriftPoint(echoPeakHz_);
+  MoveEcho(bin);
   ToneFinding f;
   const double frameSamples = static_cast<double>(kFrame) * decimation_;
   f.startSample =
@@ -1051,7 +1040,8 @@ bool ToneDetector::OnsetSummit(size_t w) const {
 }
 
 void ToneDetector::MoveEcho(size_t bin) {
-  // Its start stays: the spread was the echo rising.
+  // Followed at bin from this spectrum on; its start stays (moved at its onset, the spread was
+  // the echo rising).
   echoBin_ = bin;
   echoPeakBin_ = bin;
   echoLastFrame_ = frame_;
