@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/echo_audio.h"
+
 namespace sky {
 namespace {
 
@@ -25,8 +27,11 @@ size_t Index(double t) { return static_cast<size_t>(t * kRate); }
 // Unit noise a sample; a tone of a given amplitude and frequency over time added to it.
 class Band {
  public:
-  Band(double seconds, uint64_t seed) : noise_(Index(seconds)), state_(seed) {
-    for (auto& s : noise_) s = {Gauss() * std::sqrt(0.5), Gauss() * std::sqrt(0.5)};
+  Band(double seconds, uint64_t seed) : noise_(Index(seconds)), random_(0, seed) {
+    for (auto& s : noise_) {
+      const double re = random_.Gauss();
+      s = {re * std::sqrt(0.5), random_.Gauss() * std::sqrt(0.5)};
+    }
   }
   static Signal Tone(size_t size, double from, double to,
                      const std::function<double(double)>& amplitude,
@@ -43,16 +48,8 @@ class Band {
   const Signal& Noise() const { return noise_; }
 
  private:
-  double Gauss() {
-    auto uniform = [this] {
-      state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-      return (static_cast<double>(state_ >> 11) + 0.5) / 9007199254740992.0;
-    };
-    const double u = uniform(), v = uniform();
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
-  }
   Signal noise_;
-  uint64_t state_;
+  test::EchoAudio random_;  // only its seeded Gaussian numbers
 };
 
 Signal Sum(std::initializer_list<const Signal*> parts) {
